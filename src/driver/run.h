@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "macros/macro_table.h"
+#include "support/counted_string.h"
+#include "support/host.h"
+#include "support/node_list.h"
+#include "support/output.h"
+#include "support/text_buffer.h"
+
+namespace vexor {
+
+class SectionFile;
+
+/// The flags the command line sets.
+struct RunFlags {
+  bool ForceBuild = false;    ///< -b: dependency lines always build
+  bool IgnoreErrors = false;  ///< -i: failed processes are not counted as errors
+  bool NoExecute = false;     ///< -n: command lines are shown, not run
+  bool Verbose = false;       ///< -v and -n: banner and echo of command lines
+};
+
+/// Capacity of the run's five scratch and name strings.
+inline constexpr std::size_t kRunStringCapacity = 503;
+
+/// All state of one run, passed by reference to every part of the program. Output goes to
+/// `Out`; files and processes are reached through `System`.
+struct Run {
+  Run(OutputSink& out, Host& system);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  OutputSink& Out;
+  Host& System;
+
+  RunFlags RunOptions;
+  std::uint32_t ErrorCount = 0;
+  std::uint32_t ProcessCount = 0;
+  std::uint32_t ProcessErrorCount = 0;
+
+  CountedString WorkText{kRunStringCapacity};
+  CountedString ScriptName{kRunStringCapacity};
+  CountedString TargetName{kRunStringCapacity};
+  CountedString ShellPrefix{kRunStringCapacity};
+  CountedString ArgumentText{kRunStringCapacity};
+
+  NameList GeneratedFiles;
+  vexor::MacroTable MacroTable;
+  /// The loaded script; its text is ScriptText(). Null until the script is loaded.
+  std::unique_ptr<vexor::SectionFile> Script;
+  TextBuffer CommandText;
+  TextBuffer MessageText;
+  /// Start of the run, in platform clock milliseconds.
+  std::uint64_t RunTimer = 0;
+  /// Nesting depth of "#" target calls and loop passes now running.
+  std::uint32_t CallDepth = 0;
+
+  /// The script's text, in which the interpreter moves its cursor.
+  TextBuffer& ScriptText();
+
+  /// Writes `text` to the output sink.
+  void Print(std::string_view text) { Out.write(text); }
+  /// "Internal Error\r\n\t" + message; counts one error.
+  void ReportInternalError(std::string_view message);
+  /// "Script Error at line:" + line of ScriptText's cursor + "\r\n\t" + message; counts one error.
+  void ReportScriptError(std::string_view message);
+};
+
+}  // namespace vexor

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "driver/run.h"
+#include "interpreter/target_interpreter.h"
+
+namespace vexor {
+
+/// Reads a condition with the cursor just after "if"/"elseif", tests its closing ">", moves to
+/// the next line and returns the result. Syntax errors are reported and counted.
+bool EvaluateCondition(Run& run, TextBuffer& ScriptText);
+
+/// Moves the cursor to the next "<<" at or after it and returns the code of the word after it
+/// (read into WorkText); kNone at the end of the script.
+Keyword NextDirective(Run& run, TextBuffer& ScriptText);
+
+/// An "if" met while running lines, cursor just after the keyword: runs on into the branch when
+/// the condition holds, else skips to the branch that is taken.
+void IfDirective(Run& run, TextBuffer& ScriptText);
+
+/// An "else", "elseif" or "endif" met while running lines (the end of a taken branch), cursor
+/// just after the keyword: passes over the rest of the block as the keyword requires.
+void EndOfBranch(Run& run, TextBuffer& ScriptText, Keyword code);
+
+}  // namespace vexor

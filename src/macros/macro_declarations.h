@@ -1,0 +1,15 @@
+#pragma once
+
+#include "driver/run.h"
+
+namespace vexor {
+
+/// Reads the [MACROS] section from the cursor (the line after its header) to its end; stops at
+/// the first error. The cursor is left wherever reading stopped.
+void ApplyMacroSection(Run& run, TextBuffer& ScriptText);
+
+/// Handles "<< macro: name [+]= expression >>" with the cursor on the ":" after the keyword;
+/// on success the cursor is at the start of the next line.
+void MacroDirective(Run& run, TextBuffer& ScriptText);
+
+}  // namespace vexor

@@ -1,0 +1,58 @@
+#pragma once
+
+// The operating-system services the program uses, in its own terms: standard types only.
+// One implementation per platform (posix/, win32/), chosen by the build.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexor::platform {
+
+/// The arguments after the program name, split at blanks with double quotes grouping.
+std::vector<std::string> CommandArguments(int argc, char** argv);
+
+/// Copies the environment variable `name` into `value`; false (value untouched) when unset.
+bool GetEnvironmentText(const char* name, std::string& value);
+
+/// Writes raw bytes to standard output at once; a failed write is the fatal "File write error".
+void WriteStandardOutput(std::string_view bytes);
+
+/// Tells the user about a fatal error: one line on the standard error stream.
+void ReportFatal(std::string_view message, std::string_view detail);
+
+/// Ends the process with `status` (clamped where the platform's status is narrower).
+[[noreturn]] void ExitProcess(std::uint32_t status);
+
+/// The current directory; the fatal "File read error" when it cannot be read.
+std::string CurrentDirectory();
+/// Makes `path` the current directory; false when that fails.
+bool ChangeDirectory(const std::string& path);
+/// `name` resolved against the current directory (unchanged when already absolute).
+std::string AbsolutePath(const std::string& name);
+
+/// True when `path` is a file that can be opened for reading; a directory does not count.
+bool FileExists(const std::string& path);
+/// The last-write time of `path` at the platform's full resolution; nullopt when unreadable.
+std::optional<std::uint64_t> FileTime(const std::string& path);
+
+/// Outcome of a whole-file read or write.
+enum class FileStatus { kOk, kOpenFailure, kReadError, kWriteError, kDiskFull, kCloseFailure };
+
+/// Reads the whole file into `content`; `detail` receives the OS's words on failure.
+FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail);
+/// Creates or replaces the file and writes exactly `content`.
+FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail);
+/// Deletes the file; false when that fails.
+bool DeleteFile(const std::string& path);
+
+/// Runs `commandLine` as a child process with inherited handles, environment and directory,
+/// waits until it ends and returns its exit code (a fixed non-zero code when it cannot start).
+std::uint32_t LaunchProcess(const std::string& commandLine);
+
+/// Milliseconds from an arbitrary fixed point; only differences are meaningful.
+std::uint64_t ClockMilliseconds();
+
+}  // namespace vexor::platform

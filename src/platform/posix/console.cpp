@@ -1,0 +1,73 @@
+// Command line, environment, standard streams, exit and clock on POSIX.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "platform/posix/system_error.h"
+#include "support/fatal.h"
+
+namespace vexor::platform {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  // The shell has already split the words and removed the quotes.
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool GetEnvironmentText(const char* name, std::string& value) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return false;
+  value = text;
+  return true;
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  if (!WriteAll(STDOUT_FILENO, bytes)) {
+    Fatal("File write error", SystemErrorText("write", "standard output"));
+  }
+}
+
+void ReportFatal(std::string_view message, std::string_view detail) {
+  std::string line = "vexor: fatal error: ";
+  line += message;
+  if (!detail.empty()) {
+    line += " (";
+    line += detail;
+    line += ")";
+  }
+  line += "\n";
+  WriteAll(STDERR_FILENO, line);
+}
+
+void ExitProcess(std::uint32_t status) {
+  // An exit status holds 8 bits here: clamp, so that 256 errors do not read as success.
+  std::_Exit(status > 255 ? 255 : static_cast<int>(status));
+}
+
+std::uint64_t ClockMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+}  // namespace vexor::platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexor {
+
+/// The files and processes a run touches, behind one narrow seam: SystemHost forwards to the
+/// platform layer; tests and the fuzzer put an in-memory model in its place.
+class Host {
+ public:
+  virtual ~Host() = default;
+  /// True when `path` is a file that can be opened for reading (a directory is not).
+  virtual bool FileExists(const std::string& path) = 0;
+  /// The last-write time of an existing file; nullopt when it cannot be read.
+  virtual std::optional<std::uint64_t> FileTime(const std::string& path) = 0;
+  /// Creates or replaces the file with exactly `content`; failures are fatal.
+  virtual void WriteFile(const std::string& path, std::string_view content) = 0;
+  /// Deletes the file; false when that fails.
+  virtual bool DeleteFile(const std::string& path) = 0;
+  /// Runs the command line, waits for it, returns its exit code.
+  virtual std::uint32_t LaunchProcess(const std::string& commandLine) = 0;
+  virtual std::string CurrentDirectory() = 0;
+  /// false when the directory cannot be entered.
+  virtual bool ChangeDirectory(const std::string& path) = 0;
+  /// `name` resolved against the current directory.
+  virtual std::string AbsolutePath(const std::string& name) = 0;
+};
+
+/// The real files and processes.
+class SystemHost final : public Host {
+ public:
+  bool FileExists(const std::string& path) override;
+  std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  void WriteFile(const std::string& path, std::string_view content) override;
+  bool DeleteFile(const std::string& path) override;
+  std::uint32_t LaunchProcess(const std::string& commandLine) override;
+  std::string CurrentDirectory() override;
+  bool ChangeDirectory(const std::string& path) override;
+  std::string AbsolutePath(const std::string& name) override;
+};
+
+}  // namespace vexor

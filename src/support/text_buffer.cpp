@@ -1,0 +1,416 @@
+#include "support/text_buffer.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "support/output.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr std::uint32_t kInitialCapacity = 4094;
+constexpr std::uint32_t kSelectionFlag = 0x01;
+
+bool SameLetterNoCase(unsigned char a, unsigned char b) {
+  if (a == b) return true;
+  unsigned char la = (a >= 'A' && a <= 'Z') ? a + 32 : a;
+  unsigned char lb = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+  return la == lb && la >= 'a' && la <= 'z';
+}
+
+std::string ReadFileOrFail(const std::string& path) {
+  std::string content, detail;
+  auto status = platform::ReadWholeFile(path, content, detail);
+  if (status != platform::FileStatus::kOk) FatalFile(status, detail);
+  if (content.size() > 0xFFFFFFF0u) Fatal("File read error", path + ": too large");
+  return content;
+}
+
+}  // namespace
+
+TextBuffer::TextBuffer() {
+  Create();
+}
+
+void TextBuffer::Create() {
+  Reserve(kInitialCapacity);
+  length_ = selectionStart_ = cursor_ = flags_ = 0;
+  delimiters_ = kDefaultDelimiters;
+  realDecimals_ = 0;
+}
+
+void TextBuffer::CreateFromFile(const std::string& path) {
+  std::string content = ReadFileOrFail(path);
+  Create();
+  Reserve(static_cast<std::uint32_t>(content.size()));
+  std::memcpy(text_.get(), content.data(), content.size());
+  length_ = static_cast<std::uint32_t>(content.size());
+  text_[length_] = 0;
+}
+
+void TextBuffer::Destroy() {
+  Reserve(0);
+  length_ = selectionStart_ = cursor_ = flags_ = 0;
+}
+
+void TextBuffer::Clear() {
+  Reserve(kInitialCapacity);
+  length_ = selectionStart_ = cursor_ = 0;
+  flags_ &= ~kSelectionFlag;
+}
+
+void TextBuffer::CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const {
+  if (start > length_) {
+    dest.clear();
+    return;
+  }
+  if (end > length_) end = length_;
+  if (end < start) Fatal("String Overflow");
+  dest.assign(std::string_view(text_.get() + start, end - start));
+}
+
+std::optional<std::string> TextBuffer::NewStringFromRange(std::uint32_t start,
+                                                          std::uint32_t end) const {
+  if (start > length_) return std::nullopt;
+  if (end > length_) end = length_;
+  if (end < start) return std::string();
+  return std::string(text_.get() + start, end - start);
+}
+
+void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffer& dest) const {
+  if (start > length_) return;
+  if (end > length_) end = length_;
+  if (end <= start) return;
+  // One gap for the whole range: the same result as character-by-character insertion, and the
+  // same growth as long as the range is copied from another buffer.
+  if (&dest == this) {
+    std::string copy(text_.get() + start, end - start);
+    dest.InsertChars(copy.data(), static_cast<std::uint32_t>(copy.size()));
+  } else {
+    dest.InsertChars(text_.get() + start, end - start);
+  }
+}
+
+CountedString* TextBuffer::ReadWordInto(CountedString* dest) {
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  // Bytes 128-255 are word characters: a set never holds them, so a UTF-8 name stays whole.
+  while (cursor_ < length_ && delimiters_.contains(static_cast<unsigned char>(text_[cursor_]))) {
+    ++cursor_;
+  }
+  if (cursor_ >= length_) {
+    dest->clear();
+    return nullptr;
+  }
+  std::uint32_t start = cursor_, end;
+  char quote = text_[cursor_];
+  if (quote == '"' || quote == '\'') {
+    start = ++cursor_;
+    while (cursor_ < length_ && text_[cursor_] != quote)
+      ++cursor_;
+    end = cursor_;
+    if (cursor_ < length_ && quote == '"') ++cursor_;
+  } else {
+    while (cursor_ < length_ && !delimiters_.contains(static_cast<unsigned char>(text_[cursor_]))) {
+      ++cursor_;
+    }
+    end = cursor_;
+  }
+  if (end == start) {
+    dest->clear();
+    return nullptr;
+  }
+  CopyRangeTo(start, end, *dest);
+  return dest;
+}
+
+void TextBuffer::InsertString(std::string_view s) {
+  InsertChars(s.data(), static_cast<std::uint32_t>(s.size()));
+}
+
+void TextBuffer::InsertChars(const char* p, std::uint32_t count) {
+  if (count == 0) return;
+  OpenGap(count);
+  std::memcpy(text_.get() + cursor_, p, count);
+  cursor_ += count;
+}
+
+void TextBuffer::InsertChar(char c) {
+  InsertChars(&c, 1);
+}
+
+void TextBuffer::InsertBuffer(const TextBuffer& other) {
+  if (&other == this) {
+    std::string copy(View());
+    InsertString(copy);
+  } else {
+    InsertChars(other.text_.get(), other.length_);
+  }
+}
+
+void TextBuffer::DeleteChars(std::uint32_t n) {
+  CloseGap(n);
+}
+
+void TextBuffer::DeleteLine() {
+  LineStart();
+  std::uint32_t start = cursor_;
+  LineEnd();
+  DeleteRange(start, cursor_);
+  cursor_ = start;
+  if (length_ > 1) {
+    if (text_[cursor_] == '\r') {
+      CloseGap(2);
+    } else if (text_[cursor_] == '\n') {
+      CloseGap(1);
+    }
+  }
+}
+
+void TextBuffer::DeleteRange(std::uint32_t start, std::uint32_t end) {
+  if (start >= length_ || start >= end) return;
+  if (end > length_) end = length_;
+  cursor_ = start;
+  CloseGap(end - start);
+}
+
+void TextBuffer::Trim() {
+  std::uint32_t first = 0;
+  while (first < length_ && kBlanks.contains(static_cast<unsigned char>(text_[first])))
+    ++first;
+  if (first > 0) {
+    cursor_ = 0;
+    CloseGap(first);
+  }
+  std::uint32_t end = length_;
+  while (end > 0 && kBlanks.contains(static_cast<unsigned char>(text_[end - 1])))
+    --end;
+  length_ = end;
+  text_[length_] = 0;
+  cursor_ = length_;
+  if (selectionStart_ > length_) selectionStart_ = length_;
+}
+
+std::uint32_t TextBuffer::Find(std::string_view s) {
+  if (!s.empty()) {
+    // The scan stops at the first NUL, as a terminated string would.
+    const char* base = text_.get();
+    std::uint32_t limit = static_cast<std::uint32_t>(std::strlen(base + cursor_)) + cursor_;
+    if (limit >= s.size()) {
+      for (std::uint32_t p = cursor_; p + s.size() <= limit; ++p) {
+        const void* hit = std::memchr(base + p, s[0], limit - s.size() + 1 - p);
+        if (hit == nullptr) break;
+        p = static_cast<std::uint32_t>(static_cast<const char*>(hit) - base);
+        if (std::memcmp(base + p, s.data(), s.size()) == 0) {
+          cursor_ = p;
+          return p;
+        }
+      }
+    }
+  }
+  cursor_ = length_;
+  return kNotFound;
+}
+
+std::uint32_t TextBuffer::FindNoCase(std::string_view s) {
+  if (!s.empty()) {
+    for (std::uint32_t p = cursor_; p + s.size() <= length_ && text_[p] != 0; ++p) {
+      std::size_t i = 0;
+      while (i < s.size() && SameLetterNoCase(text_[p + i], s[i]))
+        ++i;
+      if (i == s.size()) {
+        cursor_ = p;
+        return p;
+      }
+    }
+  }
+  cursor_ = length_;
+  return kNotFound;
+}
+
+std::uint32_t TextBuffer::MatchAt(std::string_view s) const {
+  if (s.size() > length_ - cursor_) return kNotFound;
+  if (s.empty()) return cursor_ == length_ ? cursor_ : kNotFound;
+  return std::memcmp(text_.get() + cursor_, s.data(), s.size()) == 0 ? cursor_ : kNotFound;
+}
+
+std::uint32_t TextBuffer::MatchAtNoCase(std::string_view s) const {
+  if (s.empty() || s.size() > length_ - cursor_) return kNotFound;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!SameLetterNoCase(text_[cursor_ + i], s[i])) return kNotFound;
+  }
+  return cursor_;
+}
+
+bool TextBuffer::Equals(const TextBuffer& other) const {
+  return &other == this || View() == other.View();
+}
+
+std::uint32_t TextBuffer::SkipChars(const CharSet& set) {
+  while (cursor_ < length_ && set.contains(static_cast<unsigned char>(text_[cursor_])))
+    ++cursor_;
+  return cursor_ < length_ ? cursor_ : kNotFound;
+}
+
+std::uint32_t TextBuffer::SkipToChars(const CharSet& set) {
+  while (cursor_ < length_ && !set.contains(static_cast<unsigned char>(text_[cursor_]))) {
+    ++cursor_;
+  }
+  return cursor_ < length_ ? cursor_ : kNotFound;
+}
+
+std::uint32_t TextBuffer::MoveToEnd() {
+  return cursor_ = length_;
+}
+
+std::uint32_t TextBuffer::MoveToStart() {
+  return cursor_ = 0;
+}
+
+std::uint32_t TextBuffer::LineStart() {
+  // A cursor on its line's own end belongs to that line: step back over it first.
+  std::int64_t p = cursor_;
+  if (text_[p] == '\n') --p;
+  if (p >= 0 && text_[p] == '\r') --p;
+  while (p >= 0 && text_[p] != '\n' && text_[p] != '\r')
+    --p;
+  std::int64_t start = p < 0 ? 0 : p + (text_[p] == '\r' ? 2 : 1);
+  return cursor_ = static_cast<std::uint32_t>(start < length_ ? start : length_);
+}
+
+std::uint32_t TextBuffer::LineEnd() {
+  SkipToChars(kLineEnds);
+  return cursor_;
+}
+
+std::uint32_t TextBuffer::MoveTo(std::uint32_t index) {
+  return cursor_ = index < length_ ? index : length_;
+}
+
+std::uint32_t TextBuffer::MoveBack(std::uint32_t n) {
+  return cursor_ = n < cursor_ ? cursor_ - n : 0;
+}
+
+std::uint32_t TextBuffer::Advance(std::uint32_t n) {
+  return cursor_ = n < length_ - cursor_ ? cursor_ + n : length_;
+}
+
+std::uint32_t TextBuffer::CopyLineTo(CountedString* dest) const {
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  TextBuffer& self = const_cast<TextBuffer&>(*this);
+  std::uint32_t saved = cursor_;
+  std::uint32_t start = self.LineStart();
+  std::uint32_t end = self.LineEnd();
+  self.cursor_ = saved;
+  CopyRangeTo(start, end, *dest);
+  return start;
+}
+
+std::uint32_t TextBuffer::CopyLineRestTo(CountedString* dest) const {
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  std::uint32_t end = cursor_;
+  while (end < length_ && text_[end] != '\r' && text_[end] != '\n')
+    ++end;
+  CopyRangeTo(cursor_, end, *dest);
+  return cursor_;
+}
+
+std::string TextBuffer::NewLineRest() const {
+  std::uint32_t end = cursor_;
+  while (end < length_ && text_[end] != '\r' && text_[end] != '\n')
+    ++end;
+  return std::string(text_.get() + cursor_, end - cursor_);
+}
+
+std::uint32_t TextBuffer::NextLine() {
+  if (SkipToChars(kLineEnds) == kNotFound) return cursor_;
+  return Advance(text_[cursor_] == '\r' ? 2 : 1);
+}
+
+void TextBuffer::Print(OutputSink& out) const {
+  if (std::memchr(text_.get(), 0, length_) == nullptr) {
+    out.write(View());
+    return;
+  }
+  std::string copy(View());
+  for (char& c : copy) {
+    if (c == 0) c = ' ';
+  }
+  out.write(copy);
+}
+
+void TextBuffer::SaveToFile(const std::string& path) const {
+  std::string detail;
+  auto status = platform::WriteWholeFile(path, View(), detail);
+  if (status != platform::FileStatus::kOk) FatalFile(status, detail);
+}
+
+std::string TextBuffer::NewString() const {
+  return std::string(text_.get());
+}
+
+void TextBuffer::SetDelimiters(const CharSet& set) {
+  delimiters_ = set;
+}
+
+std::uint32_t TextBuffer::Position() const {
+  return cursor_;
+}
+
+const char* TextBuffer::CursorPtr() const {
+  return text_.get() + cursor_;
+}
+
+std::uint32_t TextBuffer::PeekChar() const {
+  return static_cast<unsigned char>(text_[cursor_]);
+}
+
+char* TextBuffer::TextPtr() {
+  return text_.get();
+}
+
+std::uint32_t TextBuffer::LineNumber() const {
+  std::uint32_t count = 0;
+  const char* p = text_.get();
+  const char* end = p + cursor_;
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+    ++count;
+    ++p;
+  }
+  return count == 0 ? 0 : count + 1;
+}
+
+bool TextBuffer::AtEnd() const {
+  return cursor_ == length_;
+}
+
+void TextBuffer::Reserve(std::uint32_t capacity) {
+  // A fresh block of capacity + 4 bytes, zero-filled so the byte after the text is NUL.
+  text_ = std::make_unique<char[]>(static_cast<std::size_t>(capacity) + 4);
+  capacity_ = capacity;
+  storageSize_ = capacity + 4;
+}
+
+void TextBuffer::OpenGap(std::uint32_t n) {
+  if (static_cast<std::uint64_t>(length_) + n > capacity_) {
+    std::uint64_t grown = capacity_ + 2 * (static_cast<std::uint64_t>(length_) + n);
+    if (grown > 0xFFFFFFF0u) Fatal("Memory allocation failure");
+    auto block = std::make_unique<char[]>(grown + 4);
+    std::memcpy(block.get(), text_.get(), length_);
+    text_ = std::move(block);
+    capacity_ = static_cast<std::uint32_t>(grown);
+    storageSize_ = capacity_ + 4;
+  }
+  std::memmove(text_.get() + cursor_ + n, text_.get() + cursor_, length_ - cursor_ + 1);
+  length_ += n;
+}
+
+void TextBuffer::CloseGap(std::uint32_t n) {
+  if (n > length_ - cursor_) n = length_ - cursor_;
+  if (n == 0) return;
+  std::memmove(text_.get() + cursor_, text_.get() + cursor_ + n, length_ - cursor_ - n + 1);
+  length_ -= n;
+  if (selectionStart_ > length_) selectionStart_ = length_;
+}
+
+}  // namespace vexor

@@ -1,0 +1,203 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kVersionLead[] = "vexor [1.0.006] ";
+
+std::string Env(const char* name, const char* fallback = "") {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : fallback;
+}
+
+std::string MaskTime(std::string out) {
+  // "vexor [1.0.006] " + six characters of time + "s\r\n"
+  std::size_t at = 0;
+  while ((at = out.find(kVersionLead, at)) != std::string::npos) {
+    at += sizeof kVersionLead - 1;
+    if (at + 9 <= out.size() && out.compare(at + 6, 3, "s\r\n") == 0) {
+      out.replace(at, 6, "TTTTTT");
+    }
+  }
+  return out;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+/// Drains two pipes into strings until both close.
+void Drain(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = 2;
+  char chunk[4096];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        sinks[i]->append(chunk, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool WindowsMode() {
+  return Env("VEXOR_E2E_MODE") == "windows";
+}
+
+std::string ShellPath() {
+  return WindowsMode() ? "C:\\windows\\system32\\cmd.exe" : "/bin/sh";
+}
+
+std::string Summary(unsigned processes, unsigned processErrors) {
+  return std::string("\r\n") + kVersionLead +
+         "TTTTTTs\r\nProcesses Launched :" + std::to_string(processes) +
+         "\r\nProcess Errors     :" + std::to_string(processErrors) + "\r\n";
+}
+
+std::string Banner() {
+  return "\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n";
+}
+
+Outcome RunCase(const Case& c) {
+  Outcome result;
+  std::string pattern = (fs::temp_directory_path() / "vexor-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return result;
+  result.dir = pattern;
+  fs::path dir(pattern);
+  for (const File& f : c.files) {
+    if (!f.name.empty() && f.name.back() == '/') {
+      fs::create_directories(dir / f.name);
+    } else {
+      fs::create_directories((dir / f.name).parent_path());
+      WriteAll(dir / f.name, f.content);
+    }
+  }
+  if (!c.scriptFile.empty()) WriteAll(dir / c.scriptFile, c.script);
+  fs::path runDir = dir / c.subdir;
+  fs::create_directories(runDir);
+
+  // Environment: the caller's, with COMSPEC as the case wants it.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "COMSPEC=", 8) != 0) env.emplace_back(*e);
+  }
+  std::vector<std::string> argv;
+  if (WindowsMode()) {
+    // wine sets COMSPEC to its cmd.exe itself unless the case asks for another value.
+    if (c.comspec && !c.comspec->empty()) env.push_back("COMSPEC=" + *c.comspec);
+    argv.push_back(Env("VEXOR_E2E_WINE", "/usr/bin/wine"));
+    argv.push_back(Env("VEXOR_E2E_BINARY"));
+  } else {
+    std::string comspec = c.comspec.value_or("/bin/sh");
+    if (!comspec.empty()) env.push_back("COMSPEC=" + comspec);
+    argv.push_back(Env("VEXOR_E2E_BINARY", VEXOR_BINARY));
+  }
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+
+  std::vector<char*> argvp, envp;
+  for (auto& a : argv)
+    argvp.push_back(a.data());
+  argvp.push_back(nullptr);
+  for (auto& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, runDir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  pid_t child = 0;
+  int rc = posix_spawn(&child, argvp[0], &actions, nullptr, argvp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (rc != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    result.err = "cannot start " + argv[0];
+    return result;
+  }
+  std::string out;
+  Drain(outPipe[0], errPipe[0], out, result.err);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = MaskTime(out);
+  return result;
+}
+
+void CheckCase(const Case& c) {
+  if (c.shell == Shell::kPosix && WindowsMode()) GTEST_SKIP() << "POSIX shell case";
+  if (c.shell == Shell::kWindows && !WindowsMode()) GTEST_SKIP() << "cmd.exe case";
+  Outcome o = RunCase(c);
+  ASSERT_FALSE(o.dir.empty()) << "no temporary directory";
+  EXPECT_EQ(o.out, c.out) << "stderr: " << o.err;
+  EXPECT_EQ(o.status, c.status) << "stderr: " << o.err;
+  for (const Expect& e : c.after) {
+    fs::path path = fs::path(o.dir) / e.name;
+    if (e.content) {
+      EXPECT_TRUE(fs::exists(path)) << e.name << " should exist";
+      if (fs::exists(path)) {
+        EXPECT_EQ(ReadAll(path), *e.content) << e.name;
+      }
+    } else {
+      EXPECT_FALSE(fs::exists(path)) << e.name << " should be absent";
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(o.dir, ignored);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (char ch : info.param.name) {
+    name += (std::isalnum(static_cast<unsigned char>(ch)) != 0) ? ch : '_';
+  }
+  return name;
+}
+
+TEST_P(E2e, Run) {
+  CheckCase(GetParam());
+}
+
+}  // namespace e2e

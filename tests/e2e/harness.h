@@ -1,0 +1,74 @@
+#pragma once
+
+// End-to-end runner: each case is a script, arguments, environment, the exact stdout bytes, the
+// exit status and the files expected afterwards. The runner makes a fresh temporary directory,
+// runs the built binary there and compares. With VEXOR_E2E_MODE=windows it runs vexor.exe
+// (VEXOR_E2E_BINARY) under wine instead, with wine's own COMSPEC (cmd.exe).
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+/// Which command interpreter a case's command lines are written for.
+enum class Shell { kAny, kPosix, kWindows };
+
+struct File {
+  std::string name;     ///< relative to the run's directory; a name ending in "/" is a directory
+  std::string content;  ///< the bytes, for a file
+};
+
+struct Expect {
+  std::string name;                    ///< relative to the run's directory
+  std::optional<std::string> content;  ///< the exact bytes; nullopt: the file must be absent
+};
+
+struct Case {
+  std::string name;
+  std::string script;             ///< the script text, written to `scriptFile`
+  std::vector<std::string> args;  ///< the arguments after the program name
+  std::string out;                ///< expected stdout; use Summary() for the closing lines
+  int status = 0;                 ///< expected exit status
+  std::vector<File> files = {};   ///< created before the run
+  std::vector<Expect> after = {};
+  Shell shell = Shell::kAny;
+  std::string scriptFile = "vexor";  ///< the script's file name; empty: no script is written
+  /// COMSPEC for the run: nullopt keeps the mode's interpreter, "" leaves it unset.
+  std::optional<std::string> comspec = std::nullopt;
+  std::string subdir = "";  ///< run in this subdirectory of the temporary directory
+};
+
+/// What a run gave.
+struct Outcome {
+  std::string out;  ///< stdout with the summary's time field masked as "TTTTTT"
+  std::string err;
+  int status = -1;
+  std::string dir;  ///< the temporary directory (removed by the runner after checks)
+};
+
+/// True when running vexor.exe under wine.
+bool WindowsMode();
+/// The closing summary as printed, time field masked.
+std::string Summary(unsigned processes, unsigned processErrors);
+/// The banner printed by -v and -n.
+std::string Banner();
+/// The interpreter's path as it stands in "Process Error :" lines.
+std::string ShellPath();
+
+/// Runs one case and returns what it gave, leaving the directory in place.
+Outcome RunCase(const Case& c);
+/// Runs one case and checks stdout, status and the files of `after`.
+void CheckCase(const Case& c);
+
+/// Google Test glue: a table of cases becomes one parameterised suite.
+class E2e : public ::testing::TestWithParam<Case> {};
+std::string CaseName(const ::testing::TestParamInfo<Case>& info);
+
+}  // namespace e2e
+
+/// Declares a table of cases as the parameterised suite `suite`.
+#define VEXOR_E2E_CASES(suite, table) \
+  INSTANTIATE_TEST_SUITE_P(suite, E2e, ::testing::ValuesIn(table), ::e2e::CaseName)

@@ -1,0 +1,55 @@
+#pragma once
+
+// In-memory files and a scripted process launcher for in-process tests.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/host.h"
+
+namespace kit {
+
+class FakeHost final : public vexor::Host {
+ public:
+  struct Entry {
+    std::string content;
+    std::uint64_t time = 0;
+  };
+
+  /// Adds or replaces a file, stamped with the next tick of the clock.
+  void Put(const std::string& path, std::string content) {
+    files[Resolve(path)] = {std::move(content), ++clock};
+  }
+  /// Adds a file with an explicit time.
+  void PutAt(const std::string& path, std::string content, std::uint64_t time) {
+    files[Resolve(path)] = {std::move(content), time};
+  }
+
+  bool FileExists(const std::string& path) override { return files.count(Resolve(path)) != 0; }
+  std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  void WriteFile(const std::string& path, std::string_view content) override {
+    Put(path, std::string(content));
+  }
+  bool DeleteFile(const std::string& path) override { return files.erase(Resolve(path)) != 0; }
+  /// Records the command line and returns the next scripted exit code (0 when none is left).
+  std::uint32_t LaunchProcess(const std::string& commandLine) override;
+  std::string CurrentDirectory() override { return cwd; }
+  bool ChangeDirectory(const std::string& path) override;
+  std::string AbsolutePath(const std::string& name) override { return Resolve(name); }
+
+  /// `name` against the current directory ("/" separated; absolute names unchanged).
+  std::string Resolve(const std::string& name) const;
+
+  std::map<std::string, Entry> files;          ///< by absolute path
+  std::set<std::string> directories{"/work"};  ///< absolute paths
+  std::string cwd = "/work";
+  std::uint64_t clock = 0;
+  std::vector<std::string> launched;    ///< command lines in launch order
+  std::deque<std::uint32_t> exitCodes;  ///< returned in order by LaunchProcess
+};
+
+}  // namespace kit
