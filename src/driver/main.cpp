@@ -1,0 +1,25 @@
+// The vexor program: one run over the process's command line.
+
+#include <new>
+
+#include "driver/run.h"
+#include "driver/run_driver.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  using namespace vexor;
+  ConsoleSink console;
+  SystemHost system;
+  std::uint32_t status;
+  try {
+    Run run(console, system);
+    status = RunProgram(run, platform::CommandArguments(argc, argv));
+  } catch (const FatalError& error) {
+    platform::ReportFatal(error.what(), error.detail());
+    status = 255;
+  } catch (const std::bad_alloc&) {
+    platform::ReportFatal("Memory allocation failure", "");
+    status = 255;
+  }
+  platform::ExitProcess(status);
+}

@@ -1,0 +1,187 @@
+#include "driver/run_driver.h"
+
+#include <cstdio>
+
+#include "interpreter/generated_files.h"
+#include "interpreter/target_interpreter.h"
+#include "macros/macro_declarations.h"
+#include "platform/platform.h"
+#include "support/section_file.h"
+
+namespace vexor {
+
+namespace {
+
+/// The program's name and its arguments are at most 255 words.
+constexpr std::size_t kMaxArguments = 254;
+
+constexpr const char* kDefaultScripts[] = {"vexor", ".vexor", ".vexors"};
+
+}  // namespace
+
+void ShowUsage(Run& run) {
+  std::string text = "\r\n vexor\r\n ";
+  text += kVersionText;
+  text +=
+      "\r\n\r\n Usage: vexor [-bjnvis?h] [macro=value] [makefile[.vxr]]\r\n"
+      "Default: looks for script file called \"vexor\" in current dir.\r\n\r\n"
+      " Options:\r\n"
+      "  -jtarget\t\ttarget entry point, default BUILD\r\n"
+      "  -b\t\t\tbuild regardless of dependency dates\r\n"
+      "  -n\t\t\tdisplay commands, no execution\r\n"
+      "  -v\t\t\tverbose; displays extra information and warnings\r\n"
+      "  -i\t\t\tdoes not stop after build errors\r\n"
+      "  -? or -h\t\tdispaly help\r\n";
+  run.Print(text);
+}
+
+std::string ReadToken(std::string_view text, char delimiter, std::string_view& rest) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == delimiter)
+    ++pos;
+  std::size_t start = pos, end;
+  if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
+    char quote = text[pos];
+    start = ++pos;
+    while (pos < text.size() && text[pos] != quote)
+      ++pos;
+  } else {
+    while (pos < text.size() && text[pos] != delimiter)
+      ++pos;
+  }
+  end = pos;
+  rest = pos < text.size() ? text.substr(pos + 1) : std::string_view();
+  return std::string(text.substr(start, end - start));
+}
+
+bool ParseOption(Run& run, std::string_view argument) {
+  char letter = argument.size() > 1 ? argument[1] : 0;
+  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
+  switch (letter) {
+    case 'b':
+      run.RunOptions.ForceBuild = true;
+      return true;
+    case 'i':
+      run.RunOptions.IgnoreErrors = true;
+      return true;
+    case 'n':
+      run.RunOptions.NoExecute = true;
+      run.RunOptions.Verbose = true;
+      return true;
+    case 'v':
+      run.RunOptions.Verbose = true;
+      return true;
+    case 'm':
+      return true;
+    case 'j':
+      run.TargetName.clear();
+      if (argument.size() > 2 && argument[2] == ':') {
+        std::string_view rest;
+        run.TargetName.assign(ReadToken(argument.substr(3), ' ', rest));
+      }
+      return true;
+    case 'h':
+    case '?':
+      ShowUsage(run);
+      return false;
+    default:
+      run.ReportInternalError("Unknown command\r\n");
+      return false;
+  }
+}
+
+void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    run.ArgumentText.assign(argument);
+    std::string_view text = run.ArgumentText.view();
+    if (!text.empty() && text[0] == '-') {
+      if (!ParseOption(run, text)) return;
+    } else if (text.find('=') != std::string_view::npos) {
+      run.MacroTable.define(run.ArgumentText);
+    } else if (text.find('.') != std::string_view::npos) {
+      (run.System.FileExists(argument) ? run.ScriptName : run.TargetName).assign(text);
+    } else {
+      std::string script = argument + ".vxr";
+      if (run.System.FileExists(script)) {
+        run.ScriptName.assign(script);
+      } else {
+        run.TargetName.assign(text);
+      }
+    }
+  }
+}
+
+void RunScript(Run& run, TextBuffer& ScriptText) {
+  std::uint32_t target = ScriptText.Position();
+  ScriptText.SetDelimiters(kScriptDelimiters);
+  run.MessageText.Create();
+  ScriptText.MoveToStart();
+  if (ScriptText.Find("[MACROS]") != kNotFound) {
+    ScriptText.NextLine();
+    ApplyMacroSection(run, ScriptText);
+  }
+  ScriptText.MoveTo(target);
+  run.CommandText.Create();
+  run.CommandText.SetDelimiters(kScriptDelimiters);
+  RunLines(run, ScriptText);
+}
+
+void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {
+  // The time shows whole tenths of a second with two decimals.
+  double seconds = static_cast<double>(elapsedMilliseconds / 100) / 10.0;
+  char field[32];
+  int width = std::snprintf(field, sizeof field, "%6.2f", seconds);
+  std::string text = "\r\nvexor [";
+  text += kVersionText;
+  text += "] ";
+  text += (width > 6) ? "######" : field;
+  text += "s\r\nProcesses Launched :" + std::to_string(run.ProcessCount);
+  text += "\r\nProcess Errors     :" + std::to_string(run.ProcessErrorCount) + "\r\n";
+  run.Print(text);
+}
+
+std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
+  run.RunTimer = platform::ClockMilliseconds();
+  std::string comspec;
+  if (platform::GetEnvironmentText("COMSPEC", comspec)) run.ShellPrefix.assign(comspec);
+  run.ShellPrefix.append(" /c ");
+  if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
+
+  ParseArguments(run, arguments);
+  if (run.ErrorCount == 0) {
+    if (run.ScriptName.empty()) {
+      for (const char* name : kDefaultScripts) {
+        if (run.System.FileExists(name)) {
+          run.ScriptName.assign(name);
+          break;
+        }
+      }
+    }
+    if (run.ScriptName.empty()) {
+      run.ReportInternalError("No file to process!\r\n");
+      ShowUsage(run);
+    } else if (!run.System.FileExists(run.ScriptName.str())) {
+      run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
+    } else {
+      if (run.TargetName.empty()) run.TargetName.assign("BUILD");
+      run.Script = std::make_unique<SectionFile>(run.ScriptName.str());
+      TextBuffer& script = run.ScriptText();
+      run.WorkText.assign("[" + run.TargetName.str() + "]");
+      script.MoveToStart();
+      if (script.Find(run.WorkText.view()) != kNotFound) {
+        script.NextLine();
+      } else {
+        run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
+      }
+      if (run.RunOptions.Verbose) {
+        run.Print("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
+      }
+      RunScript(run, script);
+    }
+  }
+  DeleteGeneratedFiles(run);
+  PrintSummary(run, platform::ClockMilliseconds() - run.RunTimer);
+  return run.ErrorCount;
+}
+
+}  // namespace vexor

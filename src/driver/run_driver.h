@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+
+namespace vexor {
+
+/// "1.0.006"
+inline constexpr std::string_view kVersionText = "1.0.006";
+
+/// One whole run: the arguments after the program name, the script, the target, the closing
+/// summary. Returns the exit status, ErrorCount.
+std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments);
+
+/// Prints the usage screen.
+void ShowUsage(Run& run);
+
+/// Classifies the arguments in order; stops early when an option says so.
+void ParseArguments(Run& run, const std::vector<std::string>& arguments);
+
+/// Applies an option argument; false stops the argument walk.
+bool ParseOption(Run& run, std::string_view argument);
+
+/// One word of `text`: leading delimiters skipped, a quoted word up to its matching quote,
+/// otherwise up to the next delimiter. `rest` is what follows the character that ended it.
+std::string ReadToken(std::string_view text, char delimiter, std::string_view& rest);
+
+/// Applies the [MACROS] section, prepares CommandText and MessageText, runs the target body.
+void RunScript(Run& run, TextBuffer& ScriptText);
+
+/// The closing summary: elapsed seconds, processes launched, process errors.
+void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds);
+
+}  // namespace vexor

@@ -1,0 +1,119 @@
+#include "driver/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/run_fixture.h"
+
+namespace vexor {
+namespace {
+
+TEST(ReadToken, WordsAndQuotes) {
+  struct {
+    const char* text;
+    const char* word;
+    const char* rest;
+  } cases[] = {
+      {"lib", "lib", ""},     {"  lib more", "lib", "more"}, {"\"a b\" c", "a b", " c"},
+      {"'x y'z", "x y", "z"}, {"\"open", "open", ""},        {"", "", ""},
+      {"   ", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string_view rest;
+    EXPECT_EQ(ReadToken(c.text, ' ', rest), c.word);
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+struct Classified {
+  std::string script, target;
+  RunFlags flags;
+  std::uint32_t errors;
+  bool stopped;  // the usage screen was printed
+};
+
+Classified Classify(const std::vector<std::string>& args, const std::vector<std::string>& files) {
+  kit::RunFixture f;
+  for (const auto& name : files)
+    f.host.Put(name, "");
+  ParseArguments(f.run, args);
+  return {f.run.ScriptName.str(), f.run.TargetName.str(), f.run.RunOptions, f.run.ErrorCount,
+          f.out.text.find("Usage:") != std::string::npos};
+}
+
+TEST(ParseArguments, ScriptOrTarget) {
+  struct {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+    const char* script;
+    const char* target;
+  } cases[] = {
+      {{"clean"}, {}, "", "clean"},
+      {{"clean"}, {"clean.vxr"}, "clean.vxr", ""},
+      {{"other.txt"}, {}, "", "other.txt"},
+      {{"other.txt"}, {"other.txt"}, "other.txt", ""},
+      {{"a", "b"}, {}, "", "b"},
+      {{"-j:lib", "x.vxr"}, {}, "", "x.vxr"},
+      {{"-j:lib"}, {}, "", "lib"},
+      {{"-jlib"}, {}, "", ""},
+      {{"lib", "-j"}, {}, "", ""},
+      {{"-j:\"two words\""}, {}, "", "two words"},
+      {{"-j:a b"}, {}, "", "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Classified r = Classify(c.args, c.files);
+    EXPECT_EQ(r.script, c.script);
+    EXPECT_EQ(r.target, c.target);
+    EXPECT_EQ(r.errors, 0u);
+  }
+}
+
+TEST(ParseArguments, OptionLetters) {
+  Classified r = Classify({"-B", "-Verbose", "-i", "-m"}, {});
+  EXPECT_TRUE(r.flags.ForceBuild && r.flags.Verbose && r.flags.IgnoreErrors);
+  EXPECT_FALSE(r.flags.NoExecute);
+  r = Classify({"-n"}, {});
+  EXPECT_TRUE(r.flags.NoExecute && r.flags.Verbose);
+}
+
+TEST(ParseArguments, StopsAtHelpAndUnknownOptions) {
+  Classified help = Classify({"-h", "-b", "lib"}, {});
+  EXPECT_TRUE(help.stopped);
+  EXPECT_FALSE(help.flags.ForceBuild);
+  EXPECT_EQ(help.target, "");
+  EXPECT_EQ(help.errors, 0u);
+
+  for (const char* bad : {"-x", "-s", "-"}) {
+    SCOPED_TRACE(bad);
+    Classified r = Classify({bad, "-b"}, {});
+    EXPECT_EQ(r.errors, 1u);
+    EXPECT_FALSE(r.flags.ForceBuild);
+    EXPECT_FALSE(r.stopped);
+  }
+}
+
+TEST(ParseArguments, LongArgumentIsFatal) {
+  kit::RunFixture f;
+  EXPECT_THROW(ParseArguments(f.run, {std::string(504, 'a')}), FatalError);
+}
+
+TEST(PrintSummary, TimeFieldFromTenths) {
+  struct {
+    std::uint64_t ms;
+    const char* field;
+  } cases[] = {{0, "  0.00"},     {99, "  0.00"},     {1250, "  1.20"},
+               {61999, " 61.90"}, {999999, "999.90"}, {1000000, "######"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    kit::RunFixture f;
+    f.run.ProcessCount = 3;
+    f.run.ProcessErrorCount = 1;
+    PrintSummary(f.run, c.ms);
+    EXPECT_EQ(f.out.text, std::string("\r\nvexor [1.0.006] ") + c.field +
+                              "s\r\nProcesses Launched :3\r\nProcess Errors     :1\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace vexor

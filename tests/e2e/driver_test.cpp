@@ -1,0 +1,134 @@
+// The command line, script and target choice, the usage screen, the banner, the summary and
+// the exit status.
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kInternal = "Internal Error\r\n\t";
+const std::string kUsage =
+    "\r\n vexor\r\n 1.0.006\r\n\r\n Usage: vexor [-bjnvis?h] [macro=value] [makefile[.vxr]]\r\n"
+    "Default: looks for script file called \"vexor\" in current dir.\r\n\r\n"
+    " Options:\r\n"
+    "  -jtarget\t\ttarget entry point, default BUILD\r\n"
+    "  -b\t\t\tbuild regardless of dependency dates\r\n"
+    "  -n\t\t\tdisplay commands, no execution\r\n"
+    "  -v\t\t\tverbose; displays extra information and warnings\r\n"
+    "  -i\t\t\tdoes not stop after build errors\r\n"
+    "  -? or -h\t\tdispaly help\r\n";
+
+// A script whose targets each say who they are; echo prints the same on both shells.
+const std::string kTargets =
+    "[BUILD]\r\necho build\r\n[lib]\r\necho lib\r\n[clean]\r\necho clean\r\n"
+    "[other.txt]\r\necho other\r\n";
+
+const std::vector<Case> kCases = {
+    {.name = "no arguments run BUILD of the default script",
+     .script = kTargets,
+     .out = "build\n" + Summary(1, 0)},
+    {.name = "dot vexor is the second default",
+     .script = kTargets,
+     .out = "build\n" + Summary(1, 0),
+     .files = {{".vexors", "[BUILD]\r\necho third\r\n"}},
+     .scriptFile = ".vexor"},
+    {.name = "dot vexors is the third default",
+     .script = kTargets,
+     .out = "build\n" + Summary(1, 0),
+     .scriptFile = ".vexors"},
+    {.name = "no script at all",
+     .out = kInternal + "No file to process!\r\n" + kUsage + Summary(0, 0),
+     .status = 1,
+     .scriptFile = ""},
+    {.name = "h prints usage and still runs the default script",
+     .script = kTargets,
+     .args = {"-h"},
+     .out = kUsage + "build\n" + Summary(1, 0)},
+    {.name = "question mark stops the argument walk",
+     .script = kTargets,
+     .args = {"-?", "-j:lib"},
+     .out = kUsage + "build\n" + Summary(1, 0)},
+    {.name = "unknown option counts an error and loads nothing",
+     .script = kTargets,
+     .args = {"-x"},
+     .out = kInternal + "Unknown command\r\n" + Summary(0, 0),
+     .status = 1},
+    {.name = "s is no option",
+     .script = kTargets,
+     .args = {"-s", "-v"},
+     .out = kInternal + "Unknown command\r\n" + Summary(0, 0),
+     .status = 1},
+    {.name = "a lone dash is an unknown option",
+     .script = kTargets,
+     .args = {"-"},
+     .out = kInternal + "Unknown command\r\n" + Summary(0, 0),
+     .status = 1},
+    {.name = "upper case options and long words act by their letter",
+     .script = kTargets,
+     .args = {"-B", "-Verbose", "-m"},
+     .out = Banner() + ">echo build\r\nbuild\n" + Summary(1, 0)},
+    {.name = "j colon names the target",
+     .script = kTargets,
+     .args = {"-j:lib"},
+     .out = "lib\n" + Summary(1, 0)},
+    {.name = "j without colon only empties the target",
+     .script = kTargets,
+     .args = {"clean", "-jlib"},
+     .out = "build\n" + Summary(1, 0)},
+    {.name = "j colon alone runs BUILD",
+     .script = kTargets,
+     .args = {"-j:"},
+     .out = "build\n" + Summary(1, 0)},
+    {.name = "j colon takes a quoted name",
+     .script = "[BUILD]\r\necho build\r\n[two words]\r\necho two\r\n",
+     .args = {"-j:\"two words\""},
+     .out = "two\n" + Summary(1, 0)},
+    {.name = "a bare word without a vxr file names the target",
+     .script = kTargets,
+     .args = {"clean"},
+     .out = "clean\n" + Summary(1, 0)},
+    {.name = "a bare word with a vxr file names the script",
+     .script = kTargets,
+     .args = {"clean"},
+     .out = "from clean.vxr\n" + Summary(1, 0),
+     .files = {{"clean.vxr", "[BUILD]\r\necho from clean.vxr\r\n"}}},
+    {.name = "a dotted word that is no file names the target",
+     .script = kTargets,
+     .args = {"other.txt"},
+     .out = "other\n" + Summary(1, 0)},
+    {.name = "a dotted word that is a file names the script",
+     .script = "",
+     .args = {"build.script", "-j:lib"},
+     .out = "lib of build.script\n" + Summary(1, 0),
+     .files = {{"build.script", "[lib]\r\necho lib of build.script\r\n"}},
+     .scriptFile = ""},
+    {.name = "the label may stand inside a comment",
+     .script = "; see [BUILD] below\r\necho after comment\r\n[BUILD]\r\necho real\r\n",
+     .out = "after comment\n" + Summary(1, 0)},
+    {.name = "labels compare with case",
+     .script = "[build]\r\necho lower\r\n",
+     .out = kInternal + "Target not found [BUILD]\r\n" + Summary(0, 0),
+     .status = 1},
+    {.name = "a missing target is reported before the banner",
+     .script = "[MACROS]\r\nX = 1\r\n[other]\r\necho other\r\n",
+     .args = {"-v"},
+     .out = kInternal + "Target not found [BUILD]\r\n" + Banner() + Summary(0, 0),
+     .status = 1},
+    {.name = "n shows the banner and the commands and runs nothing",
+     .script = "[BUILD]\r\necho one\r\n  cd nowhere\r\necho two\r\n",
+     .args = {"-n"},
+     .out = Banner() + ">echo one\r\n>cd nowhere\r\n>echo two\r\n" + Summary(0, 0)},
+    {.name = "a target name over the string capacity is fatal",
+     .script = kTargets,
+     .args = {"-j:" + std::string(600, 'x')},
+     .out = "",
+     .status = 255},
+};
+
+VEXOR_E2E_CASES(Driver, kCases);
+
+}  // namespace
+}  // namespace e2e

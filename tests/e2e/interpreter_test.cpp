@@ -1,0 +1,177 @@
+// The lines of a target body, target calls, continuation lines and command execution.
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+std::string ScriptError(int line, const std::string& message) {
+  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
+}
+
+const std::vector<Case> kLines = {
+    {.name = "blank, indented and comment lines",
+     .script = "[BUILD]\r\n\r\n   \t\r\n  echo one\r\n  ; echo no\r\n;echo no\r\necho two\r\n",
+     .out = "one\ntwo\n" + Summary(2, 0)},
+    {.name = "a body ends at the next section",
+     .script = "[BUILD]\r\necho one\r\n[next]\r\necho no\r\n",
+     .out = "one\n" + Summary(1, 0)},
+    {.name = "an indented bracket line ends the body too",
+     .script = "[BUILD]\r\necho one\r\n   [not a header\r\necho no\r\n",
+     .out = "one\n" + Summary(1, 0)},
+    {.name = "a bracket later in a command line is text",
+     .script = "[BUILD]\r\necho a[1]\r\n",
+     .out = "a[1]\n" + Summary(1, 0)},
+    {.name = "a body may end at the end of the script without a line end",
+     .script = "[BUILD]\r\necho last",
+     .out = "last\n" + Summary(1, 0)},
+    {.name = "LF line ends work as well",
+     .script = "[BUILD]\necho one\necho two\n",
+     .out = "one\ntwo\n" + Summary(2, 0)},
+    {.name = "an unknown directive",
+     .script = "[BUILD]\r\n<< iffy >>\r\necho no\r\n",
+     .out = ScriptError(2, "Unknown command\r\n") + Summary(0, 0),
+     .status = 1},
+    {.name = "text before the first LF is line 0",
+     .script = "[BUILD]\r<< iffy >>\r\necho no\r\n",
+     .out = ScriptError(0, "Unknown command\r\n") + Summary(0, 0),
+     .status = 1},
+    {.name = "directive keywords ignore case and a single bracket",
+     .script = "[BUILD]\r\n< ENDFOR >\r\necho no\r\n",
+     .out = Summary(0, 0)},
+    {.name = "endfor in a target body ends the target",
+     .script = "[BUILD]\r\necho one\r\n<<endfor>>\r\necho no\r\n",
+     .out = "one\n" + Summary(1, 0)},
+    {.name = "endfor without its bracket",
+     .script = "[BUILD]\r\n<< endfor\r\necho no\r\n",
+     .out = ScriptError(3, "Expecting '>'\r\n") + Summary(0, 0),
+     .status = 1},
+    {.name = "deletefiles without its bracket",
+     .script = "[BUILD]\r\n<< deletefiles\r\n\r\n",
+     .out = ScriptError(4, "Missing '>'\r\n") + Summary(0, 0),
+     .status = 1},
+    {.name = "createfile without its colon",
+     .script = "[BUILD]\r\n<< createfile out.txt >>\r\n",
+     .out = ScriptError(2, "Syntax: << createfile: section [,keep] >>\r\n") + Summary(0, 0),
+     .status = 1},
+    {.name = "macro without its colon",
+     .script = "[BUILD]\r\necho one\r\n<< macro X = 1 >>\r\n",
+     .out =
+         "one\n" + ScriptError(3, "Syntax: << macro: macro [+]= expression >>\r\n") + Summary(1, 0),
+     .status = 1},
+};
+VEXOR_E2E_CASES(Lines, kLines);
+
+const std::vector<Case> kCalls = {
+    {.name = "a call runs the called body, then the next line",
+     .script = "[BUILD]\r\necho one\r\n#lib\r\necho three\r\n[lib]\r\necho two\r\n",
+     .out = "one\ntwo\nthree\n" + Summary(3, 0)},
+    {.name = "a call may name a target before the current one",
+     .script = "[lib]\r\necho two\r\n[BUILD]\r\n  #lib\r\necho three\r\n",
+     .out = "two\nthree\n" + Summary(2, 0)},
+    {.name = "nested calls",
+     .script = "[BUILD]\r\n#a\r\necho end\r\n[a]\r\n#b\r\necho a\r\n[b]\r\necho b\r\n",
+     .out = "b\na\nend\n" + Summary(3, 0)},
+    {.name = "a call to a missing label reports the end of the script",
+     .script = "[BUILD]\r\n#nope\r\necho no\r\n",
+     .out = ScriptError(4, "Target not found :[nope]\r\n") + Summary(0, 0),
+     .status = 1},
+    {.name = "an error in the called body stops the caller",
+     .script = "[BUILD]\r\n#lib\r\necho no\r\n[lib]\r\n<< bad >>\r\n",
+     .out = ScriptError(5, "Unknown command\r\n") + Summary(0, 0),
+     .status = 1},
+    {.name = "a target that calls itself ends with an error",
+     .script = "[BUILD]\r\n#BUILD\r\n",
+     .out = ScriptError(2, "Target calls nested too deeply :[BUILD]\r\n") + Summary(0, 0),
+     .status = 1},
+};
+VEXOR_E2E_CASES(Calls, kCalls);
+
+const std::vector<Case> kContinuations = {
+    {.name = "a comma joins the next line with one space and its blanks",
+     .script = "[BUILD]\r\necho a,\r\n   b\r\n",
+     .args = {"-n"},
+     .out = Banner() + ">echo a,    b\r\n" + Summary(0, 0)},
+    {.name = "a backslash becomes one space",
+     .script = "[BUILD]\r\necho a \\\r\nb\r\n",
+     .args = {"-n"},
+     .out = Banner() + ">echo a b\r\n" + Summary(0, 0)},
+    {.name = "continuation lines are text whatever they begin with",
+     .script = "[BUILD]\r\necho a\\\r\n[b] ; <c>\r\necho d\r\n",
+     .args = {"-n"},
+     .out = Banner() + ">echo a [b] ; <c>\r\n>echo d\r\n" + Summary(0, 0)},
+    {.name = "a comma on the last line keeps it",
+     .script = "[BUILD]\r\necho a,",
+     .args = {"-n"},
+     .out = Banner() + ">echo a,\r\n" + Summary(0, 0)},
+    {.name = "a backslash before the final line end is dropped",
+     .script = "[BUILD]\r\necho a \\\r\n",
+     .args = {"-n"},
+     .out = Banner() + ">echo a\r\n" + Summary(0, 0)},
+};
+VEXOR_E2E_CASES(Continuations, kContinuations);
+
+const std::vector<Case> kExecution = {
+    {.name = "v echoes each line before it runs",
+     .script = "[BUILD]\r\necho one\r\n",
+     .args = {"-v"},
+     .out = Banner() + ">echo one\r\none\n" + Summary(1, 0)},
+    {.name = "a failing command stops the target",
+     .script = "[BUILD]\r\nexit 3\r\necho no\r\n",
+     .out = "Process Error :/bin/sh /c  exit 3\r\n" + Summary(1, 1),
+     .status = 1,
+     .shell = Shell::kPosix},
+    {.name = "i goes on after a failing command and exits 0",
+     .script = "[BUILD]\r\nexit 3\r\nfalse\r\necho yes\r\n",
+     .args = {"-i"},
+     .out = "Process Error :/bin/sh /c  exit 3\r\nProcess Error :/bin/sh /c  false\r\nyes\n" +
+            Summary(3, 2),
+     .shell = Shell::kPosix},
+    {.name = "a child killed by a signal is a process error",
+     .script = "[BUILD]\r\nkill -9 $$\r\n",
+     .out = "Process Error :/bin/sh /c  kill -9 $$\r\n" + Summary(1, 1),
+     .status = 1,
+     .shell = Shell::kPosix},
+    {.name = "without COMSPEC no command can start",
+     .script = "[BUILD]\r\necho one\r\n",
+     .out = "Process Error : /c  echo one\r\n" + Summary(1, 1),
+     .status = 1,
+     .shell = Shell::kPosix,
+     .comspec = ""},
+    {.name = "an interpreter that does not exist",
+     .script = "[BUILD]\r\necho one\r\n",
+     .out = "Process Error :/no/such/shell /c  echo one\r\n" + Summary(1, 1),
+     .status = 1,
+     .comspec = "/no/such/shell",
+     .shell = Shell::kPosix},
+    {.name = "cd changes the directory for the lines after it",
+     .script = "[BUILD]\r\nCD sub\r\ncat here.txt\r\n",
+     .out = "in sub\n" + Summary(1, 0),
+     .files = {{"sub/here.txt", "in sub\n"}},
+     .shell = Shell::kPosix},
+    {.name = "cd takes a quoted path and a UTF-8 name whole",
+     .script = "[BUILD]\r\ncd \"a b\"\r\ncd f\xC3\xBCr\r\ncat here.txt\r\n",
+     .out = "deep\n" + Summary(1, 0),
+     .files = {{"a b/f\xC3\xBCr/here.txt", "deep\n"}},
+     .shell = Shell::kPosix},
+    {.name = "cd into a missing directory fails the line",
+     .script = "[BUILD]\r\ncd nodir\r\necho no\r\n",
+     .out = "Process Error :cd nodir\r\n" + Summary(0, 1),
+     .status = 1},
+    {.name = "cd into a missing directory with i goes on",
+     .script = "[BUILD]\r\ncd nodir\r\necho yes\r\n",
+     .args = {"-i"},
+     .out = "Process Error :cd nodir\r\nyes\n" + Summary(1, 1)},
+    {.name = "cd with a tab is an ordinary command",
+     .script = "[BUILD]\r\ncd\tsub\r\ncat here.txt\r\n",
+     .out = "top\n" + Summary(2, 0),
+     .files = {{"sub/here.txt", "in sub\n"}, {"here.txt", "top\n"}},
+     .shell = Shell::kPosix},
+};
+VEXOR_E2E_CASES(Execution, kExecution);
+
+}  // namespace
+}  // namespace e2e
