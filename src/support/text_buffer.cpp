@@ -1,6 +1,7 @@
 #include "support/text_buffer.h"
 
 #include <cstring>
+#include <functional>
 
 #include "platform/platform.h"
 #include "support/output.h"
@@ -10,32 +11,31 @@ namespace vexor {
 namespace {
 
 constexpr std::uint32_t kInitialCapacity = 4094;
-constexpr std::uint32_t kSelectionFlag = 0x01;
 
-bool SameLetterNoCase(unsigned char a, unsigned char b) {
+}  // namespace
+
+bool TextBuffer::SameLetterNoCase(unsigned char a, unsigned char b) {
   if (a == b) return true;
   unsigned char la = (a >= 'A' && a <= 'Z') ? a + 32 : a;
   unsigned char lb = (b >= 'A' && b <= 'Z') ? b + 32 : b;
   return la == lb && la >= 'a' && la <= 'z';
 }
 
-std::string ReadFileOrFail(const std::string& path) {
+std::string TextBuffer::ReadFileOrFail(const std::string& path) {
   std::string content, detail;
   auto status = platform::ReadWholeFile(path, content, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
-  if (content.size() > 0xFFFFFFF0u) Fatal("File read error", path + ": too large");
+  if (content.size() > kMaxCapacity - 4) Fatal("File read error", path + ": too large");
   return content;
 }
-
-}  // namespace
 
 TextBuffer::TextBuffer() {
   Create();
 }
 
 void TextBuffer::Create() {
-  Reserve(kInitialCapacity);
   length_ = selectionStart_ = cursor_ = flags_ = 0;
+  Reserve(kInitialCapacity);
   delimiters_ = kDefaultDelimiters;
   realDecimals_ = 0;
 }
@@ -44,20 +44,20 @@ void TextBuffer::CreateFromFile(const std::string& path) {
   std::string content = ReadFileOrFail(path);
   Create();
   Reserve(static_cast<std::uint32_t>(content.size()));
+  // The block is zero-filled, so the NUL after the text is already there.
   std::memcpy(text_.get(), content.data(), content.size());
   length_ = static_cast<std::uint32_t>(content.size());
-  text_[length_] = 0;
 }
 
 void TextBuffer::Destroy() {
-  Reserve(0);
   length_ = selectionStart_ = cursor_ = flags_ = 0;
+  Reserve(0);
 }
 
 void TextBuffer::Clear() {
-  Reserve(kInitialCapacity);
   length_ = selectionStart_ = cursor_ = 0;
   flags_ &= ~kSelectionFlag;
+  Reserve(kInitialCapacity);
 }
 
 void TextBuffer::CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const {
@@ -82,40 +82,39 @@ void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffe
   if (start > length_) return;
   if (end > length_) end = length_;
   if (end <= start) return;
-  // One gap for the whole range: the same result as character-by-character insertion, and the
-  // same growth as long as the range is copied from another buffer.
-  if (&dest == this) {
-    std::string copy(text_.get() + start, end - start);
-    dest.InsertChars(copy.data(), static_cast<std::uint32_t>(copy.size()));
-  } else {
-    dest.InsertChars(text_.get() + start, end - start);
-  }
+  // One block copy, but the capacity ends where character-by-character insertion leaves it.
+  std::uint32_t count = end - start;
+  dest.GrowAsByChars(count);
+  dest.InsertChars(text_.get() + start, count);
 }
 
-CountedString* TextBuffer::ReadWordInto(CountedString* dest) {
-  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
-  // Bytes 128-255 are word characters: a set never holds them, so a UTF-8 name stays whole.
+char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
+  // Bytes 128-255 are word characters: a set never holds them and they are never quotes, so a
+  // UTF-8 name stays whole.
   while (cursor_ < length_ && delimiters_.contains(static_cast<unsigned char>(text_[cursor_]))) {
     ++cursor_;
   }
-  if (cursor_ >= length_) {
-    dest->clear();
-    return nullptr;
-  }
-  std::uint32_t start = cursor_, end;
+  start = end = cursor_;
+  if (cursor_ >= length_) return 0;
   char quote = text_[cursor_];
   if (quote == '"' || quote == '\'') {
     start = ++cursor_;
     while (cursor_ < length_ && text_[cursor_] != quote)
       ++cursor_;
     end = cursor_;
-    if (cursor_ < length_ && quote == '"') ++cursor_;
-  } else {
-    while (cursor_ < length_ && !delimiters_.contains(static_cast<unsigned char>(text_[cursor_]))) {
-      ++cursor_;
-    }
-    end = cursor_;
+    return quote;
   }
+  while (cursor_ < length_ && !delimiters_.contains(static_cast<unsigned char>(text_[cursor_]))) {
+    ++cursor_;
+  }
+  end = cursor_;
+  return 0;
+}
+
+CountedString* TextBuffer::ReadWordInto(CountedString* dest) {
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  std::uint32_t start, end;
+  if (ScanWord(start, end) == '"' && cursor_ < length_) ++cursor_;
   if (end == start) {
     dest->clear();
     return nullptr;
@@ -130,6 +129,12 @@ void TextBuffer::InsertString(std::string_view s) {
 
 void TextBuffer::InsertChars(const char* p, std::uint32_t count) {
   if (count == 0) return;
+  if (Owns(p)) {
+    // The gap moves (and may reallocate) the source: insert from a copy.
+    std::string copy(p, count);
+    InsertChars(copy.data(), count);
+    return;
+  }
   OpenGap(count);
   std::memcpy(text_.get() + cursor_, p, count);
   cursor_ += count;
@@ -140,12 +145,7 @@ void TextBuffer::InsertChar(char c) {
 }
 
 void TextBuffer::InsertBuffer(const TextBuffer& other) {
-  if (&other == this) {
-    std::string copy(View());
-    InsertString(copy);
-  } else {
-    InsertChars(other.text_.get(), other.length_);
-  }
+  InsertChars(other.text_.get(), other.length_);
 }
 
 void TextBuffer::DeleteChars(std::uint32_t n) {
@@ -268,19 +268,29 @@ std::uint32_t TextBuffer::MoveToStart() {
 }
 
 std::uint32_t TextBuffer::LineStart() {
-  // A cursor on its line's own end belongs to that line: step back over it first.
-  std::int64_t p = cursor_;
+  return cursor_ = LineStartOf(cursor_);
+}
+
+std::uint32_t TextBuffer::LineEnd() {
+  return cursor_ = LineEndOf(cursor_);
+}
+
+std::uint32_t TextBuffer::LineStartOf(std::uint32_t pos) const {
+  // A position on its line's own end belongs to that line: step back over it first.
+  std::int64_t p = pos;
   if (text_[p] == '\n') --p;
   if (p >= 0 && text_[p] == '\r') --p;
   while (p >= 0 && text_[p] != '\n' && text_[p] != '\r')
     --p;
+  // A CR found here is taken as the first half of a CR LF pair, even when it stands alone.
   std::int64_t start = p < 0 ? 0 : p + (text_[p] == '\r' ? 2 : 1);
-  return cursor_ = static_cast<std::uint32_t>(start < length_ ? start : length_);
+  return static_cast<std::uint32_t>(start < length_ ? start : length_);
 }
 
-std::uint32_t TextBuffer::LineEnd() {
-  SkipToChars(kLineEnds);
-  return cursor_;
+std::uint32_t TextBuffer::LineEndOf(std::uint32_t pos) const {
+  while (pos < length_ && text_[pos] != '\r' && text_[pos] != '\n')
+    ++pos;
+  return pos;
 }
 
 std::uint32_t TextBuffer::MoveTo(std::uint32_t index) {
@@ -297,29 +307,19 @@ std::uint32_t TextBuffer::Advance(std::uint32_t n) {
 
 std::uint32_t TextBuffer::CopyLineTo(CountedString* dest) const {
   if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
-  TextBuffer& self = const_cast<TextBuffer&>(*this);
-  std::uint32_t saved = cursor_;
-  std::uint32_t start = self.LineStart();
-  std::uint32_t end = self.LineEnd();
-  self.cursor_ = saved;
-  CopyRangeTo(start, end, *dest);
+  std::uint32_t start = LineStartOf(cursor_);
+  CopyRangeTo(start, LineEndOf(start), *dest);
   return start;
 }
 
 std::uint32_t TextBuffer::CopyLineRestTo(CountedString* dest) const {
   if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
-  std::uint32_t end = cursor_;
-  while (end < length_ && text_[end] != '\r' && text_[end] != '\n')
-    ++end;
-  CopyRangeTo(cursor_, end, *dest);
+  CopyRangeTo(cursor_, LineEndOf(cursor_), *dest);
   return cursor_;
 }
 
 std::string TextBuffer::NewLineRest() const {
-  std::uint32_t end = cursor_;
-  while (end < length_ && text_[end] != '\r' && text_[end] != '\n')
-    ++end;
-  return std::string(text_.get() + cursor_, end - cursor_);
+  return std::string(text_.get() + cursor_, LineEndOf(cursor_) - cursor_);
 }
 
 std::uint32_t TextBuffer::NextLine() {
@@ -384,22 +384,44 @@ bool TextBuffer::AtEnd() const {
   return cursor_ == length_;
 }
 
+bool TextBuffer::Owns(const char* p) const {
+  std::less_equal<const char*> le;
+  return text_ != nullptr && le(text_.get(), p) && !le(text_.get() + storageSize_, p);
+}
+
 void TextBuffer::Reserve(std::uint32_t capacity) {
-  // A fresh block of capacity + 4 bytes, zero-filled so the byte after the text is NUL.
-  text_ = std::make_unique<char[]>(static_cast<std::size_t>(capacity) + 4);
+  if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
+  // A fresh zero-filled block of capacity + 4 bytes: the byte after the text is NUL. The text
+  // moves over as far as it fits.
+  auto block = std::make_unique<char[]>(static_cast<std::size_t>(capacity) + 4);
+  std::uint32_t keep = length_ < capacity ? length_ : capacity;
+  if (keep > 0) std::memcpy(block.get(), text_.get(), keep);
+  text_ = std::move(block);
   capacity_ = capacity;
   storageSize_ = capacity + 4;
+  length_ = keep;
+  if (cursor_ > length_) cursor_ = length_;
+  if (selectionStart_ > length_) selectionStart_ = length_;
+}
+
+void TextBuffer::GrowAsByChars(std::uint32_t n) {
+  // Each single insertion that finds the storage full grows it to capacity + 2 * (length + 1);
+  // between two growths the characters fill the room left.
+  std::uint64_t capacity = capacity_, length = length_, left = n;
+  while (length + left > capacity) {
+    left -= capacity - length;
+    length = capacity;
+    capacity += 2 * (length + 1);
+    if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
+  }
+  if (capacity != capacity_) Reserve(static_cast<std::uint32_t>(capacity));
 }
 
 void TextBuffer::OpenGap(std::uint32_t n) {
   if (static_cast<std::uint64_t>(length_) + n > capacity_) {
     std::uint64_t grown = capacity_ + 2 * (static_cast<std::uint64_t>(length_) + n);
-    if (grown > 0xFFFFFFF0u) Fatal("Memory allocation failure");
-    auto block = std::make_unique<char[]>(grown + 4);
-    std::memcpy(block.get(), text_.get(), length_);
-    text_ = std::move(block);
-    capacity_ = static_cast<std::uint32_t>(grown);
-    storageSize_ = capacity_ + 4;
+    if (grown > kMaxCapacity) Fatal("Memory allocation failure");
+    Reserve(static_cast<std::uint32_t>(grown));
   }
   std::memmove(text_.get() + cursor_ + n, text_.get() + cursor_, length_ - cursor_ + 1);
   length_ += n;
