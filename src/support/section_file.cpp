@@ -2,6 +2,22 @@
 
 namespace vexor {
 
+namespace {
+
+// The "[" + name + "]" pattern and an entry's line are held at most this long.
+constexpr std::size_t kPatternCapacity = 4096;
+
+bool IsHexDigit(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+unsigned HexValue(unsigned char c) {
+  if (c <= '9') return c - '0';
+  return (c | 0x20) - 'a' + 10;
+}
+
+}  // namespace
+
 SectionFile::SectionFile(const std::string& path) {
   text.CreateFromFile(path);
 }
@@ -10,6 +26,115 @@ SectionFile::SectionFile() = default;
 
 void SectionFile::Destroy() {
   text.Destroy();
+}
+
+bool SectionFile::FindHeader(std::string_view section) {
+  CountedString pattern(kPatternCapacity);
+  pattern.assign("[");
+  pattern.append(section);
+  pattern.append("]");
+  text.MoveToStart();
+  return text.Find(pattern.view()) != kNotFound;
+}
+
+bool SectionFile::FindSection(std::string_view section) {
+  if (!FindHeader(section)) return false;
+  text.LineEnd();
+  text.SkipChars(kBlanks);
+  return true;
+}
+
+std::uint32_t SectionFile::LocateSection(std::string_view section) {
+  flags = 0;
+  if (!FindHeader(section)) return kNotFound;
+  headerPos = text.Position();
+  const char* base = text.TextPtr();
+  const std::uint32_t p = text.NextLine();
+  bodyStart = p;
+  if (text.PeekChar() == '[') {
+    bodyEnd = nextHeaderPos = p;
+    return p;
+  }
+  std::uint32_t from;
+  if (text.MatchAtNoCase("<text>") != kNotFound) {
+    bodyStart = text.NextLine();
+    const std::uint32_t q = text.FindNoCase("</text>");
+    if (q == kNotFound) return kNotFound;
+    std::uint32_t end = q;
+    if (end >= 2 && base[end - 2] == '\r' && base[end - 1] == '\n') {
+      end -= 2;
+    } else if (end >= 1 && (base[end - 1] == '\n' || base[end - 1] == '\r')) {
+      end -= 1;
+    }
+    bodyEnd = end < bodyStart ? bodyStart : end;
+    flags |= kTextBlock;
+    from = q;
+  } else if (text.MatchAtNoCase("<bin>") != kNotFound) {
+    bodyStart = p + 5;
+    const std::uint32_t q = text.FindNoCase("</bin>");
+    if (q == kNotFound) return kNotFound;
+    // The character just before "</bin>" is only ever read as a pair's second digit.
+    bodyEnd = q - 1;
+    flags |= kBinBlock;
+    from = q;
+  } else {
+    from = p + 1;
+  }
+
+  // The next header is the first "[" that directly follows a LF; like Find, the scan ends at
+  // the first zero byte. The cursor is left on that "[" or at the end, as Find leaves it.
+  nextHeaderPos = kNotFound;
+  for (std::uint32_t at = from; at < text.Length() && base[at] != 0; ++at) {
+    if (base[at] == '[' && base[at - 1] == '\n') {
+      nextHeaderPos = at;
+      break;
+    }
+  }
+  text.MoveTo(nextHeaderPos);
+  if ((flags & (kTextBlock | kBinBlock)) == 0) {
+    bodyEnd = nextHeaderPos == kNotFound ? text.Length() : nextHeaderPos;
+  }
+  return bodyStart;
+}
+
+bool SectionFile::ReadSectionText(std::string_view section, CountedString* dest) {
+  if (LocateSection(section) == kNotFound || (flags & kBinBlock) != 0) return false;
+  if (dest != nullptr) text.CopyRangeTo(bodyStart, bodyEnd, *dest);
+  return true;
+}
+
+std::optional<std::string> SectionFile::ReadSectionTextCopy(std::string_view section) {
+  if (!ReadSectionText(section, nullptr)) return std::nullopt;
+  return text.NewStringFromRange(bodyStart, bodyEnd);
+}
+
+bool SectionFile::ReadBinBlock(std::string_view section, TextBuffer& dest) {
+  if (LocateSection(section) == kNotFound || (flags & kBinBlock) == 0) return false;
+  dest.Clear();
+  const char* base = text.TextPtr();
+  char pair[3] = "00";
+  std::uint32_t pos = bodyStart;
+  while (pos < bodyEnd) {
+    // bodyEnd lies before "</bin>", so the character after pos is always inside the text.
+    const auto c1 = static_cast<unsigned char>(base[pos]);
+    const auto c2 = static_cast<unsigned char>(base[pos + 1]);
+    if (c1 == 0) return false;
+    if (kBlanks.contains(c1)) {
+      ++pos;
+    } else if (IsHexDigit(c1) && IsHexDigit(c2)) {
+      pair[0] = static_cast<char>(c1);
+      pair[1] = static_cast<char>(c2);
+      dest.InsertChar(static_cast<char>(HexValue(pair[0]) << 4 | HexValue(pair[1])));
+      pos += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SectionFile::SectionExists(std::string_view section) {
+  return FindHeader(section);
 }
 
 }  // namespace vexor

@@ -1,0 +1,99 @@
+#include "interpreter/generated_files.h"
+
+#include <optional>
+#include <string>
+
+#include "macros/macro_expansion.h"
+#include "support/section_file.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr std::size_t kSectionNameCapacity = 128;
+constexpr char kCreateFileSyntax[] = "Syntax: << createfile: section [,keep] >>\r\n";
+
+bool IsKeep(std::string_view word) {
+  constexpr std::string_view kKeep = "keep";
+  if (word.size() != kKeep.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if ((word[i] | 0x20) != kKeep[i]) return false;
+  }
+  return true;
+}
+
+/// Writes the file and remembers it. The name is resolved now, so that a later change of
+/// directory neither leaves the file behind nor deletes another one of the same name.
+void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
+  std::string path = run.System.AbsolutePath(name);
+  run.System.WriteFile(path, content);
+  NameNode* node = run.GeneratedFiles.add(path);
+  node->data = keep ? 1 : 0;
+}
+
+}  // namespace
+
+void GenerateFile(Run& run, TextBuffer& ScriptText) {
+  CountedString name(kSectionNameCapacity);
+  ScriptText.ReadWordInto(&name);
+  {
+    TextBuffer expanded;
+    expanded.InsertString(name.view());
+    ExpandMacros(run, expanded);
+    expanded.CopyRangeTo(0, expanded.Length(), name);
+  }
+
+  bool keep = false;
+  ScriptText.SkipChars(kBlanks);
+  if (ScriptText.PeekChar() != '>') {
+    ScriptText.ReadWordInto(&run.WorkText);
+    if (!IsKeep(run.WorkText.view())) {
+      run.ReportScriptError(kCreateFileSyntax);
+      return;
+    }
+    keep = true;
+    ScriptText.SkipChars(kBlanks);
+  }
+  if (ScriptText.PeekChar() != '>') {
+    run.ReportScriptError(kCreateFileSyntax);
+    return;
+  }
+  const std::uint32_t resume = ScriptText.NextLine();
+
+  // The section reads below move ScriptText's cursor; it goes back to `resume` on every path.
+  SectionFile& script = *run.Script;
+  const std::string section(name.view());
+  auto readError = [&] {
+    ScriptText.MoveTo(resume);
+    run.ReportScriptError("Section read error: " + section);
+  };
+  if (!script.SectionExists(section)) return readError();
+  if (std::optional<std::string> body = script.ReadSectionTextCopy(section)) {
+    TextBuffer content;
+    content.InsertString(*body);
+    // The cursor is still where the section read left it, so a macro error in the content
+    // reports that line (the next header's, or the last one).
+    ExpandMacros(run, content);
+    WriteGenerated(run, section, content.View(), keep);
+  } else {
+    TextBuffer content;
+    if (!script.ReadBinBlock(section, content)) return readError();
+    WriteGenerated(run, section, content.View(), keep);
+  }
+  ScriptText.MoveTo(resume);
+}
+
+void DeleteGeneratedFiles(Run& run) {
+  Node* node = run.GeneratedFiles.first();
+  while (node != nullptr) {
+    Node* next = node->next;
+    if (node->data == 0) {
+      // A file that is already gone (or cannot be deleted) is passed over in silence.
+      run.System.DeleteFile(static_cast<NameNode*>(node)->name);
+      run.GeneratedFiles.remove(node);
+    }
+    node = next;
+  }
+}
+
+}  // namespace vexor
