@@ -11,8 +11,9 @@ namespace vexor {
 /// the next line and returns the result. Syntax errors are reported and counted.
 bool EvaluateCondition(Run& run, TextBuffer& ScriptText);
 
-/// Moves the cursor to the next "<<" at or after it and returns the code of the word after it
-/// (read into WorkText); kNone at the end of the script.
+/// Moves the cursor past the next "<<" at or after it whose word (read into WorkText) is a
+/// keyword, passing over the others, and returns the keyword's code; kNone at the end of the
+/// script.
 Keyword NextDirective(Run& run, TextBuffer& ScriptText);
 
 /// An "if" met while running lines, cursor just after the keyword: runs on into the branch when

@@ -1,0 +1,88 @@
+#include "interpreter/loops.h"
+
+#include <string>
+#include <string_view>
+
+#include "interpreter/target_interpreter.h"
+#include "support/counted_string.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr std::size_t kWordCapacity = 256;
+constexpr std::string_view kIterator = "%";
+
+/// Passes over a loop body without running it, from the cursor to just after its matching
+/// endfor line, counting nested foreach/endfor pairs. Lines are classified as RunLines does, so
+/// the end of the body is the same: a "[" line or the end of the script also stops it.
+void SkipLoopBody(Run& run, TextBuffer& ScriptText) {
+  std::uint32_t depth = 1;
+  while (ScriptText.SkipChars(kBlanks) != kNotFound) {
+    switch (ScriptText.PeekChar()) {
+      case '[':
+        return;
+      case ';':
+      case '#':
+        ScriptText.NextLine();
+        break;
+      case '<': {
+        ScriptText.Advance(1);
+        if (ScriptText.PeekChar() == '<') ScriptText.Advance(1);
+        ScriptText.ReadWordInto(&run.WorkText);
+        Keyword code = KeywordCode(run.WorkText.view());
+        ScriptText.NextLine();
+        if (code == Keyword::kForEach) ++depth;
+        if (code == Keyword::kEndFor && --depth == 0) return;
+        break;
+      }
+      default:
+        // Command and dependency lines, with their continuation lines.
+        SkipCommandLine(run, ScriptText);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void ForEachDirective(Run& run, TextBuffer& ScriptText) {
+  if (run.ErrorCount != 0) return;
+  ScriptText.SkipChars(kBlanks);
+  CountedString word(kWordCapacity);
+  ScriptText.ReadWordInto(&word);
+  const std::string listName = word.str();
+  MacroNode* list = run.MacroTable.lookup(listName);
+  if (list == nullptr) {
+    run.ReportScriptError("foreach iterator macro not defined :" + listName + "\r\n");
+    return;
+  }
+  list->value.MoveToStart();
+  ScriptText.SkipChars(kBlanks);
+  if (ScriptText.PeekChar() != '>') {
+    run.ReportScriptError("expecting '>'\r\n");
+    return;
+  }
+  ScriptText.NextLine();
+  const std::uint32_t bodyStart = ScriptText.Position();
+
+  // The words are read through the list value's own cursor with its default delimiters. The
+  // macro is looked up again before every word: a body that deletes it ends the loop instead of
+  // leaving it reading freed text.
+  bool ran = false;
+  while (true) {
+    list = run.MacroTable.lookup(listName);
+    if (list == nullptr || list->value.ReadWordInto(&word) == nullptr) break;
+    run.MacroTable.setString(kIterator, word.view(), false);
+    ScriptText.MoveTo(bodyStart);
+    ++run.CallDepth;
+    RunLines(run, ScriptText);
+    --run.CallDepth;
+    ran = true;
+    if (run.ErrorCount != 0) break;
+  }
+  if (!ran) SkipLoopBody(run, ScriptText);
+  run.MacroTable.undefine(kIterator);
+}
+
+}  // namespace vexor

@@ -1,0 +1,57 @@
+#include "interpreter/messages.h"
+
+#include <string_view>
+
+#include "interpreter/target_interpreter.h"
+#include "macros/macro_expansion.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr std::string_view kMessageSyntax = "Syntax: << message/error: message to print >>\r\n";
+constexpr std::string_view kWorkingDirSyntax = "Syntax: < workingdir [=] macro >\r\n";
+
+}  // namespace
+
+void MessageDirective(Run& run, TextBuffer& ScriptText, bool isError) {
+  // An error directive counts itself first, so a malformed one counts twice.
+  if (isError) ++run.ErrorCount;
+  if (ScriptText.PeekChar() != ':') {
+    run.ReportScriptError(kMessageSyntax);
+    return;
+  }
+  std::uint32_t start = ScriptText.Advance(1);
+  // The text runs over line breaks to the first ">>"; a single ">" is part of it. A failed
+  // search leaves the cursor at the end, whose line the report then names.
+  std::uint32_t end = ScriptText.Find(">>");
+  if (end == kNotFound) {
+    run.ReportScriptError(kMessageSyntax);
+    return;
+  }
+  TextBuffer& text = run.MessageText;
+  text.Clear();
+  ScriptText.AppendRangeTo(start, end, text);
+  // An expansion error still prints what was expanded; the interpreter stops afterwards.
+  ExpandMacros(run, text);
+  text.Print(run.Out);
+  run.Print("\r\n");
+  ScriptText.NextLine();
+}
+
+void StoreWorkingDirectory(Run& run, TextBuffer& ScriptText) {
+  run.WorkText.assign(run.System.CurrentDirectory());
+  TextBuffer directory;
+  directory.InsertString(run.WorkText.view());
+  ScriptText.SkipChars(kBlanks);
+  if (ScriptText.PeekChar() == '=') ScriptText.Advance(1);
+  ScriptText.ReadWordInto(&run.WorkText);
+  ScriptText.SkipChars(kBlanks);
+  if (ScriptText.PeekChar() != '>') {
+    run.ReportScriptError(kWorkingDirSyntax);
+    return;
+  }
+  run.MacroTable.set(run.WorkText.view(), directory, false);
+}
+
+}  // namespace vexor

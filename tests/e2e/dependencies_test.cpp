@@ -1,0 +1,84 @@
+// "@" dependency lines: the answer from file times, the guarded line, -b and the errors.
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+std::string ScriptError(int line, const std::string& message) {
+  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
+}
+
+/// A command line giving `file` a fixed last-write time (seconds after midnight, fraction allowed).
+std::string Touch(const std::string& file, const std::string& seconds) {
+  return "touch -d \"2020-01-01 00:00:" + seconds + "\" " + file + "\r\n";
+}
+
+const std::vector<Case> kDependencies = {
+    {.name = "target newer than its dependencies passes over the guarded line",
+     .script = "[BUILD]\r\n" + Touch("out", "05") + Touch("a.c", "01") + Touch("b.c", "04") +
+               "@out a.c b.c\r\necho build\r\necho after\r\n",
+     .out = "after\n" + Summary(4, 0),
+     .shell = Shell::kPosix},
+    {.name = "equal times are up to date",
+     .script = "[BUILD]\r\n" + Touch("out", "05") + Touch("a.c", "05") +
+               "@out a.c\r\necho build\r\necho after\r\n",
+     .out = "after\n" + Summary(3, 0),
+     .shell = Shell::kPosix},
+    {.name = "times compare to the nanosecond",
+     .script = "[BUILD]\r\n" + Touch("out", "05.000000001") + Touch("a.c", "05.000000002") +
+               "@out a.c\r\necho build\r\n",
+     .out = "build\n" + Summary(3, 0),
+     .shell = Shell::kPosix},
+    {.name = "a newer dependency builds; a missing one after it is not looked at",
+     .script = "[BUILD]\r\n" + Touch("out", "05") + Touch("a.c", "01") + Touch("b.c", "06") +
+               "@out a.c,b.c,gone.c\r\necho build\r\necho after\r\n",
+     .out = "build\nafter\n" + Summary(5, 0),
+     .shell = Shell::kPosix},
+    {.name = "a missing target builds whatever its dependencies",
+     .script = "[BUILD]\r\n@out gone.c\r\necho build\r\n",
+     .out = "build\n" + Summary(1, 0)},
+    {.name = "a directory target counts as missing",
+     .script = "[BUILD]\r\n@sub a.c\r\necho build\r\n",
+     .out = "build\n" + Summary(1, 0),
+     .files = {{"sub/", ""}, {"a.c", ""}}},
+    {.name = "an up-to-date answer passes over the guarded line's continuation lines",
+     .script = "[BUILD]\r\n" + Touch("out", "05") + Touch("a.c", "01") +
+               "@out a.c\r\necho no,\r\n  echo no\r\necho after\r\n",
+     .out = "after\n" + Summary(3, 0),
+     .shell = Shell::kPosix},
+    {.name = "the dependency line is expanded and may continue over lines",
+     .script = "[MACROS]\r\nSRCS = a.c b.c\r\n[BUILD]\r\n" + Touch("out", "05") +
+               Touch("a.c", "01") + Touch("b.c", "01") + Touch("c.c", "09") +
+               "@out $(SRCS),\r\n   c.c\r\necho build $(SRCS)\r\n",
+     .out = "build a.c b.c\n" + Summary(5, 0),
+     .shell = Shell::kPosix},
+    {.name = "a guarded line runs whatever its first character",
+     .script = "[BUILD]\r\n@out\r\n[ -d . ] && echo bracket\r\n",
+     .out = "bracket\n" + Summary(1, 0),
+     .shell = Shell::kPosix},
+    {.name = "-b builds without looking at any file",
+     .script = "[BUILD]\r\n" + Touch("out", "05") + Touch("a.c", "01") +
+               "@out a.c gone.c\r\necho build\r\n@\r\necho again\r\n",
+     .args = {"-b"},
+     .out = "build\nagain\n" + Summary(4, 0),
+     .shell = Shell::kPosix},
+    {.name = "a dependency line without a target",
+     .script = "[BUILD]\r\necho one\r\n@  \r\necho no\r\n",
+     .out = "one\n" + ScriptError(4, "Comparing files must have a target\r\n") + Summary(1, 0),
+     .status = 1},
+    {.name = "a missing dependency is reported on the line after the dependency line",
+     .script = "[BUILD]\r\n@out a.c,\r\n gone.c b.c\r\necho no\r\n",
+     .out = ScriptError(4, "Dependency file not found :gone.c\r\n") + Summary(0, 0),
+     .status = 1,
+     // Written in this order, out is never older than a.c.
+     .files = {{"a.c", ""}, {"b.c", ""}, {"out", ""}}},
+};
+
+VEXOR_E2E_CASES(Dependencies, kDependencies);
+
+}  // namespace
+}  // namespace e2e
