@@ -15,10 +15,6 @@ namespace vexor {
 
 namespace {
 
-/// Target calls nest at most this deep: far beyond any real script, and shallow enough that a
-/// target calling itself ends with an error instead of exhausting the stack.
-constexpr std::uint32_t kMaxCallDepth = 200;
-
 /// What the body does after a directive.
 enum class Flow { kGoOn, kEndBody };
 
@@ -170,7 +166,7 @@ void CallTarget(Run& run, TextBuffer& s) {
     run.ReportScriptError("Target not found :" + label + "\r\n");
     return;
   }
-  if (run.CallDepth >= kMaxCallDepth) {
+  if (run.CallDepth >= run.MaxCallDepth) {
     s.MoveTo(resume);
     run.ReportScriptError("Target calls nested too deeply :" + label + "\r\n");
     return;
