@@ -5,7 +5,8 @@
 namespace vexor {
 
 /// Reads the [MACROS] section from the cursor (the line after its header) to its end; stops at
-/// the first error. The cursor is left wherever reading stopped.
+/// the first error. A value continued on the script's last line ends there. The cursor is left
+/// wherever reading stopped.
 void ApplyMacroSection(Run& run, TextBuffer& ScriptText);
 
 /// Handles "<< macro: name [+]= expression >>" with the cursor on the ":" after the keyword;

@@ -31,6 +31,18 @@ class MacroTable final : public NodeList {
   /// value deletes the macro; no '=' does nothing. A name over 100 characters is fatal.
   /* 12 */ virtual void define(CountedString& definition);
   /* 13 */ virtual void setString(std::string_view name, std::string_view text, bool append);
+
+ protected:
+  Node* newNode() const override;
+
+ private:
+  /// A node for `name` at the end, its value empty (capacity 4094, default delimiters).
+  MacroNode* addEmpty(std::string_view name);
+  /// Replaces or extends an existing macro's value with `text`.
+  void store(MacroNode& macro, std::string_view text, bool append);
 };
+
+/// Capacity of the name of a command-line definition.
+inline constexpr std::size_t kDefinitionNameCapacity = 100;
 
 }  // namespace vexor

@@ -33,6 +33,9 @@ class NodeList {
   /* 7 */ virtual void setData(Node* node, std::uint32_t data);
 
  protected:
+  /// A fresh node of the list's own node type, so that `append` on a derived list links a node
+  /// its other operations can read.
+  virtual Node* newNode() const;
   /// Links `node` at the end under the `last` rule and counts it.
   void link(Node* node);
   /// Unlinks `node` (not freed) and restores the `last` rule.
@@ -62,6 +65,9 @@ class NameList : public NodeList {
   /// Whether the text after the name's last '.' equals `ext` without case; false for a name
   /// shorter than 2 characters, without '.', or an empty `ext`.
   /* 12 */ virtual bool hasExtension(const NameNode* node, std::string_view ext) const;
+
+ protected:
+  Node* newNode() const override;
 };
 
 }  // namespace vexor

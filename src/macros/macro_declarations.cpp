@@ -1,0 +1,150 @@
+#include "macros/macro_declarations.h"
+
+#include <string>
+#include <string_view>
+
+#include "macros/macro_expansion.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr std::size_t kSectionNameCapacity = 256;
+constexpr std::size_t kDirectiveNameCapacity = 128;
+constexpr std::size_t kSectionLineCapacity = 4096;
+
+constexpr std::string_view kExpectingAssignment =
+    "expecting '=' or '+=' after macro declaration\r\n";
+constexpr std::string_view kDirectiveSyntax = "Syntax:  macro: macro [+]= expression \r\n";
+
+std::string_view TrimSpaceTab(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
+/// Steps over an optional "+" (setting `append`) after the blanks at the cursor; the cursor
+/// must then stand on "=", else the error is reported and the answer is false.
+bool ReadAssignment(Run& run, TextBuffer& ScriptText, bool& append) {
+  ScriptText.SkipChars(kBlanks);
+  append = ScriptText.PeekChar() == '+';
+  if (append) ScriptText.Advance(1);
+  if (ScriptText.PeekChar() != '=') {
+    run.ReportScriptError(kExpectingAssignment);
+    return false;
+  }
+  return true;
+}
+
+/// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off.
+void ReadLineRest(TextBuffer& ScriptText, CountedString& line) {
+  ScriptText.CopyLineRestTo(&line);
+  std::string trimmed(TrimSpaceTab(line.view()));
+  line.assign(trimmed);
+}
+
+/// Moves to the line that continues a value, passing over empty and comment lines; false when
+/// the script ends first.
+bool MoveToContinuation(TextBuffer& ScriptText) {
+  ScriptText.NextLine();
+  ScriptText.SkipChars(kBlanks);
+  while (ScriptText.PeekChar() == ';') {
+    ScriptText.NextLine();
+    ScriptText.SkipChars(kBlanks);
+  }
+  return !ScriptText.AtEnd();
+}
+
+/// Builds one [MACROS] value from `line` (already holding the first line's value part) and the
+/// lines that continue it; the cursor ends on the value's last line.
+void ReadSectionValue(TextBuffer& ScriptText, CountedString& line, TextBuffer& value) {
+  for (;;) {
+    if (std::size_t comment = line.view().find(';'); comment != std::string_view::npos) {
+      line.truncate(comment);
+    }
+    value.MoveToEnd();
+    value.InsertString(line.view());
+    std::string_view text = value.View();
+    char last = text.empty() ? '\0' : text.back();
+    if (last == '\\') {
+      value.MoveTo(value.Length() - 1);
+      value.DeleteChars(1);
+      value.Trim();
+      value.InsertChar(' ');
+    } else if (last != ',') {
+      return;
+    }
+    if (!MoveToContinuation(ScriptText)) {
+      // Continued on the script's last line: the value ends here, without the blank that would
+      // have separated it from the next line.
+      if (last == '\\') value.Trim();
+      return;
+    }
+    ReadLineRest(ScriptText, line);
+  }
+}
+
+}  // namespace
+
+void ApplyMacroSection(Run& run, TextBuffer& ScriptText) {
+  CountedString name(kSectionNameCapacity);
+  CountedString line(kSectionLineCapacity);
+  for (;;) {
+    if (ScriptText.SkipChars(kBlanks) == kNotFound) return;
+    std::uint32_t c = ScriptText.PeekChar();
+    if (c == '[') return;
+    if (c == ';') {
+      ScriptText.NextLine();
+      continue;
+    }
+    ScriptText.ReadWordInto(&name);
+    bool append = false;
+    if (!ReadAssignment(run, ScriptText, append)) return;
+    ScriptText.Advance(1);
+    ReadLineRest(ScriptText, line);
+    if (line.empty()) {
+      // The cursor stays on this line; the next pass skips its line end.
+      run.MacroTable.undefine(name.view());
+      continue;
+    }
+    TextBuffer value;
+    ReadSectionValue(ScriptText, line, value);
+    ScriptText.NextLine();
+    ExpandMacros(run, value);
+    if (run.ErrorCount != 0) return;
+    run.MacroTable.set(name.view(), value, append);
+  }
+}
+
+void MacroDirective(Run& run, TextBuffer& ScriptText) {
+  ScriptText.Advance(1);
+  CountedString name(kDirectiveNameCapacity);
+  ScriptText.ReadWordInto(&name);
+  bool append = false;
+  if (!ReadAssignment(run, ScriptText, append)) return;
+  std::uint32_t equals = ScriptText.Position();
+  std::uint32_t close = ScriptText.Find(">");
+  if (close == kNotFound) {
+    // The failed search left the cursor at the end: the report names the script's last line.
+    run.ReportScriptError(kDirectiveSyntax);
+    return;
+  }
+  // The expression stops one character short of the ">": in "name = value >>" that drops the
+  // blank before ">>", in "name = value>>" the value's own last character.
+  std::string expression = ScriptText.NewStringFromRange(equals + 1, close - 1).value_or("");
+  std::string_view trimmed = TrimSpaceTab(expression);
+  if (trimmed.empty()) {
+    run.MacroTable.undefine(name.view());
+  } else {
+    TextBuffer value;
+    value.InsertString(trimmed);
+    ExpandMacros(run, value);
+    if (run.ErrorCount != 0) return;
+    run.MacroTable.set(name.view(), value, append);
+  }
+  ScriptText.NextLine();
+}
+
+}  // namespace vexor

@@ -1,0 +1,152 @@
+#include "macros/macro_table.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vexor {
+
+namespace {
+
+bool IsSpaceOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool IsWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+template <typename Pred>
+std::string_view TrimBy(std::string_view text, Pred drop) {
+  while (!text.empty() && drop(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && drop(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+/// Whether `text` lies inside `buffer`'s storage, which the next edit of `buffer` moves.
+bool PointsInto(std::string_view text, const TextBuffer& buffer) {
+  std::string_view storage = buffer.View();
+  auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  auto begin = reinterpret_cast<std::uintptr_t>(storage.data());
+  return !text.empty() && at >= begin && at <= begin + storage.size();
+}
+
+}  // namespace
+
+MacroTable::~MacroTable() {
+  MacroTable::destroy();
+}
+
+void MacroTable::destroy() {
+  Node* node = first_;
+  while (node != nullptr) {
+    Node* next = node->next;
+    auto* macro = static_cast<MacroNode*>(node);
+    macro->name.clear();
+    macro->value.Destroy();
+    delete macro;
+    node = next;
+  }
+  first_ = last_ = nullptr;
+  count_ = 0;
+}
+
+void MacroTable::set(std::string_view name, const TextBuffer& text, bool append) {
+  if (MacroNode* macro = lookup(name)) {
+    store(*macro, text.View(), append);
+  } else {
+    add(name, text);
+  }
+}
+
+void MacroTable::undefine(std::string_view name) {
+  MacroNode* macro = lookup(name);
+  if (macro == nullptr) return;
+  macro->name.clear();
+  macro->value.Destroy();
+  NodeList::remove(macro);
+}
+
+MacroNode* MacroTable::lookup(std::string_view name) const {
+  for (Node* node = first_; node != nullptr; node = node->next) {
+    auto* macro = static_cast<MacroNode*>(node);
+    if (macro->name == name) return macro;
+  }
+  return nullptr;
+}
+
+MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
+  MacroNode* macro = addEmpty(name);
+  macro->value.InsertBuffer(text);
+  return macro;
+}
+
+void MacroTable::define(CountedString& definition) {
+  std::string trimmed(TrimBy(definition.view(), IsSpaceOrTab));
+  definition.assign(trimmed);
+  std::string_view text = definition.view();
+
+  // The name runs to the first '='; a '+' right before it selects appending instead of
+  // belonging to the name, any other '+' is a name character.
+  bool append = false;
+  std::size_t nameEnd = text.find('=');
+  if (nameEnd == std::string_view::npos) return;
+  if (nameEnd > 0 && text[nameEnd - 1] == '+') {
+    append = true;
+    --nameEnd;
+  }
+  CountedString name(kDefinitionNameCapacity);
+  name.assign(TrimBy(text.substr(0, nameEnd), IsSpaceOrTab));
+
+  std::string_view value = text.substr(nameEnd + (append ? 2 : 1));
+  if (value.empty()) {
+    undefine(name.view());
+    return;
+  }
+  value = TrimBy(value, IsWhitespace);
+  if (MacroNode* macro = lookup(name.view())) {
+    store(*macro, value, append);
+  } else {
+    addEmpty(name.view())->value.InsertString(value);
+  }
+}
+
+void MacroTable::setString(std::string_view name, std::string_view text, bool append) {
+  if (MacroNode* macro = lookup(name)) {
+    store(*macro, text, append);
+  } else {
+    addEmpty(name)->value.InsertString(text);
+  }
+}
+
+Node* MacroTable::newNode() const {
+  return new MacroNode;
+}
+
+MacroNode* MacroTable::addEmpty(std::string_view name) {
+  auto* macro = static_cast<MacroNode*>(newNode());
+  macro->name.assign(name);
+  link(macro);
+  return macro;
+}
+
+void MacroTable::store(MacroNode& macro, std::string_view text, bool append) {
+  TextBuffer& value = macro.value;
+  // A macro set from its own value: keep a copy, the edits below move the storage.
+  std::string copy;
+  if (PointsInto(text, value)) {
+    copy.assign(text);
+    text = copy;
+  }
+  if (append) {
+    value.Trim();
+    value.MoveToEnd();
+    value.InsertChar(' ');
+  } else {
+    value.Clear();
+  }
+  value.InsertString(text);
+}
+
+}  // namespace vexor
