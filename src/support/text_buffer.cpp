@@ -193,19 +193,13 @@ void TextBuffer::Trim() {
 
 std::uint32_t TextBuffer::Find(std::string_view s) {
   if (!s.empty()) {
-    // The scan stops at the first NUL, as a terminated string would.
-    const char* base = text_.get();
-    std::uint32_t limit = static_cast<std::uint32_t>(std::strlen(base + cursor_)) + cursor_;
-    if (limit >= s.size()) {
-      for (std::uint32_t p = cursor_; p + s.size() <= limit; ++p) {
-        const void* hit = std::memchr(base + p, s[0], limit - s.size() + 1 - p);
-        if (hit == nullptr) break;
-        p = static_cast<std::uint32_t>(static_cast<const char*>(hit) - base);
-        if (std::memcmp(base + p, s.data(), s.size()) == 0) {
-          cursor_ = p;
-          return p;
-        }
-      }
+    // The scan stops at the first NUL, as a terminated string would; looking for it only up to
+    // the match keeps a search as cheap as the distance it covers.
+    const char* from = text_.get() + cursor_;
+    std::size_t at = std::string_view(from, length_ - cursor_).find(s);
+    if (at != std::string_view::npos && std::memchr(from, 0, at + s.size()) == nullptr) {
+      cursor_ += static_cast<std::uint32_t>(at);
+      return cursor_;
     }
   }
   cursor_ = length_;
