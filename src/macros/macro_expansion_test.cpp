@@ -1,0 +1,181 @@
+#include "macros/macro_expansion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/run_fixture.h"
+
+namespace vexor {
+namespace {
+
+using Macros = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kMissingParen =
+    "Script Error at line:0\r\n\tError in macro: missing closing parenthesis\r\n";
+
+std::string Recursive(const std::string& name) {
+  return "Script Error at line:0\r\n\tRecursive macro: " + name + "\r\n";
+}
+
+struct Expansion {
+  std::string text;
+  std::string out;
+  std::uint32_t errors;
+  bool cursorAtEnd;
+};
+
+Expansion Expand(const Macros& macros, const std::string& input) {
+  kit::RunFixture f;
+  f.LoadScript("");
+  for (const auto& [name, value] : macros)
+    f.run.MacroTable.setString(name, value, false);
+  TextBuffer text;
+  text.InsertString(input);
+  text.MoveTo(1);
+  ExpandMacros(f.run, text);
+  return {std::string(text.View()), f.out.text, f.run.ErrorCount, text.AtEnd()};
+}
+
+TEST(ExpandMacros, Cases) {
+  struct Case {
+    const char* name;
+    Macros macros;
+    std::string input;
+    std::string expected;
+    std::string out = "";
+  };
+  const Case cases[] = {
+      {"undefined vanishes, blank stays", {{"CFLAGS", "-O2"}}, "cl $(CFLAGS) $(SRC)", "cl -O2 "},
+      {"value with a reference", {{"A", "$(B)"}, {"B", "x"}}, "[$(A)]", "[x]"},
+      {"missing parenthesis keeps the rest", {{"B", "b"}}, "a $(B) $(C", "a b $(C", kMissingParen},
+      {"missing parenthesis after expanded text",
+       {{"A", "x"}},
+       "$(A)$(A) $(A$(A",
+       "xx $(A$(A",
+       kMissingParen},
+      {"empty name", {}, "<$()>", "<>"},
+      {"empty name defined", {{"", "e"}}, "<$()>", "<e>"},
+      {"empty value", {{"E", ""}}, "<$(E)>", "<>"},
+      {"dollar and digits", {}, "cost: $5 (net)", "cost: $5 (net)"},
+      {"no reference", {{"A", "x"}}, "plain (A) $ A)", "plain (A) $ A)"},
+      {"names do not nest", {{"A", "x"}, {"B", "y"}}, "$(A$(B))", ")"},
+      {"blanks belong to the name", {{"CC", "cl"}, {" CC ", "sp"}}, "$(CC)$( CC )", "clsp"},
+      {"case matters", {{"CC", "cl"}}, "$(cc)$(CC)", "cl"},
+      {"leftmost first",  // A's "$(C" swallows the reference to B before B is expanded
+       {{"A", "$(C"}, {"B", "b"}},
+       "$(A)$(B)!",
+       "!"},
+      {"dollar before an inserted parenthesis", {{"A", "(B)"}, {"B", "x"}}, "$$(A)", "x"},
+      {"value completes a reference", {{"A", "$(B"}, {"B", "b"}}, "$(A))", "b"},
+      {"diamond", {{"A", "$(B)$(C)"}, {"B", "$(D)"}, {"C", "$(D)"}, {"D", "d"}}, "$(A)", "dd"},
+      {"same macro in sequence",
+       {{"A", "$(B)$(B)"}, {"B", "$(C)"}, {"C", "c"}},
+       "$(A)$(A)",
+       "cccc"},
+      {"direct cycle", {{"A", "$(A)"}}, "x $(A) y", "x $(A) y", Recursive("A")},
+      {"growing cycle",
+       {{"CFLAGS", "$(CFLAGS) -O"}},
+       "cl $(CFLAGS)",
+       "cl $(CFLAGS) -O",
+       Recursive("CFLAGS")},
+      {"indirect cycle",
+       {{"A", "a$(B)"}, {"B", "b$(C)"}, {"C", "c$(A)"}},
+       "$(A)",
+       "abc$(A)",
+       Recursive("A")},
+      {"cycle below a good macro",
+       {{"TOP", "[$(A)]"}, {"A", "$(B)"}, {"B", "$(B)x"}},
+       "$(TOP)",
+       "[$(B)x]",
+       Recursive("B")},
+      // "$(" comes from A's value but "A)" from the text: A is not inside its own expansion,
+      // and the second expansion runs out of ")".
+      {"reference only partly from the value", {{"A", "$("}}, "$(A)A)", "$(", kMissingParen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Expansion e = Expand(c.macros, c.input);
+    EXPECT_EQ(e.text, c.expected);
+    EXPECT_EQ(e.out, c.out);
+    EXPECT_EQ(e.errors, c.out.empty() ? 0u : 1u);
+    EXPECT_TRUE(e.cursorAtEnd);
+  }
+}
+
+TEST(ExpandMacros, ManyReferencesAreNoCycle) {
+  // Thousands of references in one text, and a value holding hundreds of them.
+  std::string text, many, expected;
+  for (int i = 0; i < 5000; ++i)
+    text += "$(X)";
+  for (int i = 0; i < 300; ++i)
+    many += "$(X)-";
+  Expansion e = Expand({{"X", "x"}}, text);
+  EXPECT_EQ(e.text, std::string(5000, 'x'));
+  EXPECT_EQ(e.out, "");
+  for (int i = 0; i < 300; ++i)
+    expected += "x-";
+  e = Expand({{"X", "x"}, {"M", many}}, "$(M)|$(M)");
+  EXPECT_EQ(e.text, expected + "|" + expected);
+  EXPECT_EQ(e.out, "");
+}
+
+TEST(ExpandMacros, LongChainIsNoCycle) {
+  Macros chain;
+  for (int i = 0; i < 200; ++i) {
+    std::string next = std::to_string(i + 1);
+    chain.push_back({std::string("M").append(std::to_string(i)),
+                     std::string("<$(M").append(next).append(")>")});
+  }
+  Expansion e = Expand(chain, "$(M0)");
+  EXPECT_EQ(e.text, std::string(200, '<') + std::string(200, '>'));
+  EXPECT_EQ(e.out, "");
+  chain.back().second = "$(M0)";
+  e = Expand(chain, "$(M0)");
+  EXPECT_EQ(e.text, std::string(199, '<') + "$(M0)" + std::string(199, '>'));
+  EXPECT_EQ(e.out, Recursive("M0"));
+}
+
+TEST(ExpandMacros, NameCapacity) {
+  std::string name(128, 'n');
+  EXPECT_EQ(Expand({{name, "ok"}}, "$(" + name + ")").text, "ok");
+  kit::RunFixture f;
+  f.LoadScript("");
+  TextBuffer text;
+  text.InsertString("$(" + name + "n)");
+  try {
+    ExpandMacros(f.run, text);
+    FAIL() << "no fatal error";
+  } catch (const FatalError& e) {
+    EXPECT_STREQ(e.what(), "String Overflow");
+  }
+}
+
+TEST(ExpandMacros, ErrorNamesTheScriptLine) {
+  kit::RunFixture f;
+  TextBuffer& script = f.LoadScript("first\nsecond\nthird $(X\n");
+  script.Find("third");
+  TextBuffer text;
+  text.InsertString("$(X");
+  ExpandMacros(f.run, text);
+  EXPECT_EQ(f.out.text,
+            "Script Error at line:3\r\n\tError in macro: missing closing parenthesis\r\n");
+}
+
+TEST(ExpandMacros, SeesValuesOfTheMoment) {
+  kit::RunFixture f;
+  f.LoadScript("");
+  f.run.MacroTable.setString("V", "1", false);
+  TextBuffer text;
+  text.InsertString("$(V)");
+  ExpandMacros(f.run, text);
+  f.run.MacroTable.setString("V", "2", false);
+  text.InsertString("$(V)");
+  ExpandMacros(f.run, text);
+  EXPECT_EQ(text.View(), "12");
+}
+
+}  // namespace
+}  // namespace vexor
