@@ -1,35 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "kit/test_support.h"
 #include "support/section_file.h"
 
 namespace vexor {
 namespace {
 
+using kit::Doc;
+using kit::FatalName;
+using kit::TempDir;
+
 using namespace std::string_literals;
-
-std::unique_ptr<SectionFile> Doc(std::string_view content) {
-  auto doc = std::make_unique<SectionFile>();
-  doc->text.InsertString(content);
-  doc->text.MoveToStart();
-  return doc;
-}
-
-std::string FatalOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FatalError& e) {
-    return e.what();
-  }
-  return "no fatal error";
-}
 
 struct StringCase {
   const char* name;
@@ -76,7 +63,7 @@ TEST(SectionFileEntriesTest, FindKeyLeavesCursorAfterEquals) {
   ASSERT_TRUE(doc->FindSection("a"));
   ASSERT_TRUE(doc->FindKey("k"));
   EXPECT_EQ(doc->text.NewLineRest(), " v");
-  EXPECT_EQ(FatalOf([&] {
+  EXPECT_EQ(FatalName([&] {
               auto longLine = Doc("[a]\r\n" + std::string(4097, 'x') + "\r\n");
               longLine->KeyExists("a", "k");
             }),
@@ -154,7 +141,7 @@ TEST(SectionFileEntriesTest, ReadNumberFatalErrors) {
   for (const FatalCase& c : cases) {
     SCOPED_TRACE(c.value);
     auto doc = Doc("[a]\r\nk=" + std::string(c.value) + "\r\n");
-    EXPECT_EQ(FatalOf([&] {
+    EXPECT_EQ(FatalName([&] {
                 if (c.reader == Reader::kHex) doc->ReadHex("a", "k");
                 if (c.reader == Reader::kInt) doc->ReadInt("a", "k");
                 if (c.reader == Reader::kUnsigned) doc->ReadUnsigned("a", "k");
@@ -378,12 +365,10 @@ TEST(SectionFileEntriesTest, RoundTripThroughAFile) {
   doc.InsertSectionLine("list", 0, "first");
   doc.InsertSectionLine("list", 1, "second");
 
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("vexor-section-file-" + std::to_string(std::random_device{}()) + ".ini");
-  doc.SaveAs(path.string());
-  SectionFile loaded(path.string());
-  std::filesystem::remove(path);
+  TempDir dir;
+  const std::string path = dir.Path("saved.ini");
+  doc.SaveAs(path);
+  SectionFile loaded(path);
 
   EXPECT_EQ(loaded.text.View(), doc.text.View());
   EXPECT_EQ(loaded.ReadStringCopy("names", "greeting"), "hello world ; a comment");

@@ -1,4 +1,5 @@
 #include "support/section_file.h"
+#include "kit/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,9 @@
 namespace vexor {
 namespace {
 
-using namespace std::string_literals;
+using kit::Doc;
 
-std::unique_ptr<SectionFile> Doc(std::string_view content) {
-  auto doc = std::make_unique<SectionFile>();
-  doc->text.InsertString(content);
-  doc->text.MoveToStart();
-  return doc;
-}
+using namespace std::string_literals;
 
 struct TextCase {
   const char* name;

@@ -1,52 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <random>
 #include <string>
 
+#include "kit/test_support.h"
 #include "support/fatal.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
 namespace {
 
+using kit::FatalName;
+using kit::Text;
+
 using namespace std::string_literals;
-
-TextBuffer Text(std::string_view text, std::uint32_t cursor = 0) {
-  TextBuffer buffer;
-  buffer.InsertString(text);
-  buffer.MoveTo(cursor);
-  return buffer;
-}
-
-std::string FatalName(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.what();
-  }
-  return "none";
-}
 
 class TextBufferFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vexor_text_buffer_edit_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string File(const std::string& name, std::string_view content) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    return dir_.File(name, content);
   }
-  std::string Missing() const { return (dir_ / "missing").string(); }
+  std::string Missing() const { return dir_.Path("missing"); }
 
  private:
-  std::filesystem::path dir_;
+  kit::TempDir dir_;
 };
 
 TEST_F(TextBufferFileTest, InsertFile) {

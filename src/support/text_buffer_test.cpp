@@ -2,60 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "interpreter/target_interpreter.h"
+#include "kit/test_support.h"
 #include "support/fatal.h"
 #include "support/output.h"
 
 namespace vexor {
 namespace {
 
+using kit::FatalName;
+using kit::TempDir;
+using kit::Text;
+
 using namespace std::string_literals;
-
-// The interpreter's word delimiters: NUL, tab, LF, CR, space and + , : < = > |.
-constexpr CharSet kScriptSet{0, '\t', '\n', '\r', ' ', '+', ',', ':', '<', '=', '>', '|'};
-
-TextBuffer Text(std::string_view text, std::uint32_t cursor = 0) {
-  TextBuffer buffer;
-  buffer.InsertString(text);
-  buffer.MoveTo(cursor);
-  return buffer;
-}
-
-// The name of the fatal error `action` raises, or "none".
-std::string FatalName(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.what();
-  }
-  return "none";
-}
-
-// A fresh directory under the system's temporary directory, removed again by the destructor.
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vexor_text_buffer_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name, std::string_view content) const {
-    std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST(TextBufferTest, EmptyText) {
   TextBuffer text;
@@ -170,7 +132,7 @@ TEST(TextBufferTest, ReadWordInto) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TextBuffer text = Text(c.text);
-    if (c.scriptDelimiters) text.SetDelimiters(kScriptSet);
+    if (c.scriptDelimiters) text.SetDelimiters(kScriptDelimiters);
     CountedString word(100);
     for (std::size_t i = 0; i < c.words.size(); ++i) {
       ASSERT_EQ(text.ReadWordInto(&word), &word);
@@ -467,7 +429,7 @@ TEST(TextBufferTest, AppendRangeToGrowsAsCharacterInsertionDoes) {
 TEST(TextBufferTest, CreateFromFileAndSaveToFile) {
   TempDir dir;
   TextBuffer text;
-  text.SetDelimiters(kScriptSet);
+  text.SetDelimiters(kScriptDelimiters);
   text.CreateFromFile(dir.File("in", "line\r\n\0x"s));
   EXPECT_EQ(text.View(), "line\r\n\0x"s);
   EXPECT_EQ(text.Capacity(), 8u);
@@ -497,7 +459,7 @@ TEST(TextBufferTest, ClearKeepsDelimitersAndDecimals) {
   TempDir dir;
   TextBuffer text;
   text.CreateFromFile(dir.File("f", "abc"));
-  text.SetDelimiters(kScriptSet);
+  text.SetDelimiters(kScriptDelimiters);
   text.SetRealDecimals(2);
   text.Select(1, 2);
   text.Clear();

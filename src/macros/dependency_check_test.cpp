@@ -1,0 +1,105 @@
+#include "macros/dependency_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/run_fixture.h"
+
+namespace vexor {
+namespace {
+
+struct Stamp {
+  std::string name;
+  std::uint64_t time;
+};
+
+struct DependencyCase {
+  const char* name;
+  const char* script;  ///< from the "@" on
+  std::vector<Stamp> files;
+  bool build;
+  std::string out = "";
+  bool force = false;
+};
+
+constexpr std::uint64_t k2Pow32 = std::uint64_t{1} << 32;
+
+TEST(CheckDependenciesTest, AnswersFromTheFileTimes) {
+  const DependencyCase cases[] = {
+      {"target newer", "@out a b\nnext", {{"out", 10}, {"a", 5}, {"b", 9}}, false},
+      {"equal times are up to date", "@out a\nnext", {{"out", 10}, {"a", 10}}, false},
+      {"one dependency newer", "@out a b\nnext", {{"out", 10}, {"a", 5}, {"b", 11}}, true},
+      {"only a target", "@out\nnext", {{"out", 10}}, false},
+      {"target missing, dependencies not looked at", "@out gone\nnext", {}, true},
+      {"newer dependency before a missing one",
+       "@out a gone\nnext",
+       {{"out", 10}, {"a", 11}},
+       true},
+      {"nanoseconds apart",
+       "@out a\nnext",
+       {{"out", 1'700'000'000'000'000'000}, {"a", 1'700'000'000'000'000'001}},
+       true},
+      // Truncated to 32 bits, the dependency would look far newer than the target.
+      {"all 64 bits compare", "@out a\nnext", {{"out", k2Pow32}, {"a", k2Pow32 - 1}}, false},
+      {"commas separate words",
+       "@lib x.o,y.o,z.o\nnext",
+       {{"lib", 10}, {"x.o", 1}, {"y.o", 2}, {"z.o", 12}},
+       true},
+      {"continuation lines",
+       "@out a,\n   b \\\n c\nnext",
+       {{"out", 10}, {"a", 1}, {"b", 1}, {"c", 11}},
+       true},
+      {"macros are expanded", "@out $(OBJS)\nnext", {{"out", 10}, {"a.o", 1}, {"b.o", 11}}, true},
+      {"quoted names keep blanks",
+       "@\"my out\" \"a b\"\nnext",
+       {{"my out", 10}, {"a b", 11}},
+       true},
+      {"drive letter splits the target",
+       "@C:\\out a\nnext",
+       {{"C", 10}, {"\\out", 1}, {"a", 1}},
+       false},
+      {"missing dependency",
+       "@out a gone b\nnext",
+       {{"out", 10}, {"a", 1}, {"b", 11}},
+       false,
+       "Script Error at line:2\r\n\tDependency file not found :gone\r\n"},
+      {"no target",
+       "@   \nnext",
+       {},
+       false,
+       "Script Error at line:2\r\n\tComparing files must have a target\r\n"},
+      {"-b looks at nothing", "@\nnext", {}, true, "", true},
+      {"-b with a missing dependency", "@out gone\nnext", {{"out", 10}}, true, "", true},
+  };
+  for (const DependencyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    f.run.MacroTable.setString("OBJS", "a.o b.o", false);
+    f.run.RunOptions.ForceBuild = c.force;
+    for (const Stamp& s : c.files)
+      f.host.PutAt(s.name, "", s.time);
+    TextBuffer& script = f.LoadScript(c.script);
+    bool build = CheckDependencies(f.run, script);
+    EXPECT_EQ(f.out.text, c.out);
+    EXPECT_EQ(f.run.ErrorCount, c.out.empty() ? 0u : 1u);
+    if (c.out.empty()) {
+      EXPECT_EQ(build, c.build);
+    }
+    EXPECT_EQ(script.View().substr(script.Position()), "next");
+  }
+}
+
+TEST(FileTimeTest, GivesTheHostsTimeAndFailsFatallyForAMissingFile) {
+  kit::RunFixture f;
+  f.host.PutAt("a", "", 42);
+  std::uint64_t time = 7;
+  EXPECT_TRUE(FileTime(f.run, "a", time));
+  EXPECT_EQ(time, 42u);
+  EXPECT_THROW(FileTime(f.run, "gone", time), FatalError);
+}
+
+}  // namespace
+}  // namespace vexor

@@ -1,0 +1,241 @@
+#include "macros/macro_declarations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/run_fixture.h"
+#include "kit/test_support.h"
+
+namespace vexor {
+namespace {
+
+using kit::Render;
+
+using Macros = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kExpecting = "\r\n\texpecting '=' or '+=' after macro declaration\r\n";
+const std::string kSyntax = "\r\n\tSyntax:  macro: macro [+]= expression \r\n";
+const std::string kMissingParen = "\r\n\tError in macro: missing closing parenthesis\r\n";
+
+struct Case {
+  const char* name;
+  Macros before;
+  std::string script;
+  std::string table;  ///< "name=[value]" in creation order
+  std::string out = "";
+  std::string rest = "";  ///< the script from the cursor on, afterwards
+};
+
+struct Outcome {
+  std::string table, out, rest;
+};
+
+/// Runs `apply` on `script` with the cursor after the first `from` (on the line after it, or
+/// on its first character when `onIt`).
+template <typename Apply>
+Outcome Declare(const Case& c, std::string_view from, bool onIt, Apply apply) {
+  kit::RunFixture f;
+  for (const auto& [name, value] : c.before)
+    f.run.MacroTable.setString(name, value, false);
+  TextBuffer& script = f.LoadScript(c.script);
+  EXPECT_NE(script.Find(from), kNotFound);
+  if (!onIt) script.NextLine();
+  apply(f.run, script);
+  return {Render(f.run.MacroTable), f.out.text,
+          std::string(script.View().substr(script.Position()))};
+}
+
+void Check(const Case& c, const Outcome& o) {
+  EXPECT_EQ(o.table, c.table);
+  EXPECT_EQ(o.out, c.out);
+  EXPECT_EQ(o.rest, c.rest);
+}
+
+TEST(ApplyMacroSection, Cases) {
+  const Case cases[] = {
+      {"spacing",
+       {},
+       "[MACROS]\r\nA = value\r\nB=value\r\n\tC   =   value  \r\n",
+       "A=[value] B=[value] C=[value]"},
+      {"append",
+       {{"N", "x \r\n"}},
+       "[MACROS]\r\nN += more\r\nM += new\r\nN+=last",
+       "N=[x more last] M=[new]"},
+      {"plain replaces a command-line value",
+       {{"CC", "cl"}},
+       "[MACROS]\r\nCC = gcc\r\n",
+       "CC=[gcc]"},
+      {"comment after a value keeps the blank",
+       {},
+       "[MACROS]\r\nA = x ; note\r\nB = ;only\r\n",
+       "A=[x ] B=[]"},
+      {"empty value deletes", {{"A", "1"}}, "[MACROS]\r\nA =  \t\r\nB = 2\r\n", "B=[2]"},
+      {"comment lines and indentation", {}, "[MACROS]\r\n; A = 1\r\n  ;\r\n\r\n   B = 2", "B=[2]"},
+      {"backslash joins with one blank",
+       {},
+       "[MACROS]\r\nSRC = a.c  \\\r\n    b.c\r\n",
+       "SRC=[a.c b.c]"},
+      {"comma joins directly",
+       {},
+       "[MACROS]\r\nSRC = a.c,\r\n    b.c, \\\r\n c.c\r\n",
+       "SRC=[a.c,b.c, c.c]"},
+      {"continuation passes empty and comment lines",
+       {},
+       "[MACROS]\r\nSRC = a.c \\\r\n\r\n ; skipped\r\n\t b.c ; tail\r\nX = 1",
+       "SRC=[a.c b.c ] X=[1]"},
+      {"continuation takes a [ line as text",
+       {},
+       "[MACROS]\r\nA = x,\r\n[BUILD]\r\nB = 1\r\n",
+       "A=[x,[BUILD]] B=[1]"},
+      {"mark against the comment continues",
+       {},
+       "[MACROS]\r\nA = x\\; c\r\n y\r\nB = 2",
+       "A=[x y] B=[2]"},
+      {"blank before the comment ends the value",
+       {},
+       "[MACROS]\r\nA = x \\ ; c\r\nB = 2",
+       "A=[x \\ ] B=[2]"},
+      {"section ends at an indented [",
+       {},
+       "[MACROS]\r\nA = 1\r\n  [oops\r\nB = 2\r\n",
+       "A=[1]",
+       "",
+       "[oops\r\nB = 2\r\n"},
+      {"last section ends at the end", {}, "[BUILD]\r\necho\r\n[MACROS]\r\nA = 1\r\n\r\n", "A=[1]"},
+      {"double-quoted name", {}, "[MACROS]\r\n\"a b=c\" = 1\r\n", "a b=c=[1]"},
+      {"= on a later line", {}, "[MACROS]\r\nA\r\n\r\n  = 1\r\n", "A=[1]"},
+      {"value expanded when declared",
+       {{"FLAGS", "-g"}},
+       "[MACROS]\r\nFLAGS = $(FLAGS) -O2\r\nNEW = $(NEW) -x\r\nREF = $(FLAGS)\r\n",
+       "FLAGS=[-g -O2] NEW=[ -x] REF=[-g -O2]"},
+      {"comma on the last line", {}, "[MACROS]\r\nA = x,", "A=[x,]"},
+      {"backslash on the last line", {}, "[MACROS]\r\nA = x \\", "A=[x]"},
+      {"continuation reaching the end", {}, "[MACROS]\r\nA = x,\r\n ; c\r\n\r\n", "A=[x,]"},
+      {"backslash then only blank lines", {}, "[MACROS]\r\nA = x \\\r\n   \r\n", "A=[x]"},
+      // Errors: the line is that of the character found instead of "=", or for a failed
+      // expansion the line after the declaration; nothing after the error is read.
+      {"missing =",
+       {},
+       "[MACROS]\r\nA = 1\r\nB 2\r\nC = 3\r\n",
+       "A=[1]",
+       "Script Error at line:3" + kExpecting,
+       "2\r\nC = 3\r\n"},
+      {"missing = found on a later line",
+       {},
+       "[MACROS]\r\nA\r\n\r\nB = 1\r\n",
+       "",
+       "Script Error at line:4" + kExpecting,
+       "B = 1\r\n"},
+      {"single-quoted name",
+       {},
+       "[MACROS]\r\n'a b' = 1\r\n",
+       "",
+       "Script Error at line:2" + kExpecting,
+       "' = 1\r\n"},
+      {"blank between + and =",
+       {},
+       "[MACROS]\r\nA + = 1\r\n",
+       "",
+       "Script Error at line:2" + kExpecting,
+       " = 1\r\n"},
+      {"expansion error",
+       {},
+       "[MACROS]\r\nA = 1\r\nB = $(A\r\nC = 3\r\n",
+       "A=[1]",
+       "Script Error at line:4" + kMissingParen,
+       "C = 3\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Check(c, Declare(c, "[MACROS]", false, ApplyMacroSection));
+  }
+}
+
+TEST(ApplyMacroSection, NothingIsStoredAfterAnEarlierError) {
+  kit::RunFixture f;
+  TextBuffer& script = f.LoadScript("A = 1\r\n");
+  f.run.ErrorCount = 1;
+  ApplyMacroSection(f.run, script);
+  EXPECT_EQ(f.run.MacroTable.count(), 0u);
+}
+
+TEST(ApplyMacroSection, Capacities) {
+  auto fatal = [](const std::string& script) {
+    kit::RunFixture f;
+    TextBuffer& text = f.LoadScript(script);
+    try {
+      ApplyMacroSection(f.run, text);
+    } catch (const FatalError& e) {
+      return std::string(e.what());
+    }
+    return std::string(f.run.MacroTable.count() == 1 ? "stored" : "?");
+  };
+  EXPECT_EQ(fatal(std::string(256, 'n') + " = 1"), "stored");
+  EXPECT_EQ(fatal(std::string(257, 'n') + " = 1"), "String Overflow");
+  // The line string takes the rest of the line before it is trimmed.
+  EXPECT_EQ(fatal("A =" + std::string(4096, 'v')), "stored");
+  EXPECT_EQ(fatal("A = " + std::string(4096, 'v')), "String Overflow");
+}
+
+TEST(MacroDirective, Cases) {
+  const Case cases[] = {
+      {"blank before >> is dropped",
+       {{"NAME", "app"}},
+       "<< macro: OUT = $(NAME).exe >> ignored\r\nnext",
+       "NAME=[app] OUT=[app.exe]",
+       "",
+       "next"},
+      {"expression against >> loses its last character",
+       {},
+       "<< macro: X = abc>>\r\nnext",
+       "X=[ab]",
+       "",
+       "next"},
+      {"empty expression deletes", {{"OUT", "o"}}, "<< macro: OUT = >>\r\nnext", "", "", "next"},
+      {"a>b deletes", {{"X", "x"}}, "<< macro: X = a>b >>\r\nnext", "", "", "next"},
+      {"= right before >", {{"X", "x"}}, "<macro:X=>\r\nnext", "", "", "next"},
+      {"append",
+       {{"X", "x"}},
+       "<< macro: X += y >>\r\n<< macro: X+=z >>\r\n",
+       "X=[x y]",
+       "",
+       "<< macro: X+=z >>\r\n"},
+      {"append to absent", {}, "<< macro: X += y >>", "X=[y]", "", ""},
+      {"replace", {{"X", "x"}}, "<< macro: X = y >>\r\n", "X=[y]", "", ""},
+      {"multi-line expression",
+       {},
+       "<< macro: L = a\r\n\tb >>\r\nnext",
+       "L=[a\r\n\tb]",
+       "",
+       "next"},
+      {"quoted name", {}, "<< macro: \"a b\" = 1 >>\r\n", "a b=[1]", "", ""},
+      {"missing =",
+       {{"X", "x"}},
+       "line\r\n<< macro: X 1 >>\r\nnext",
+       "X=[x]",
+       "Script Error at line:2" + kExpecting,
+       "1 >>\r\nnext"},
+      {"missing >",
+       {},
+       "<< macro: X = 1\r\nnext\r\nlast",
+       "",
+       "Script Error at line:3" + kSyntax,
+       ""},
+      {"expansion error stores nothing",
+       {{"X", "x"}},
+       "line\r\n<< macro: X = $(A >>\r\nnext",
+       "X=[x]",
+       "Script Error at line:2" + kMissingParen,
+       ">>\r\nnext"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Check(c, Declare(c, ":", true, MacroDirective));
+  }
+}
+
+}  // namespace
+}  // namespace vexor

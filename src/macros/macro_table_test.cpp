@@ -1,0 +1,137 @@
+#include "macros/macro_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/test_support.h"
+#include "support/char_set.h"
+
+namespace vexor {
+namespace {
+
+using kit::Render;
+using kit::Text;
+
+TEST(MacroTable, CommandLineDefinitions) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> definitions;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain", {"CC=cl"}, "CC=[cl]"},
+      {"append", {"CFLAGS=-O2", "CFLAGS+=-W3"}, "CFLAGS=[-O2 -W3]"},
+      {"append to absent", {"A+=x"}, "A=[x]"},
+      {"plus inside name", {"A+B=1"}, "A+B=[1]"},
+      {"plus plus", {"A++=1"}, "A+=[1]"},
+      {"value starting with =", {"X==y"}, "X=[=y]"},
+      {"empty value deletes", {"A=1", "X=2", "X="}, "A=[1]"},
+      {"empty append deletes", {"X=2", "X+="}, ""},
+      {"empty append on absent", {"X+="}, ""},
+      {"no = is ignored", {"CC", "-x", "A=1"}, "A=[1]"},
+      {"empty name", {"=v"}, "=[v]"},
+      {"trimmed", {" \t CC \t= \tcl -x\t  "}, "CC=[cl -x]"},
+      {"blanks only after = delete", {"X=1", "X=   "}, ""},
+      {"case matters", {"CC=cl", "cc=gcc"}, "CC=[cl] cc=[gcc]"},
+      {"redefinition keeps position", {"A=1", "B=2", "A=3"}, "A=[3] B=[2]"},
+      {"literal references", {"A=$(B) x"}, "A=[$(B) x]"},
+      {"value whitespace trimmed", {"A=\r\n x \n"}, "A=[x]"},
+      {"append trims old value", {"A=x", "A+=y", "A+=z"}, "A=[x y z]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MacroTable table;
+    CountedString argument(503);
+    for (const std::string& d : c.definitions) {
+      argument.assign(d);
+      table.define(argument);
+    }
+    EXPECT_EQ(Render(table), c.expected);
+  }
+}
+
+TEST(MacroTable, DefinitionIsTrimmedInPlace) {
+  MacroTable table;
+  CountedString argument(503);
+  argument.assign("  A = b \t");
+  table.define(argument);
+  EXPECT_EQ(argument.str(), "A = b");
+}
+
+TEST(MacroTable, DefinitionNameCapacity) {
+  MacroTable table;
+  CountedString argument(503);
+  argument.assign(std::string(100, 'n') + "=v");
+  table.define(argument);
+  EXPECT_NE(table.lookup(std::string(100, 'n')), nullptr);
+  argument.assign(std::string(101, 'n') + "=v");
+  try {
+    table.define(argument);
+    FAIL() << "no fatal error";
+  } catch (const FatalError& e) {
+    EXPECT_STREQ(e.what(), "String Overflow");
+  }
+}
+
+TEST(MacroTable, SetLookupUndefine) {
+  MacroTable table;
+  table.set("A", Text("one"), false);
+  table.set("A", Text("two"), false);
+  EXPECT_EQ(table.count(), 1u);
+  EXPECT_EQ(Render(table), "A=[two]");
+  EXPECT_EQ(table.lookup("a"), nullptr);
+
+  table.set("E", Text(""), false);
+  ASSERT_NE(table.lookup("E"), nullptr);
+  table.set("E", Text("x"), true);
+  EXPECT_EQ(table.lookup("E")->value.View(), " x");
+
+  table.set("W", Text("old \r\n\t"), false);
+  table.set("W", Text("new"), true);
+  EXPECT_EQ(table.lookup("W")->value.View(), "old new");
+
+  table.set("N", Text("fresh"), true);
+  EXPECT_EQ(table.lookup("N")->value.View(), "fresh");
+
+  table.undefine("absent");
+  table.undefine("E");
+  EXPECT_EQ(table.lookup("E"), nullptr);
+  EXPECT_EQ(Render(table), "A=[two] W=[old new] N=[fresh]");
+  table.undefine("A");
+  table.undefine("N");
+  EXPECT_EQ(table.first(), table.lookup("W"));
+  EXPECT_EQ(table.last(), nullptr);
+}
+
+TEST(MacroTable, SetStringAndOwnValue) {
+  MacroTable table;
+  table.setString("%", "a.c", false);
+  table.setString("%", "b.c", false);
+  table.setString("%", "x", true);
+  EXPECT_EQ(Render(table), "%=[b.c x]");
+  // A macro given its own value: the text must survive the value being rebuilt.
+  MacroNode* m = table.lookup("%");
+  table.set("%", m->value, true);
+  EXPECT_EQ(m->value.View(), "b.c x b.c x");
+  table.set("%", m->value, false);
+  EXPECT_EQ(m->value.View(), "b.c x b.c x");
+}
+
+TEST(MacroTable, ValueIsAFreshBufferWithDefaultDelimiters) {
+  MacroTable table;
+  std::string big(5000, 'v');
+  table.set("A", Text(big), false);
+  table.set("A", Text("short"), false);
+  const TextBuffer& value = table.lookup("A")->value;
+  EXPECT_EQ(value.Capacity(), 4094u);
+  EXPECT_TRUE(value.Delimiters().contains('-'));
+  EXPECT_FALSE(value.Delimiters().contains('='));
+  table.destroy();
+  EXPECT_EQ(table.count(), 0u);
+  EXPECT_EQ(table.first(), nullptr);
+}
+
+}  // namespace
+}  // namespace vexor

@@ -1,0 +1,44 @@
+#pragma once
+
+// Small helpers shared by the unit tests.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "macros/macro_table.h"
+#include "support/section_file.h"
+#include "support/text_buffer.h"
+
+namespace kit {
+
+/// A buffer holding `text` with the cursor at `cursor`.
+vexor::TextBuffer Text(std::string_view text, std::uint32_t cursor = 0);
+
+/// A document holding `content`, cursor at its start.
+std::unique_ptr<vexor::SectionFile> Doc(std::string_view content);
+
+/// The name of the fatal error `action` raises, or "none".
+std::string FatalName(const std::function<void()>& action);
+
+/// The table in creation order: "name=[value]" for each macro, blank separated.
+std::string Render(const vexor::MacroTable& table);
+
+/// A fresh directory under the system's temporary directory, removed again by the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  /// Writes `content` to the file `name` in the directory and returns its path.
+  std::string File(const std::string& name, std::string_view content) const;
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace kit
