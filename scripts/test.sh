@@ -10,4 +10,4 @@ preset=debug
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"
-bash tests/windows/run.sh
+VEXOR_NATIVE_BUILD="$top/build/$preset" sh tests/windows/run.sh

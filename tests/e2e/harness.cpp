@@ -72,6 +72,79 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+/// Runs wine with `args` (a reg.exe call), its output discarded; true when it exits 0.
+bool RunWine(std::vector<std::string> args) {
+  args.insert(args.begin(), Env("VEXOR_E2E_WINE", "/usr/bin/wine"));
+  std::vector<char*> argv;
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> RegAdd(const char* key, const char* name, const char* type,
+                                const std::string& value) {
+  return {"reg", "add", key, "/v", name, "/t", type, "/d", value, "/f"};
+}
+
+std::vector<std::string> RegDelete(const char* key, const char* name) {
+  return {"reg", "delete", key, "/v", name, "/f"};
+}
+
+/// Under wine a program's COMSPEC comes from the prefix's registry, whatever the caller's
+/// environment holds. A case's own value is therefore set there for its run: a user variable
+/// overrides the system's; unset means the system's value is removed. Undone on destruction.
+class WineComspec {
+ public:
+  explicit WineComspec(const std::optional<std::string>& comspec) {
+    constexpr const char* kSystemKey =
+        "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    constexpr const char* kUserKey = "HKCU\\Environment";
+    if (!comspec) return;
+    if (comspec->empty()) {
+      set_ = RegDelete(kSystemKey, "ComSpec");
+      undo_ = RegAdd(kSystemKey, "ComSpec", "REG_EXPAND_SZ", "%SystemRoot%\\system32\\cmd.exe");
+    } else {
+      set_ = RegAdd(kUserKey, "COMSPEC", "REG_SZ", *comspec);
+      undo_ = RegDelete(kUserKey, "COMSPEC");
+    }
+    if (!RunWine(set_)) ADD_FAILURE() << "wine reg could not set COMSPEC for the case";
+  }
+  ~WineComspec() {
+    if (!undo_.empty() && !RunWine(undo_)) ADD_FAILURE() << "wine reg could not restore COMSPEC";
+  }
+  WineComspec(const WineComspec&) = delete;
+  WineComspec& operator=(const WineComspec&) = delete;
+
+ private:
+  std::vector<std::string> set_, undo_;
+};
+
+/// The expected stdout of a case in this mode. A shell-neutral case writes its commands' output
+/// as a POSIX shell prints it, one LF per line; cmd.exe's echo ends each line with CR LF, so
+/// under wine every LF that is not already part of a CR LF becomes one. vexor's own lines are
+/// CR LF already and stay as they are.
+std::string ExpectedOut(const Case& c) {
+  if (!WindowsMode() || c.shell != Shell::kAny) return c.out;
+  std::string out;
+  for (std::size_t i = 0; i < c.out.size(); ++i) {
+    if (c.out[i] == '\n' && (i == 0 || c.out[i - 1] != '\r')) out += '\r';
+    out += c.out[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 bool WindowsMode() {
@@ -116,9 +189,10 @@ Outcome RunCase(const Case& c) {
     if (std::strncmp(*e, "COMSPEC=", 8) != 0) env.emplace_back(*e);
   }
   std::vector<std::string> argv;
+  std::optional<WineComspec> wineComspec;
   if (WindowsMode()) {
-    // wine sets COMSPEC to its cmd.exe itself unless the case asks for another value.
-    if (c.comspec && !c.comspec->empty()) env.push_back("COMSPEC=" + *c.comspec);
+    // wine sets COMSPEC to its cmd.exe itself; another value goes through the registry.
+    wineComspec.emplace(c.comspec);
     argv.push_back(Env("VEXOR_E2E_WINE", "/usr/bin/wine"));
     argv.push_back(Env("VEXOR_E2E_BINARY"));
   } else {
@@ -171,7 +245,7 @@ void CheckCase(const Case& c) {
   if (c.shell == Shell::kWindows && !WindowsMode()) GTEST_SKIP() << "cmd.exe case";
   Outcome o = RunCase(c);
   ASSERT_FALSE(o.dir.empty()) << "no temporary directory";
-  EXPECT_EQ(o.out, c.out) << "stderr: " << o.err;
+  EXPECT_EQ(o.out, ExpectedOut(c)) << "stderr: " << o.err;
   EXPECT_EQ(o.status, c.status) << "stderr: " << o.err;
   for (const Expect& e : c.after) {
     fs::path path = fs::path(o.dir) / e.name;

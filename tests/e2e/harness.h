@@ -3,7 +3,8 @@
 // End-to-end runner: each case is a script, arguments, environment, the exact stdout bytes, the
 // exit status and the files expected afterwards. The runner makes a fresh temporary directory,
 // runs the built binary there and compares. With VEXOR_E2E_MODE=windows it runs vexor.exe
-// (VEXOR_E2E_BINARY) under wine instead, with wine's own COMSPEC (cmd.exe).
+// (VEXOR_E2E_BINARY) under wine instead, with wine's own COMSPEC (cmd.exe); a case's own COMSPEC
+// is then set in the wine prefix's registry for that run (wine ignores the Unix variable).
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,13 @@ struct Expect {
 
 struct Case {
   std::string name;
-  std::string script;             ///< the script text, written to `scriptFile`
-  std::vector<std::string> args;  ///< the arguments after the program name
-  std::string out;                ///< expected stdout; use Summary() for the closing lines
-  int status = 0;                 ///< expected exit status
-  std::vector<File> files = {};   ///< created before the run
+  std::string script = "";             ///< the script text, written to `scriptFile`
+  std::vector<std::string> args = {};  ///< the arguments after the program name
+  /// Expected stdout; use Summary() for the closing lines. In Windows mode a kAny case's lone
+  /// LFs are expected as CR LF, as cmd.exe's echo ends its lines.
+  std::string out = "";
+  int status = 0;                ///< expected exit status
+  std::vector<File> files = {};  ///< created before the run
   std::vector<Expect> after = {};
   Shell shell = Shell::kAny;
   std::string scriptFile = "vexor";  ///< the script's file name; empty: no script is written
@@ -66,6 +69,10 @@ void CheckCase(const Case& c);
 /// Google Test glue: a table of cases becomes one parameterised suite.
 class E2e : public ::testing::TestWithParam<Case> {};
 std::string CaseName(const ::testing::TestParamInfo<Case>& info);
+/// Shows a case by its name in test listings instead of its bytes.
+inline void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 }  // namespace e2e
 

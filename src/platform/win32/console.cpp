@@ -1,0 +1,109 @@
+// Command line, environment, standard streams, exit and clock on Windows.
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/windows_api.h"
+#include "support/fatal.h"
+
+namespace vexor::platform {
+
+namespace {
+
+// Old consoles refuse a single WriteFile much over 64 KB, so long texts go in pieces.
+constexpr std::size_t kWritePiece = 32768;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool WriteAll(DWORD which, std::string_view bytes) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  while (!bytes.empty()) {
+    DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kWritePiece));
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr) || written == 0) {
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandArguments(int /*argc*/, char** /*argv*/) {
+  // A Windows process gets one command line; the C runtime's argv splits it by other rules
+  // (backslashes before quotes), so the words are taken from the line itself.
+  std::string line = Narrow(::GetCommandLineW());
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  bool program = true;
+  for (;;) {
+    while (pos < line.size() && IsBlank(line[pos]))
+      ++pos;
+    if (pos >= line.size()) break;
+    std::string word;
+    bool quoted = false;
+    for (; pos < line.size() && (quoted || !IsBlank(line[pos])); ++pos) {
+      if (line[pos] == '"') {
+        quoted = !quoted;
+      } else {
+        word += line[pos];
+      }
+    }
+    if (!program) words.push_back(std::move(word));
+    program = false;
+  }
+  return words;
+}
+
+bool GetEnvironmentText(const char* name, std::string& value) {
+  std::wstring wideName = Wide(name);
+  std::wstring buffer(256, L'\0');
+  for (;;) {
+    // An empty value and a missing variable both give 0; only the error code tells them apart.
+    ::SetLastError(ERROR_SUCCESS);
+    DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), buffer.data(),
+                                           static_cast<DWORD>(buffer.size()));
+    if (size == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+    if (size < buffer.size()) {
+      buffer.resize(size);
+      value = Narrow(buffer);
+      return true;
+    }
+    buffer.resize(size);  // too small: size is what is needed, terminator included
+  }
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  if (!WriteAll(STD_OUTPUT_HANDLE, bytes)) {
+    Fatal("File write error", SystemErrorText("WriteFile", "standard output"));
+  }
+}
+
+void ReportFatal(std::string_view message, std::string_view detail) {
+  // One line on standard error, never a message box: unattended builds must not hang on it.
+  std::string line = "vexor: fatal error: ";
+  line += message;
+  if (!detail.empty()) {
+    line += " (";
+    line += detail;
+    line += ")";
+  }
+  line += "\r\n";
+  WriteAll(STD_ERROR_HANDLE, line);
+}
+
+void ExitProcess(std::uint32_t status) {
+  // A Windows exit code holds all 32 bits, so the error count is passed whole.
+  ::ExitProcess(status);
+}
+
+std::uint64_t ClockMilliseconds() {
+  return ::GetTickCount64();
+}
+
+}  // namespace vexor::platform

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Runs the end-to-end suite against the Windows build: cross-builds vexor.exe with the mingw
+# preset, builds the native test runner, and runs it in Windows mode, so that every case runs
+# vexor.exe under wine with wine's own cmd.exe as COMSPEC. Arguments go to the test runner
+# (for example --gtest_filter=...). Skips, and exits 0, when mingw-w64 or wine is missing.
+#
+#   VEXOR_NATIVE_BUILD  native build directory for the runner (default build/win-native)
+#   VEXOR_E2E_WINE      the wine launcher (default: wine on PATH)
+set -eu
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+native=${VEXOR_NATIVE_BUILD:-$root/build/win-native}
+
+skip() {
+  echo "Windows suite SKIPPED: $1 (install g++-mingw-w64-x86-64 and wine64 to run it)"
+  exit 0
+}
+command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || skip "x86_64-w64-mingw32-g++ not found"
+wine=${VEXOR_E2E_WINE:-$(command -v wine || true)}
+[ -n "$wine" ] && [ -x "$wine" ] || skip "wine not found"
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || skip "wineserver not found"
+
+echo "== cross-building vexor.exe (preset mingw)"
+(cd "$root" && cmake --preset mingw >/dev/null && cmake --build --preset mingw)
+exe=$root/build/mingw/vexor.exe
+
+echo "== building the end-to-end runner in $native"
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+fi
+cmake --build "$native" --target vexor_e2e_tests
+
+# A fresh prefix for every run, removed afterwards; its server stays up for the whole suite so
+# that each case does not pay for starting one.
+work=$(mktemp -d "${TMPDIR:-/tmp}/vexor-wine-XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+mkdir "$WINEPREFIX"
+# wineserver keeps its socket in /tmp/wine-*/server-<device>-<inode> of the prefix (both hex);
+# it is left behind when the server ends, so the cleanup removes it.
+server=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+cleanup() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  "$wineserver" -w >/dev/null 2>&1 || true
+  rm -rf "$work"
+  for dir in /tmp/wine-*/"$server"; do
+    [ -d "$dir" ] || continue
+    rm -rf "$dir"
+    rmdir "$(dirname "$dir")" 2>/dev/null || true  # wine's own directory, when nothing else uses it
+  done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+echo "== preparing a wine prefix in $WINEPREFIX"
+"$wineserver" -p </dev/null >/dev/null 2>&1 || {
+  echo "Windows suite FAILED: wineserver did not start"
+  exit 1
+}
+"$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1 || {
+  cat "$work/wineboot.log"
+  echo "Windows suite FAILED: wineboot could not prepare the prefix"
+  exit 1
+}
+
+echo "== running the end-to-end suite against $exe under wine"
+status=0
+VEXOR_E2E_MODE=windows VEXOR_E2E_BINARY=$exe VEXOR_E2E_WINE=$wine \
+  "$native/tests/vexor_e2e_tests" "$@" || status=$?
+if [ "$status" -eq 0 ]; then
+  echo "Windows suite passed"
+else
+  echo "Windows suite FAILED (status $status)"
+fi
+exit "$status"
