@@ -4,10 +4,7 @@
 //
 // Usage: foreach_bench [runs] [vexor-binary]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "bench_support.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +14,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -53,36 +48,6 @@ std::string Script() {
   return s;
 }
 
-/// Runs vexor in `dir`, returns the wall time in milliseconds and its output.
-double RunOnce(const std::string& vexor, const fs::path& dir, std::string& out) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::vector<char*> argv = {const_cast<char*>(vexor.c_str()), nullptr};
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, vexor.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", vexor.c_str());
-    std::exit(1);
-  }
-  close(pipeFds[1]);
-  out.clear();
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0)
-    out.append(chunk, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +55,7 @@ int main(int argc, char** argv) {
   std::string vexor = argc > 2 ? argv[2] : VEXOR_BINARY;
   if (runs < 1) runs = 1;
 
-  std::string pattern = (fs::temp_directory_path() / "vexor-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  fs::path dir(pattern);
+  fs::path dir = bench::MakeTempDir();
   fs::create_directories(dir / "src");
   fs::create_directories(dir / "out");
   fs::create_directories(dir / "include");
@@ -108,7 +71,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   std::string out;
   for (int i = 0; i < runs; ++i) {
-    times.push_back(RunOnce(vexor, dir, out));
+    times.push_back(bench::RunTimed({vexor}, dir, out));
     // Any process run means the bench no longer measures what it claims.
     if (out.find("Processes Launched :0\r\n") == std::string::npos ||
         out.find("Error\r\n") != std::string::npos ||

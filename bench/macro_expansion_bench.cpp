@@ -6,10 +6,7 @@
 //
 // Usage: macro_expansion_bench [runs] [vexor-binary]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "bench_support.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,8 +23,6 @@
 #include "support/host.h"
 #include "support/output.h"
 #include "support/section_file.h"
-
-extern char** environ;
 
 namespace {
 
@@ -135,50 +130,15 @@ std::string DirectiveScript() {
   return s;
 }
 
-/// Runs `argv` in `dir`; returns the wall time in milliseconds, its output in `out`.
-double RunOnce(std::vector<std::string> args, const fs::path& dir, std::string& out) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto start = Clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  close(pipeFds[1]);
-  out.clear();
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0)
-    out.append(chunk, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  auto end = Clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
 int BenchDirectives(const std::string& vexor, int runs) {
-  std::string pattern = (fs::temp_directory_path() / "vexor-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  fs::path dir(pattern);
+  fs::path dir = bench::MakeTempDir();
   std::ofstream(dir / "vexor", std::ios::binary) << DirectiveScript();
   setenv("COMSPEC", "/bin/sh", 1);
 
   std::vector<double> times;
   std::string out;
   for (int i = 0; i < runs; ++i) {
-    times.push_back(RunOnce({vexor, "-n", "CC=cl"}, dir, out));
+    times.push_back(bench::RunTimed({vexor, "-n", "CC=cl"}, dir, out));
     // Both command lines shown, nothing run, no error: else the figure means nothing.
     if (out.find(">run v") == std::string::npos || out.find("-cl\r\n>run v") == std::string::npos ||
         out.find("Processes Launched :0\r\n") == std::string::npos ||

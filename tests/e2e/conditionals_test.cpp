@@ -8,10 +8,6 @@
 namespace e2e {
 namespace {
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 const std::vector<Case> kConditionals = {
     {.name = "a true if runs its branch and passes the rest of the block",
      .script = "[BUILD]\r\n"

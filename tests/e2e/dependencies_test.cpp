@@ -8,10 +8,6 @@
 namespace e2e {
 namespace {
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 /// A command line giving `file` a fixed last-write time (seconds after midnight, fraction allowed).
 std::string Touch(const std::string& file, const std::string& seconds) {
   return "touch -d \"2020-01-01 00:00:" + seconds + "\" " + file + "\r\n";

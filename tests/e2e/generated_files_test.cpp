@@ -11,10 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 const std::string kSyntax = "Syntax: << createfile: section [,keep] >>\r\n";
 
 /// Prints `text` when `file` exists at that point of the run.

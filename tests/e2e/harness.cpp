@@ -161,6 +161,10 @@ std::string Summary(unsigned processes, unsigned processErrors) {
          "\r\nProcess Errors     :" + std::to_string(processErrors) + "\r\n";
 }
 
+std::string ScriptError(int line, const std::string& message) {
+  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
+}
+
 std::string Banner() {
   return "\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n";
 }

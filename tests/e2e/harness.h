@@ -56,6 +56,8 @@ struct Outcome {
 bool WindowsMode();
 /// The closing summary as printed, time field masked.
 std::string Summary(unsigned processes, unsigned processErrors);
+/// A script error report as printed: "Script Error at line:" + line + "\r\n\t" + message.
+std::string ScriptError(int line, const std::string& message);
 /// The banner printed by -v and -n.
 std::string Banner();
 /// The interpreter's path as it stands in "Process Error :" lines.

@@ -8,10 +8,6 @@
 namespace e2e {
 namespace {
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 const std::vector<Case> kLines = {
     {.name = "blank, indented and comment lines",
      .script = "[BUILD]\r\n\r\n   \t\r\n  echo one\r\n  ; echo no\r\n;echo no\r\necho two\r\n",

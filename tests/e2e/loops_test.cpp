@@ -8,10 +8,6 @@
 namespace e2e {
 namespace {
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 const std::vector<Case> kLoops = {
     {.name = "one pass per word; the iterator is gone afterwards",
      .script = "[MACROS]\r\nFILES = a.c b.c\r\n% = old\r\n[BUILD]\r\n"

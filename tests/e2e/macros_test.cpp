@@ -9,10 +9,6 @@
 namespace e2e {
 namespace {
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 /// The -n output of the given command lines.
 std::string Shown(const std::vector<std::string>& lines) {
   std::string out = Banner();

@@ -8,10 +8,6 @@
 namespace e2e {
 namespace {
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 const std::string kMessageSyntax = "Syntax: << message/error: message to print >>\r\n";
 const std::string kWorkingDirSyntax = "Syntax: < workingdir [=] macro >\r\n";
 
