@@ -15,10 +15,10 @@ int main(int argc, char** argv) {
     Run run(console, system);
     status = RunProgram(run, platform::CommandArguments(argc, argv));
   } catch (const FatalError& error) {
-    platform::ReportFatal(error.what(), error.detail());
+    platform::ReportFatal(FatalReportText(error));
     status = 255;
   } catch (const std::bad_alloc&) {
-    platform::ReportFatal("Memory allocation failure", "");
+    platform::ReportFatal(FatalReportText(FatalError("Memory allocation failure", "")));
     status = 255;
   }
   platform::ExitProcess(status);

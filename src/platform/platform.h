@@ -20,8 +20,8 @@ bool GetEnvironmentText(const char* name, std::string& value);
 /// Writes raw bytes to standard output at once; a failed write is the fatal "File write error".
 void WriteStandardOutput(std::string_view bytes);
 
-/// Tells the user about a fatal error: one line on the standard error stream.
-void ReportFatal(std::string_view message, std::string_view detail);
+/// Tells the user about a fatal error: `text` as one line on the standard error stream.
+void ReportFatal(std::string_view text);
 
 /// Ends the process with `status` (clamped where the platform's status is narrower).
 [[noreturn]] void ExitProcess(std::uint32_t status);

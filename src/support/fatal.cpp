@@ -6,6 +6,13 @@ void Fatal(const std::string& message, std::string detail) {
   throw FatalError(message, std::move(detail));
 }
 
+std::string FatalReportText(const FatalError& error) {
+  std::string text = "vexor: fatal error: ";
+  text += error.what();
+  if (!error.detail().empty()) text += " (" + error.detail() + ")";
+  return text;
+}
+
 void FatalFile(platform::FileStatus status, std::string detail) {
   switch (status) {
     case platform::FileStatus::kOpenFailure:

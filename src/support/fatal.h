@@ -23,6 +23,9 @@ class FatalError : public std::runtime_error {
 /// Raises the fatal error `message`; caught only by main (and by in-process test runners).
 [[noreturn]] void Fatal(const std::string& message, std::string detail = {});
 
+/// The line that reports `error` to the user: "vexor: fatal error: NAME (detail)".
+std::string FatalReportText(const FatalError& error);
+
 /// Raises the fatal error that names a failed whole-file read or write.
 [[noreturn]] void FatalFile(platform::FileStatus status, std::string detail);
 

@@ -46,14 +46,8 @@ void WriteStandardOutput(std::string_view bytes) {
   }
 }
 
-void ReportFatal(std::string_view message, std::string_view detail) {
-  std::string line = "vexor: fatal error: ";
-  line += message;
-  if (!detail.empty()) {
-    line += " (";
-    line += detail;
-    line += ")";
-  }
+void ReportFatal(std::string_view text) {
+  std::string line(text);
   line += "\n";
   WriteAll(STDERR_FILENO, line);
 }

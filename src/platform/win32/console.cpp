@@ -84,15 +84,9 @@ void WriteStandardOutput(std::string_view bytes) {
   }
 }
 
-void ReportFatal(std::string_view message, std::string_view detail) {
+void ReportFatal(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
-  std::string line = "vexor: fatal error: ";
-  line += message;
-  if (!detail.empty()) {
-    line += " (";
-    line += detail;
-    line += ")";
-  }
+  std::string line(text);
   line += "\r\n";
   WriteAll(STD_ERROR_HANDLE, line);
 }
