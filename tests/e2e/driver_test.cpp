@@ -1,6 +1,7 @@
 // The command line, script and target choice, the usage screen, the banner, the summary and
 // the exit status.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,26 @@ const std::vector<Case> kCases = {
 };
 
 VEXOR_E2E_CASES(Driver, kCases);
+
+// A fatal error is one line on standard error (never a message window, which would hang an
+// unattended build) and ends the process at once with 255, leaving generated files behind.
+TEST(Fatal, ReportsOneLineOnStandardError) {
+  Case c = {.name = "fatal",
+            .script = "[BUILD]\r\n<<createfile: out.txt>>\r\n@" + std::string(300, 'x') +
+                      "\r\necho hi\r\n[out.txt]\r\nx\r\n",
+            .out = ""};
+  Outcome o = RunCase(c);
+  ASSERT_FALSE(o.dir.empty());
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, 255);
+  // wine may add lines of its own; ours is whole, with the platform's line end.
+  std::string line =
+      std::string("vexor: fatal error: String Overflow") + (WindowsMode() ? "\r\n" : "\n");
+  EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(o.dir) / "out.txt"));
+  std::error_code ignored;
+  std::filesystem::remove_all(o.dir, ignored);
+}
 
 }  // namespace
 }  // namespace e2e

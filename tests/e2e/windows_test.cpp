@@ -3,7 +3,6 @@
 // directory, file times set by cmd.exe, and console bytes passed through untouched. Expectations
 // are what cmd.exe does under wine; every case runs only in Windows mode.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,25 +190,6 @@ const std::vector<Case> kWindows = {
 };
 
 VEXOR_E2E_CASES(Windows, kWindows);
-
-// A fatal error is one line on standard error (never a message window, which would hang an
-// unattended build) and ends the process at once with 255, leaving generated files behind.
-TEST(WindowsFatal, ReportsOneLineOnStandardError) {
-  if (!WindowsMode()) GTEST_SKIP() << "cmd.exe case";
-  Case c = {.name = "fatal",
-            .script = "[BUILD]\r\n<<createfile: out.txt>>\r\n@" + std::string(300, 'x') +
-                      "\r\necho hi\r\n[out.txt]\r\nx\r\n",
-            .out = ""};
-  Outcome o = RunCase(c);
-  ASSERT_FALSE(o.dir.empty());
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.status, 255);
-  // wine may add lines of its own; ours is whole, with a Windows line end.
-  EXPECT_NE(o.err.find("vexor: fatal error: String Overflow\r\n"), std::string::npos) << o.err;
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(o.dir) / "out.txt"));
-  std::error_code ignored;
-  std::filesystem::remove_all(o.dir, ignored);
-}
 
 }  // namespace
 }  // namespace e2e
