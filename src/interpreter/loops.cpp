@@ -26,18 +26,28 @@ void SkipLoopBody(Run& run, TextBuffer& ScriptText) {
       case '#':
         ScriptText.NextLine();
         break;
+      case '@':
+        // The guarded line is a command whatever its first character.
+        SkipCommandLine(run, ScriptText);
+        SkipCommandLine(run, ScriptText);
+        break;
       case '<': {
         ScriptText.Advance(1);
         if (ScriptText.PeekChar() == '<') ScriptText.Advance(1);
         ScriptText.ReadWordInto(&run.WorkText);
         Keyword code = KeywordCode(run.WorkText.view());
+        // The text of a message, error or macro directive runs over lines to its closing mark.
+        if (ScriptText.PeekChar() == ':') {
+          if (code == Keyword::kMessage || code == Keyword::kError) ScriptText.Find(">>");
+          if (code == Keyword::kMacro) ScriptText.Find(">");
+        }
         ScriptText.NextLine();
         if (code == Keyword::kForEach) ++depth;
         if (code == Keyword::kEndFor && --depth == 0) return;
         break;
       }
       default:
-        // Command and dependency lines, with their continuation lines.
+        // Command lines, with their continuation lines.
         SkipCommandLine(run, ScriptText);
         break;
     }
@@ -61,6 +71,11 @@ void ForEachDirective(Run& run, TextBuffer& ScriptText) {
   ScriptText.SkipChars(kBlanks);
   if (ScriptText.PeekChar() != '>') {
     run.ReportScriptError("expecting '>'\r\n");
+    return;
+  }
+  // Each pass runs a level deeper on the stack, as a target call does, and shares its limit.
+  if (run.CallDepth >= run.MaxCallDepth) {
+    run.ReportScriptError("foreach loops nested too deeply\r\n");
     return;
   }
   ScriptText.NextLine();

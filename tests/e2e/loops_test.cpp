@@ -8,6 +8,14 @@
 namespace e2e {
 namespace {
 
+/// Loops nested `depth` deep over a one-word list, with no body and no endfor.
+std::string NestedLoops(int depth) {
+  std::string script = "[MACROS]\r\nA = 1\r\n[BUILD]\r\n";
+  for (int i = 0; i < depth; ++i)
+    script += "<< foreach: A >>\r\n";
+  return script;
+}
+
 const std::vector<Case> kLoops = {
     {.name = "one pass per word; the iterator is gone afterwards",
      .script = "[MACROS]\r\nFILES = a.c b.c\r\n% = old\r\n[BUILD]\r\n"
@@ -71,6 +79,24 @@ const std::vector<Case> kLoops = {
                "<< endfor >>\r\n"
                "echo after $(%)\r\n",
      .out = "after\n" + Summary(1, 0)},
+    {.name = "an empty list passes over a guarded line and texts that span lines as they would run",
+     // At run time the line after a dependency line is a command whatever its first character,
+     // and a message or macro text runs to its closing mark over the lines between.
+     .script = "[MACROS]\r\nEMPTY = \"\"\r\n[BUILD]\r\n"
+               "<< foreach: EMPTY >>\r\n"
+               "@out a.c\r\n"
+               "[ -f a.c ] && echo no\r\n"
+               "@out a.c\r\n"
+               "<< endfor >>\r\n"
+               "<< message: options\r\n"
+               "[-v] verbose\r\n"
+               "<< endfor >>\r\n"
+               "<< macro: X = a\r\n"
+               "<< endfor\r\n"
+               "[b] >>\r\n"
+               "<< endfor >>\r\n"
+               "echo after\r\n",
+     .out = "after\n" + Summary(1, 0)},
     {.name = "a body without endfor runs to the next section and ends the target",
      .script = "[MACROS]\r\nA = 1 2\r\n[BUILD]\r\necho start\r\n<< foreach: A >>\r\necho $(%)\r\n"
                "[OTHER]\r\necho no\r\n",
@@ -96,6 +122,12 @@ const std::vector<Case> kLoops = {
     {.name = "an undefined list is reported before the missing bracket",
      .script = "[BUILD]\r\n<< foreach: LIST x >>\r\n",
      .out = ScriptError(2, "foreach iterator macro not defined :LIST\r\n") + Summary(0, 0),
+     .status = 1},
+    // Every pass runs a level deeper on the stack: a deep nest must end in an error instead of
+    // exhausting it. The loop on line 204 would be the 201st level.
+    {.name = "loops nested too deeply",
+     .script = NestedLoops(100000),
+     .out = ScriptError(204, "foreach loops nested too deeply\r\n") + Summary(0, 0),
      .status = 1},
 };
 
