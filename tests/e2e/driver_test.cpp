@@ -1,11 +1,17 @@
 // The command line, script and target choice, the usage screen, the banner, the summary and
 // the exit status.
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
+
+extern char** environ;
 
 namespace e2e {
 namespace {
@@ -114,11 +120,12 @@ const std::vector<Case> kCases = {
      .script = "[build]\r\necho lower\r\n",
      .out = kInternal + "Target not found [BUILD]\r\n" + Summary(0, 0),
      .status = 1},
-    {.name = "a missing target is reported before the banner",
-     .script = "[MACROS]\r\nX = 1\r\n[other]\r\necho other\r\n",
+    {.name = "a missing target is reported before the banner and the macro section",
+     .script = "[MACROS]\r\nX 1\r\n[other]\r\necho other\r\n",
      .args = {"-v"},
-     .out = kInternal + "Target not found [BUILD]\r\n" + Banner() + Summary(0, 0),
-     .status = 1},
+     .out = kInternal + "Target not found [BUILD]\r\n" + Banner() +
+            ScriptError(2, "expecting '=' or '+=' after macro declaration\r\n") + Summary(0, 0),
+     .status = 2},
     {.name = "n shows the banner and the commands and runs nothing",
      .script = "[BUILD]\r\necho one\r\n  cd nowhere\r\necho two\r\n",
      .args = {"-n"},
@@ -150,6 +157,39 @@ TEST(Fatal, ReportsOneLineOnStandardError) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(o.dir) / "out.txt"));
   std::error_code ignored;
   std::filesystem::remove_all(o.dir, ignored);
+}
+
+// A reader that has gone away makes the write to standard output fail: that is the fatal error
+// with its report and status 255, not an end by SIGPIPE without a word.
+TEST(Fatal, StandardOutputWithoutReader) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX pipes";
+  int outPipe[2], errPipe[2];
+  ASSERT_EQ(pipe(outPipe), 0);
+  ASSERT_EQ(pipe(errPipe), 0);
+  close(outPipe[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  std::string binary = VEXOR_BINARY, option = "-x";
+  char* argv[] = {binary.data(), option.data(), nullptr};
+  pid_t child = 0;
+  int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  ASSERT_EQ(rc, 0);
+  std::string err;
+  char chunk[512];
+  for (ssize_t n; (n = read(errPipe[0], chunk, sizeof chunk)) > 0;)
+    err.append(chunk, static_cast<std::size_t>(n));
+  close(errPipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_NE(err.find("vexor: fatal error: File write error"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Command line, environment, standard streams, exit and clock on POSIX.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,15 +16,32 @@ namespace vexor::platform {
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
+  // A pipe whose reader has gone away must fail the write (EPIPE), so that it is the fatal
+  // error with its report; SIGPIPE would end the process without a word. The signal is blocked
+  // only while writing, so that child processes start with the caller's mask.
+  sigset_t pipeSignal, saved;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+  bool written = true;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      written = false;
+      break;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  if (!written && errno == EPIPE) {
+    // Take the SIGPIPE now pending, so that unblocking does not deliver it.
+    int error = errno;
+    timespec none{};
+    sigtimedwait(&pipeSignal, nullptr, &none);
+    errno = error;
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return written;
 }
 
 }  // namespace
