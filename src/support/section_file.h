@@ -136,6 +136,9 @@ class SectionFile final {
   /// entry with CR LF.
   void WriteEntry(std::string_view section, std::string_view key, std::string_view value,
                   bool finalBreak);
+  /// At the end of a text whose last line has no line end, ends that line with CR LF, so that
+  /// what is inserted next starts a line of its own; anywhere else nothing happens.
+  void EndLastLine();
   /// Appends "\r\n[" + section + "]\r\n" + body + "\r\n" at the end of the text.
   void AppendSection(std::string_view section, std::string_view body);
   /// Whether the cursor stands on a line of the section: not "[" and not the end, and with

@@ -255,6 +255,13 @@ void SectionFile::DeleteSection(std::string_view section) {
   text.InsertString("\r\n");
 }
 
+void SectionFile::EndLastLine() {
+  const std::uint32_t length = text.Length();
+  if (!text.AtEnd() || length == 0) return;
+  const char last = text.TextPtr()[length - 1];
+  if (last != '\n' && last != '\r') text.InsertString("\r\n");
+}
+
 void SectionFile::AppendSection(std::string_view section, std::string_view body) {
   text.MoveToEnd();
   text.InsertString("\r\n[");
@@ -271,8 +278,10 @@ void SectionFile::WriteSectionText(std::string_view section, std::string_view bo
   }
   // A block is replaced with its tags: the new body starts on the line after the header.
   text.MoveTo(headerPos);
-  const std::uint32_t start = text.NextLine();
-  text.Select(start, nextHeaderPos);
+  text.NextLine();
+  // A header that ends the text without a line end would otherwise get the body on its line.
+  EndLastLine();
+  text.Select(text.Position(), nextHeaderPos);
   text.ReplaceSelection(body);
   if (text.AtEnd()) {
     text.InsertString("\r\n");
@@ -346,6 +355,8 @@ void SectionFile::InsertSectionLine(std::string_view section, std::uint32_t inde
     }
     text.LinesDown(1);
   }
+  // After a last line without a line end, the new line would be glued onto it.
+  EndLastLine();
   text.InsertString(line);
   text.InsertString("\r\n");
 }

@@ -34,10 +34,12 @@ std::uint32_t WordEndOf(const char* text, std::uint32_t length, std::uint32_t po
 }
 
 // The column step of LinesUp / LinesDown: up to `column` single steps from a line's first
-// character, stopping on the first CR or LF stepped onto or at the end. The first character
-// itself is not looked at, so on an empty CR LF line the cursor lands on the LF.
+// character, stopping on the first CR or LF stepped onto or at the end. A first CR is stepped
+// over, so on an empty CR LF line the cursor lands on the LF; an empty line that is a lone LF
+// is not left, or the step would carry the cursor into the line after it.
 std::uint32_t StepColumn(const char* text, std::uint32_t length, std::uint32_t pos,
                          std::uint32_t column) {
+  if (text[pos] == '\n') return pos;
   for (std::uint32_t i = 0; i < column && pos < length; ++i) {
     ++pos;
     if (IsLineEnd(text[pos])) break;
@@ -263,7 +265,9 @@ std::uint32_t TextBuffer::LinesUp(std::uint32_t n) {
   std::uint32_t found = 0;
   while (p >= 0 && !(text_[p] == '\n' && ++found == n))
     --p;
-  cursor_ = p < 0 ? 0 : LineStartOf(p > 0 ? static_cast<std::uint32_t>(p - 1) : 0);
+  // The target line is the one that this LF ends; starting from the LF itself (not the
+  // character before it) keeps an empty lone-LF line from being taken for the line above it.
+  cursor_ = p < 0 ? 0 : LineStartOf(static_cast<std::uint32_t>(p));
   return cursor_ = StepColumn(text_.get(), length_, cursor_, column);
 }
 

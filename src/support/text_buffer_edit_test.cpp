@@ -374,6 +374,32 @@ TEST(TextBufferEditTest, LinesUpAndDown) {
   }
 }
 
+TEST(TextBufferEditTest, LinesUpAndDownOverEmptyLfLines) {
+  // a0 b1 c2 LF3 LF4 x5 y6 z7, length 8: the empty line is the lone LF at 4.
+  const std::string text = "abc\n\nxyz";
+  struct Case {
+    const char* name;
+    std::uint32_t cursor;
+    bool up;
+    std::uint32_t n;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"down onto the empty line stops on its LF", 1, false, 1, 4},
+      {"down over the empty line keeps the column", 1, false, 2, 6},
+      {"up onto the empty line", 5, true, 1, 4},
+      {"up onto the empty line with a column stops on its LF", 6, true, 1, 4},
+      {"up over the empty line keeps the column", 6, true, 2, 1},
+      {"up from the empty line", 4, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBuffer buffer = Text(text, c.cursor);
+    EXPECT_EQ(c.up ? buffer.LinesUp(c.n) : buffer.LinesDown(c.n), c.expected);
+    EXPECT_EQ(buffer.Position(), c.expected);
+  }
+}
+
 TEST(TextBufferEditTest, PrevLine) {
   TextBuffer text = Text("ab\r\ncd\nef", 8);
   EXPECT_EQ(text.PrevLine(), 4u);

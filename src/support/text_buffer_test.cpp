@@ -218,6 +218,9 @@ TEST(TextBufferTest, LineStartAndEnd) {
       {"empty first line, on its LF", "\r\nx", 1, 0, 1},
       {"empty LF line", "a\n\nb", 2, 2, 2},
       {"empty CR LF line in the middle", "a\r\n\r\nb", 4, 3, 4},
+      // A CR found backwards is taken as the first half of a CR LF pair, alone or not.
+      {"after a lone CR", "a\rbc", 2, 3, 4},
+      {"a lone CR ending the text: never past the end", "a\r", 2, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
