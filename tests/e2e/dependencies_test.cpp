@@ -24,6 +24,10 @@ const std::vector<Case> kDependencies = {
                "@out a.c\r\necho build\r\necho after\r\n",
      .out = "after\n" + Summary(3, 0),
      .shell = Shell::kPosix},
+    {.name = "a dependency dated before 1970 is older",
+     .script = "[BUILD]\r\ntouch out\r\ntouch -d 1960-01-01 a.c\r\n@out a.c\r\necho build\r\n",
+     .out = Summary(2, 0),
+     .shell = Shell::kPosix},
     {.name = "times compare to the nanosecond",
      .script = "[BUILD]\r\n" + Touch("out", "05.000000001") + Touch("a.c", "05.000000002") +
                "@out a.c\r\necho build\r\n",

@@ -60,8 +60,11 @@ bool FileExists(const std::string& path) {
 std::optional<std::uint64_t> FileTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
-         static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+  // Nanoseconds from 1970, signed, moved up by 2^63 so that unsigned order is time order for
+  // files dated before 1970 too.
+  std::int64_t nanoseconds =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return static_cast<std::uint64_t>(nanoseconds) + (std::uint64_t{1} << 63);
 }
 
 FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail) {
