@@ -343,41 +343,11 @@ TEST(TextBufferEditTest, Words) {
 
 TEST(TextBufferEditTest, LinesUpAndDown) {
   // a0 b1 c2 d3 CR4 LF5 e6 f7 CR8 LF9 CR10 LF11 w12 x13 y14 z15, length 16
-  const std::string text = "abcd\r\nef\r\n\r\nwxyz";
-  struct Case {
-    const char* name;
-    std::uint32_t cursor;
-    bool up;
-    std::uint32_t n;
-    std::uint32_t expected;
-  };
-  const Case cases[] = {
-      {"down to a shorter line stops on its CR", 2, false, 1, 8},
-      {"down to an empty line stops on its LF", 2, false, 2, 11},
-      {"down keeps the column", 2, false, 3, 14},
-      {"down past the last line", 2, false, 4, 16},
-      {"down on the last line", 13, false, 1, 16},
-      {"down by 0", 13, false, 0, 13},
-      {"up to an empty line", 14, true, 1, 11},
-      {"up to a shorter line", 14, true, 2, 8},
-      {"up keeps the column", 14, true, 3, 2},
-      {"up on the first line keeps the column", 3, true, 1, 3},
-      {"up from a line end's LF", 9, true, 1, 3},
-      {"up by 0", 14, true, 0, 14},
-      {"up past the first line", 13, true, 9, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TextBuffer buffer = Text(text, c.cursor);
-    EXPECT_EQ(c.up ? buffer.LinesUp(c.n) : buffer.LinesDown(c.n), c.expected);
-    EXPECT_EQ(buffer.Position(), c.expected);
-  }
-}
-
-TEST(TextBufferEditTest, LinesUpAndDownOverEmptyLfLines) {
+  const std::string kCrLf = "abcd\r\nef\r\n\r\nwxyz";
   // a0 b1 c2 LF3 LF4 x5 y6 z7, length 8: the empty line is the lone LF at 4.
-  const std::string text = "abc\n\nxyz";
+  const std::string kLf = "abc\n\nxyz";
   struct Case {
+    std::string text;
     const char* name;
     std::uint32_t cursor;
     bool up;
@@ -385,16 +355,29 @@ TEST(TextBufferEditTest, LinesUpAndDownOverEmptyLfLines) {
     std::uint32_t expected;
   };
   const Case cases[] = {
-      {"down onto the empty line stops on its LF", 1, false, 1, 4},
-      {"down over the empty line keeps the column", 1, false, 2, 6},
-      {"up onto the empty line", 5, true, 1, 4},
-      {"up onto the empty line with a column stops on its LF", 6, true, 1, 4},
-      {"up over the empty line keeps the column", 6, true, 2, 1},
-      {"up from the empty line", 4, true, 1, 0},
+      {kCrLf, "down to a shorter line stops on its CR", 2, false, 1, 8},
+      {kCrLf, "down to an empty line stops on its LF", 2, false, 2, 11},
+      {kCrLf, "down keeps the column", 2, false, 3, 14},
+      {kCrLf, "down past the last line", 2, false, 4, 16},
+      {kCrLf, "down on the last line", 13, false, 1, 16},
+      {kCrLf, "down by 0", 13, false, 0, 13},
+      {kCrLf, "up to an empty line", 14, true, 1, 11},
+      {kCrLf, "up to a shorter line", 14, true, 2, 8},
+      {kCrLf, "up keeps the column", 14, true, 3, 2},
+      {kCrLf, "up on the first line keeps the column", 3, true, 1, 3},
+      {kCrLf, "up from a line end's LF", 9, true, 1, 3},
+      {kCrLf, "up by 0", 14, true, 0, 14},
+      {kCrLf, "up past the first line", 13, true, 9, 1},
+      {kLf, "down onto the empty line stops on its LF", 1, false, 1, 4},
+      {kLf, "down over the empty line keeps the column", 1, false, 2, 6},
+      {kLf, "up onto the empty line", 5, true, 1, 4},
+      {kLf, "up onto the empty line with a column stops on its LF", 6, true, 1, 4},
+      {kLf, "up over the empty line keeps the column", 6, true, 2, 1},
+      {kLf, "up from the empty line", 4, true, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TextBuffer buffer = Text(text, c.cursor);
+    TextBuffer buffer = Text(c.text, c.cursor);
     EXPECT_EQ(c.up ? buffer.LinesUp(c.n) : buffer.LinesDown(c.n), c.expected);
     EXPECT_EQ(buffer.Position(), c.expected);
   }
