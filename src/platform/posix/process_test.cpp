@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "kit/test_support.h"
+#include "platform/platform.h"
+
+namespace vexor::platform {
+namespace {
+
+TEST(LaunchProcess, ExitCodes) {
+  struct {
+    const char* line;
+    std::uint32_t code;
+  } cases[] = {
+      {"/bin/sh /c  exit 0", 0},
+      {"/bin/sh /c  exit 3", 3},
+      {"/bin/sh /c  kill -TERM $$", 128 + 15},
+      {"/no/such/program /c  exit 0", 127},
+      {" /c  exit 0", 127},
+      {"", 127},
+      {"/bin/sh -c \"exit 5\"", 5},
+      {"\"/bin/sh\" /c  exit 4", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(LaunchProcess(c.line), c.code);
+  }
+}
+
+TEST(LaunchProcess, TheTextAfterSlashCReachesTheShellWhole) {
+  kit::TempDir dir;
+  std::string out = dir.Path("out.txt");
+  ASSERT_EQ(LaunchProcess("/bin/sh /c  printf '%s|' \"a  b\" c > '" + out + "'"), 0u);
+  std::string content, detail;
+  ASSERT_EQ(ReadWholeFile(out, content, detail), FileStatus::kOk);
+  EXPECT_EQ(content, "a  b|c|");
+}
+
+TEST(ExitProcess, StatusIsClampedTo255) {
+  EXPECT_EXIT(ExitProcess(3), ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(ExitProcess(256), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(ExitProcess(0xFFFFFFFFu), ::testing::ExitedWithCode(255), "");
+}
+
+TEST(Files, ExistenceAndTimes) {
+  kit::TempDir dir;
+  std::string file = dir.File("a.txt", "x");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(FileExists(dir.Path("")));
+  EXPECT_FALSE(FileExists(dir.Path("missing")));
+  EXPECT_TRUE(FileTime(file).has_value());
+  EXPECT_FALSE(FileTime(dir.Path("missing")).has_value());
+}
+
+}  // namespace
+}  // namespace vexor::platform
