@@ -5,10 +5,10 @@
 namespace vexor {
 
 /// Replaces every "$(name)" in `text` by the macro's current value, rescanning from the start
-/// after each replacement; undefined macros vanish. A "$(" without ")", or a reference to a
-/// macro met inside its own expansion ("Recursive macro: NAME"), is reported as a script error
-/// and stops the expansion with the text as far as it got. A name over 128 characters is
-/// fatal. Cursor ends at the end.
+/// after each replacement; undefined macros vanish. A "$(" without ")", or a reference that
+/// would start a macro's expansion over inside itself ("Recursive macro: NAME"), is reported as
+/// a script error and stops the expansion with the text as far as it got. A name over 128
+/// characters is fatal. Cursor ends at the end.
 void ExpandMacros(Run& run, TextBuffer& text);
 
 }  // namespace vexor

@@ -94,6 +94,20 @@ TEST(ExpandMacros, Cases) {
       // "$(" comes from A's value but "A)" from the text: A is not inside its own expansion,
       // and the second expansion runs out of ")".
       {"reference only partly from the value", {{"A", "$("}}, "$(A)A)", "$(", kMissingParen},
+      // A "$" before a value that begins with "(" pairs with it into another reference: A met
+      // again after a "$" is no cycle, and these expansions all end.
+      {"dollar before the macro's own value", {{"A", "($$(A)B"}}, "$(A)", "(BB"},
+      {"dollar from another expansion", {{"D", "$"}, {"M", "(M)"}}, "$(D)$(M)", "(M)"},
+      {"run of dollars used up one by one", {{"D", "$$"}, {"M", "(M)"}}, "$(D)$(M)", "(M)"},
+      {"dollars piled up and used up",
+       {{"B", "(C)$$"}, {"C", "$(B)"}},
+       "$(C)$(C)$(B))xA",
+       "(C)(C)(C)" + std::string(14, '$') + ")xA"},
+      {"cycle that piles up dollars",
+       {{"M", "$$(M)"}},
+       "$(M)",
+       std::string(129, '$') + "$(M)",
+       Recursive("M")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
