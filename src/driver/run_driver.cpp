@@ -6,6 +6,7 @@
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
 #include "platform/platform.h"
+#include "support/ascii.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -55,8 +56,7 @@ std::string ReadToken(std::string_view text, char delimiter, std::string_view& r
 }
 
 bool ParseOption(Run& run, std::string_view argument) {
-  char letter = argument.size() > 1 ? argument[1] : 0;
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
+  char letter = LowerAscii(argument.size() > 1 ? argument[1] : 0);
   switch (letter) {
     case 'b':
       run.RunOptions.ForceBuild = true;

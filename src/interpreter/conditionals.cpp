@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "macros/dependency_check.h"
+#include "support/ascii.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -15,17 +16,6 @@ constexpr std::size_t kSecondOperandCapacity = 4096;
 constexpr std::string_view kExpectingClose = "Expecting '>'\r\n";
 constexpr std::string_view kIfSyntax = "Syntax error in <<if>>\r\n";
 constexpr std::string_view kMissingEndIf = "Missing '<<endif>>'\r\n";
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 /// After the operands: the closing ">" must follow, then the cursor goes to the next line.
 bool CloseCondition(Run& run, TextBuffer& ScriptText) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "macros/macro_expansion.h"
+#include "support/ascii.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -12,15 +13,6 @@ namespace {
 
 constexpr std::size_t kSectionNameCapacity = 128;
 constexpr char kCreateFileSyntax[] = "Syntax: << createfile: section [,keep] >>\r\n";
-
-bool IsKeep(std::string_view word) {
-  constexpr std::string_view kKeep = "keep";
-  if (word.size() != kKeep.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if ((word[i] | 0x20) != kKeep[i]) return false;
-  }
-  return true;
-}
 
 /// Writes the file and remembers it. The name is resolved now, so that a later change of
 /// directory neither leaves the file behind nor deletes another one of the same name.
@@ -47,7 +39,7 @@ void GenerateFile(Run& run, TextBuffer& ScriptText) {
   ScriptText.SkipChars(kBlanks);
   if (ScriptText.PeekChar() != '>') {
     ScriptText.ReadWordInto(&run.WorkText);
-    if (!IsKeep(run.WorkText.view())) {
+    if (!EqualsNoCase(run.WorkText.view(), "keep")) {
       run.ReportScriptError(kCreateFileSyntax);
       return;
     }

@@ -10,6 +10,7 @@
 #include "macros/dependency_check.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
+#include "support/ascii.h"
 
 namespace vexor {
 
@@ -129,17 +130,6 @@ constexpr Directive kDirectives[] = {
 
 bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 /// A line that begins with "<": the keyword word, then its handler.

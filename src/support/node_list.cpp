@@ -1,22 +1,8 @@
 #include "support/node_list.h"
 
+#include "support/ascii.h"
+
 namespace vexor {
-
-namespace {
-
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 NodeList::~NodeList() {
   NodeList::destroy();
@@ -134,7 +120,7 @@ void NameList::remove(Node* node) {
 NameNode* NameList::findName(std::string_view name) const {
   for (Node* node = first_; node != nullptr; node = node->next) {
     auto* named = static_cast<NameNode*>(node);
-    if (EqualNoCase(named->name, name)) return named;
+    if (EqualsNoCase(named->name, name)) return named;
   }
   return nullptr;
 }
@@ -160,7 +146,7 @@ bool NameList::hasExtension(const NameNode* node, std::string_view ext) const {
   if (name.size() < 2 || ext.empty()) return false;
   std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
-  return EqualNoCase(std::string_view(name).substr(dot + 1), ext);
+  return EqualsNoCase(std::string_view(name).substr(dot + 1), ext);
 }
 
 Node* NameList::newNode() const {

@@ -1,5 +1,6 @@
 // The key=value entries of a section, its numbered lines, and the edits of both.
 
+#include "support/ascii.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -24,17 +25,6 @@ std::string_view TrimSpaces(std::string_view s) {
 bool IsNumberSeparator(unsigned char c) {
   return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == ':' ||
          c == ';' || c == '_';
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
 }
 
 int DigitValue(unsigned char c, bool hex) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/platform.h"
+#include "support/ascii.h"
 #include "support/output.h"
 
 namespace vexor {
@@ -16,9 +17,8 @@ constexpr std::uint32_t kInitialCapacity = 4094;
 
 bool TextBuffer::SameLetterNoCase(unsigned char a, unsigned char b) {
   if (a == b) return true;
-  unsigned char la = (a >= 'A' && a <= 'Z') ? a + 32 : a;
-  unsigned char lb = (b >= 'A' && b <= 'Z') ? b + 32 : b;
-  return la == lb && la >= 'a' && la <= 'z';
+  char la = LowerAscii(static_cast<char>(a));
+  return la == LowerAscii(static_cast<char>(b)) && la >= 'a' && la <= 'z';
 }
 
 std::string TextBuffer::ReadFileOrFail(const std::string& path) {
