@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "macros/macro_expansion.h"
+#include "support/ascii.h"
 
 namespace vexor {
 
@@ -16,14 +17,6 @@ constexpr std::size_t kSectionLineCapacity = 4096;
 constexpr std::string_view kExpectingAssignment =
     "expecting '=' or '+=' after macro declaration\r\n";
 constexpr std::string_view kDirectiveSyntax = "Syntax:  macro: macro [+]= expression \r\n";
-
-std::string_view TrimSpaceTab(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
-}
 
 /// Steps over an optional "+" (setting `append`) after the blanks at the cursor; the cursor
 /// must then stand on "=", else the error is reported and the answer is false.
@@ -41,7 +34,7 @@ bool ReadAssignment(Run& run, TextBuffer& ScriptText, bool& append) {
 /// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off.
 void ReadLineRest(TextBuffer& ScriptText, CountedString& line) {
   ScriptText.CopyLineRestTo(&line);
-  std::string trimmed(TrimSpaceTab(line.view()));
+  std::string trimmed(TrimChars(line.view(), kSpaceTab));
   line.assign(trimmed);
 }
 
@@ -134,7 +127,7 @@ void MacroDirective(Run& run, TextBuffer& ScriptText) {
   // The expression stops one character short of the ">": in "name = value >>" that drops the
   // blank before ">>", in "name = value>>" the value's own last character.
   std::string expression = ScriptText.NewStringFromRange(equals + 1, close - 1).value_or("");
-  std::string_view trimmed = TrimSpaceTab(expression);
+  std::string_view trimmed = TrimChars(expression, kSpaceTab);
   if (trimmed.empty()) {
     run.MacroTable.undefine(name.view());
   } else {

@@ -3,26 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "support/ascii.h"
+
 namespace vexor {
 
 namespace {
-
-bool IsSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-
-bool IsWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-template <typename Pred>
-std::string_view TrimBy(std::string_view text, Pred drop) {
-  while (!text.empty() && drop(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && drop(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 /// Whether `text` lies inside `buffer`'s storage, which the next edit of `buffer` moves.
 bool PointsInto(std::string_view text, const TextBuffer& buffer) {
@@ -83,7 +68,7 @@ MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
 }
 
 void MacroTable::define(CountedString& definition) {
-  std::string trimmed(TrimBy(definition.view(), IsSpaceOrTab));
+  std::string trimmed(TrimChars(definition.view(), kSpaceTab));
   definition.assign(trimmed);
   std::string_view text = definition.view();
 
@@ -97,19 +82,14 @@ void MacroTable::define(CountedString& definition) {
     --nameEnd;
   }
   CountedString name(kDefinitionNameCapacity);
-  name.assign(TrimBy(text.substr(0, nameEnd), IsSpaceOrTab));
+  name.assign(TrimChars(text.substr(0, nameEnd), kSpaceTab));
 
   std::string_view value = text.substr(nameEnd + (append ? 2 : 1));
   if (value.empty()) {
     undefine(name.view());
     return;
   }
-  value = TrimBy(value, IsWhitespace);
-  if (MacroNode* macro = lookup(name.view())) {
-    store(*macro, value, append);
-  } else {
-    addEmpty(name.view())->value.InsertString(value);
-  }
+  setString(name.view(), TrimChars(value, kWhitespace), append);
 }
 
 void MacroTable::setString(std::string_view name, std::string_view text, bool append) {

@@ -19,4 +19,16 @@ constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+/// Blanks and tabs, the characters most trims remove.
+inline constexpr std::string_view kSpaceTab = " \t";
+/// Blanks, tabs, CR and LF.
+inline constexpr std::string_view kWhitespace = " \t\r\n";
+
+/// `text` without the characters of `chars` at its ends.
+constexpr std::string_view TrimChars(std::string_view text, std::string_view chars) {
+  std::size_t first = text.find_first_not_of(chars);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(chars) - first + 1);
+}
+
 }  // namespace vexor

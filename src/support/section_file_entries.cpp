@@ -9,18 +9,6 @@ namespace {
 
 constexpr std::size_t kLineCapacity = 4096;
 
-bool IsSpaceOrTab(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && IsSpaceOrTab(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && IsSpaceOrTab(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
-
 /// The characters that come before a number and end it: zero byte, blanks, ",", ":", ";", "_".
 bool IsNumberSeparator(unsigned char c) {
   return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ',' || c == ':' ||
@@ -82,7 +70,7 @@ bool SectionFile::FindKey(std::string_view key) {
     std::string_view rest = line.view();
     if (!rest.empty() && rest.front() == '[') return false;
     const std::size_t equals = rest.find('=');
-    if (equals != std::string_view::npos && TrimSpaces(rest.substr(0, equals)) == key) {
+    if (equals != std::string_view::npos && TrimChars(rest.substr(0, equals), kSpaceTab) == key) {
       text.Advance(static_cast<std::uint32_t>(equals + 1));
       return true;
     }
@@ -99,7 +87,7 @@ bool SectionFile::FindEntry(std::string_view section, std::string_view key) {
 void SectionFile::StripComment(std::string& value) {
   const std::size_t semicolon = value.find(';');
   if (semicolon == std::string::npos) return;
-  value = std::string(TrimSpaces(std::string_view(value).substr(0, semicolon)));
+  value = std::string(TrimChars(std::string_view(value).substr(0, semicolon), kSpaceTab));
 }
 
 void SectionFile::StripComment(CountedString& value) {
