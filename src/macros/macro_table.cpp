@@ -23,18 +23,9 @@ MacroTable::~MacroTable() {
   MacroTable::destroy();
 }
 
+// A macro's name and value storage go with its node: MacroNode's destructor frees them.
 void MacroTable::destroy() {
-  Node* node = first_;
-  while (node != nullptr) {
-    Node* next = node->next;
-    auto* macro = static_cast<MacroNode*>(node);
-    macro->name.clear();
-    macro->value.Destroy();
-    delete macro;
-    node = next;
-  }
-  first_ = last_ = nullptr;
-  count_ = 0;
+  NodeList::destroy();
 }
 
 void MacroTable::set(std::string_view name, const TextBuffer& text, bool append) {
@@ -47,10 +38,7 @@ void MacroTable::set(std::string_view name, const TextBuffer& text, bool append)
 
 void MacroTable::undefine(std::string_view name) {
   MacroNode* macro = lookup(name);
-  if (macro == nullptr) return;
-  macro->name.clear();
-  macro->value.Destroy();
-  NodeList::remove(macro);
+  if (macro != nullptr) NodeList::remove(macro);
 }
 
 MacroNode* MacroTable::lookup(std::string_view name) const {

@@ -99,21 +99,12 @@ NameList::~NameList() {
   NameList::destroy();
 }
 
+// A node's name goes with the node: NameNode's destructor frees it.
 void NameList::destroy() {
-  Node* node = first_;
-  while (node != nullptr) {
-    Node* next = node->next;
-    static_cast<NameNode*>(node)->name.clear();
-    delete node;
-    node = next;
-  }
-  first_ = last_ = nullptr;
-  count_ = 0;
+  NodeList::destroy();
 }
 
 void NameList::remove(Node* node) {
-  if (node == nullptr) return;
-  static_cast<NameNode*>(node)->name.clear();
   NodeList::remove(node);
 }
 
