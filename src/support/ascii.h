@@ -19,6 +19,15 @@ constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+/// The value of `c` as a decimal digit, or as a hexadecimal one (either case) when `hex`; -1
+/// when it is none.
+constexpr int DigitValue(unsigned char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 /// Blanks and tabs, the characters most trims remove.
 inline constexpr std::string_view kSpaceTab = " \t";
 /// Blanks, tabs, CR and LF.

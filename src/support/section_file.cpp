@@ -1,20 +1,13 @@
 #include "support/section_file.h"
 
+#include "support/ascii.h"
+
 namespace vexor {
 
 namespace {
 
 // The "[" + name + "]" pattern and an entry's line are held at most this long.
 constexpr std::size_t kPatternCapacity = 4096;
-
-bool IsHexDigit(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-unsigned HexValue(unsigned char c) {
-  if (c <= '9') return c - '0';
-  return (c | 0x20) - 'a' + 10;
-}
 
 }  // namespace
 
@@ -121,10 +114,11 @@ bool SectionFile::ReadBinBlock(std::string_view section, TextBuffer& dest) {
     if (c1 == 0) return false;
     if (kBlanks.contains(c1)) {
       ++pos;
-    } else if (IsHexDigit(c1) && IsHexDigit(c2)) {
+    } else if (DigitValue(c1, true) >= 0 && DigitValue(c2, true) >= 0) {
       pair[0] = static_cast<char>(c1);
       pair[1] = static_cast<char>(c2);
-      dest.InsertChar(static_cast<char>(HexValue(pair[0]) << 4 | HexValue(pair[1])));
+      dest.InsertChar(
+          static_cast<char>(DigitValue(pair[0], true) << 4 | DigitValue(pair[1], true)));
       pos += 2;
     } else {
       return false;

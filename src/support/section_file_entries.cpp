@@ -15,13 +15,6 @@ bool IsNumberSeparator(unsigned char c) {
          c == ';' || c == '_';
 }
 
-int DigitValue(unsigned char c, bool hex) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 /// Converts an entry's value: leading separators skipped, then an optional "-" (when
 /// `signedValue`) and digits, "_" between digits ignored, up to the next separator or the end.
 /// No digit, or any other character in the number, gives 0. Beyond `limit` is fatal, and so
