@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/ascii.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
@@ -133,7 +134,7 @@ void TextBuffer::UpperCase(std::uint32_t n) {
 void TextBuffer::LowerCase(std::uint32_t n) {
   char* p = text_.get() + cursor_;
   for (char* end = p + std::min(n, length_ - cursor_); p < end; ++p) {
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    *p = LowerAscii(*p);
   }
 }
 
