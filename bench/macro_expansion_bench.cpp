@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
 #include "macros/macro_expansion.h"
+#include "run/run.h"
 #include "support/host.h"
 #include "support/output.h"
 #include "support/section_file.h"

@@ -3,14 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <string>
 
-#include "driver/run.h"
 #include "driver/run_driver.h"
 #include "interpreter/generated_files.h"
 #include "kit/fake_host.h"
+#include "run/run.h"
 #include "support/fatal.h"
-#include "support/section_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexor;
@@ -24,13 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.ShellPrefix.assign("sh /c ");
     // A script may double a macro per call level; a shallow limit keeps each input quick.
     run.MaxCallDepth = 8;
-    run.Script = std::make_unique<SectionFile>();
-    TextBuffer& script = run.ScriptText();
-    script.InsertChars(reinterpret_cast<const char*>(data), static_cast<std::uint32_t>(size));
-    script.MoveToStart();
-    script.Find("[BUILD]");
-    script.NextLine();
-    RunScript(run, script);
+    host.Put("script.vxr", std::string(reinterpret_cast<const char*>(data), size));
+    run.ScriptName.assign("script.vxr");
+    run.TargetName.assign("BUILD");
+    LoadScript(run);
+    FindTarget(run);
+    RunScript(run, run.ScriptText());
     DeleteGeneratedFiles(run);
   } catch (const FatalError&) {
     // Fatal errors are a defined outcome (a text over a capacity, for instance).

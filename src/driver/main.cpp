@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "driver/run.h"
 #include "driver/run_driver.h"
 #include "platform/platform.h"
+#include "run/run.h"
 
 int main(int argc, char** argv) {
   using namespace vexor;

@@ -111,6 +111,21 @@ void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
   }
 }
 
+void LoadScript(Run& run) {
+  run.Script = std::make_unique<SectionFile>(run.System, run.ScriptName.str());
+}
+
+void FindTarget(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  run.WorkText.assign("[" + run.TargetName.str() + "]");
+  script.MoveToStart();
+  if (script.Find(run.WorkText.view()) != kNotFound) {
+    script.NextLine();
+  } else {
+    run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
+  }
+}
+
 void RunScript(Run& run, TextBuffer& ScriptText) {
   std::uint32_t target = ScriptText.Position();
   ScriptText.SetDelimiters(kScriptDelimiters);
@@ -164,19 +179,12 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
       run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
     } else {
       if (run.TargetName.empty()) run.TargetName.assign("BUILD");
-      run.Script = std::make_unique<SectionFile>(run.ScriptName.str());
-      TextBuffer& script = run.ScriptText();
-      run.WorkText.assign("[" + run.TargetName.str() + "]");
-      script.MoveToStart();
-      if (script.Find(run.WorkText.view()) != kNotFound) {
-        script.NextLine();
-      } else {
-        run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
-      }
+      LoadScript(run);
+      FindTarget(run);
       if (run.RunOptions.Verbose) {
         run.Print("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
       }
-      RunScript(run, script);
+      RunScript(run, run.ScriptText());
     }
   }
   DeleteGeneratedFiles(run);

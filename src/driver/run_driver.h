@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run.h"
+#include "run/run.h"
 
 namespace vexor {
 
@@ -28,6 +28,14 @@ bool ParseOption(Run& run, std::string_view argument);
 /// One word of `text`: leading delimiters skipped, a quoted word up to its matching quote,
 /// otherwise up to the next delimiter. `rest` is what follows the character that ended it.
 std::string ReadToken(std::string_view text, char delimiter, std::string_view& rest);
+
+/// Loads the script named by ScriptName through the run's host: the whole file, cursor at its
+/// start. A file that cannot be opened or read is fatal.
+void LoadScript(Run& run);
+
+/// Puts the script's cursor at the start of the line after the first "[" + TargetName + "]";
+/// when the label is not there, reports "Target not found" (an error) and leaves the cursor.
+void FindTarget(Run& run);
 
 /// Applies the [MACROS] section, prepares CommandText and MessageText, runs the target body.
 void RunScript(Run& run, TextBuffer& ScriptText);

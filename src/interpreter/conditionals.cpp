@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "macros/dependency_check.h"
+#include "interpreter/dependency_check.h"
 #include "support/ascii.h"
 #include "support/counted_string.h"
 

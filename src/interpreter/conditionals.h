@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "driver/run.h"
 #include "interpreter/target_interpreter.h"
+#include "run/run.h"
 
 namespace vexor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/run.h"
+#include "run/run.h"
 
 namespace vexor {
 

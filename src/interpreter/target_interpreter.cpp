@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "driver/command_execution.h"
+#include "interpreter/command_execution.h"
 #include "interpreter/conditionals.h"
+#include "interpreter/dependency_check.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/loops.h"
 #include "interpreter/messages.h"
-#include "macros/dependency_check.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run.h"
+#include "run/run.h"
 
 namespace vexor {
 
@@ -23,10 +23,6 @@ enum class Keyword : std::uint32_t {
   kMessage = 11,
   kWorkingDir = 12,
 };
-
-/// The word delimiters of ScriptText and CommandText.
-inline constexpr CharSet kScriptDelimiters{0,   '\t', '\n', '\r', ' ', '+',
-                                           ',', ':',  '<',  '=',  '>', '|'};
 
 /// The code of the keyword equal to the leading run of ASCII letters and digits of `word`,
 /// letters without case; kNone when none is.

@@ -17,8 +17,9 @@ std::vector<std::string> CommandArguments(int argc, char** argv);
 /// Copies the environment variable `name` into `value`; false (value untouched) when unset.
 bool GetEnvironmentText(const char* name, std::string& value);
 
-/// Writes raw bytes to standard output at once; a failed write is the fatal "File write error".
-void WriteStandardOutput(std::string_view bytes);
+/// Writes raw bytes to standard output at once; false, with the OS's words in `detail`, when
+/// the write fails.
+bool WriteStandardOutput(std::string_view bytes, std::string& detail);
 
 /// Tells the user about a fatal error: `text` as one line on the standard error stream.
 void ReportFatal(std::string_view text);
@@ -26,11 +27,12 @@ void ReportFatal(std::string_view text);
 /// Ends the process with `status` (clamped where the platform's status is narrower).
 [[noreturn]] void ExitProcess(std::uint32_t status);
 
-/// The current directory; the fatal "File read error" when it cannot be read.
-std::string CurrentDirectory();
+/// The current directory; nullopt, with the OS's words in `detail`, when it cannot be read.
+std::optional<std::string> CurrentDirectory(std::string& detail);
 /// Makes `path` the current directory; false when that fails.
 bool ChangeDirectory(const std::string& path);
-/// `name` resolved against the current directory (unchanged when already absolute).
+/// `name` resolved against the current directory (unchanged when already absolute, or when
+/// the current directory cannot be read).
 std::string AbsolutePath(const std::string& name);
 
 /// True when `path` is a file that can be opened for reading; a directory does not count.

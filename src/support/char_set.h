@@ -36,4 +36,8 @@ inline constexpr CharSet kLineEnds{'\n', '\r'};
 inline constexpr CharSet kDefaultDelimiters{0,   '\t', '\n', '\r', ' ', ',', '-',
                                             '/', '<',  '>',  '\\', '_', '|'};
 
+/// The word delimiters of ScriptText and CommandText.
+inline constexpr CharSet kScriptDelimiters{0,   '\t', '\n', '\r', ' ', '+',
+                                           ',', ':',  '<',  '=',  '>', '|'};
+
 }  // namespace vexor

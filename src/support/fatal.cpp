@@ -13,19 +13,4 @@ std::string FatalReportText(const FatalError& error) {
   return text;
 }
 
-void FatalFile(platform::FileStatus status, std::string detail) {
-  switch (status) {
-    case platform::FileStatus::kOpenFailure:
-      Fatal("File open failure", std::move(detail));
-    case platform::FileStatus::kReadError:
-      Fatal("File read error", std::move(detail));
-    case platform::FileStatus::kDiskFull:
-      Fatal("Disk full error", std::move(detail));
-    case platform::FileStatus::kCloseFailure:
-      Fatal("File close failure", std::move(detail));
-    default:
-      Fatal("File write error", std::move(detail));
-  }
-}
-
 }  // namespace vexor

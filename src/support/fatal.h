@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/platform.h"
-
 namespace vexor {
 
 /// The one exception type of the program: a fatal error that ends the process. Its what() is
@@ -25,8 +23,5 @@ class FatalError : public std::runtime_error {
 
 /// The line that reports `error` to the user: "vexor: fatal error: NAME (detail)".
 std::string FatalReportText(const FatalError& error);
-
-/// Raises the fatal error that names a failed whole-file read or write.
-[[noreturn]] void FatalFile(platform::FileStatus status, std::string detail);
 
 }  // namespace vexor

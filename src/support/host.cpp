@@ -5,12 +5,38 @@
 
 namespace vexor {
 
+namespace {
+
+[[noreturn]] void FatalFile(platform::FileStatus status, std::string detail) {
+  switch (status) {
+    case platform::FileStatus::kOpenFailure:
+      Fatal("File open failure", std::move(detail));
+    case platform::FileStatus::kReadError:
+      Fatal("File read error", std::move(detail));
+    case platform::FileStatus::kDiskFull:
+      Fatal("Disk full error", std::move(detail));
+    case platform::FileStatus::kCloseFailure:
+      Fatal("File close failure", std::move(detail));
+    default:
+      Fatal("File write error", std::move(detail));
+  }
+}
+
+}  // namespace
+
 bool SystemHost::FileExists(const std::string& path) {
   return platform::FileExists(path);
 }
 
 std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
+}
+
+std::string SystemHost::ReadFile(const std::string& path) {
+  std::string content, detail;
+  auto status = platform::ReadWholeFile(path, content, detail);
+  if (status != platform::FileStatus::kOk) FatalFile(status, detail);
+  return content;
 }
 
 void SystemHost::WriteFile(const std::string& path, std::string_view content) {
@@ -28,7 +54,10 @@ std::uint32_t SystemHost::LaunchProcess(const std::string& commandLine) {
 }
 
 std::string SystemHost::CurrentDirectory() {
-  return platform::CurrentDirectory();
+  std::string detail;
+  std::optional<std::string> directory = platform::CurrentDirectory(detail);
+  if (!directory) Fatal("File read error", detail);
+  return *directory;
 }
 
 bool SystemHost::ChangeDirectory(const std::string& path) {

@@ -16,12 +16,15 @@ class Host {
   virtual bool FileExists(const std::string& path) = 0;
   /// The last-write time of an existing file; nullopt when it cannot be read.
   virtual std::optional<std::uint64_t> FileTime(const std::string& path) = 0;
+  /// The whole content of the file; "File open failure" / "File read error" are fatal.
+  virtual std::string ReadFile(const std::string& path) = 0;
   /// Creates or replaces the file with exactly `content`; failures are fatal.
   virtual void WriteFile(const std::string& path, std::string_view content) = 0;
   /// Deletes the file; false when that fails.
   virtual bool DeleteFile(const std::string& path) = 0;
   /// Runs the command line, waits for it, returns its exit code.
   virtual std::uint32_t LaunchProcess(const std::string& commandLine) = 0;
+  /// The current directory; failing to read it is the fatal "File read error".
   virtual std::string CurrentDirectory() = 0;
   /// false when the directory cannot be entered.
   virtual bool ChangeDirectory(const std::string& path) = 0;
@@ -34,6 +37,7 @@ class SystemHost final : public Host {
  public:
   bool FileExists(const std::string& path) override;
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view content) override;
   bool DeleteFile(const std::string& path) override;
   std::uint32_t LaunchProcess(const std::string& commandLine) override;

@@ -23,14 +23,14 @@ class NodeList {
   NodeList& operator=(const NodeList&) = delete;
   virtual ~NodeList();
 
-  /* 0 */ virtual void destroy();                    ///< frees every node; the list is then empty
-  /* 1 */ virtual Node* append(std::uint32_t data);  ///< a new node with `data` at the end
-  /* 2 */ virtual Node* findData(std::uint32_t data) const;  ///< first node with `data`, or null
-  /* 3 */ virtual void remove(Node* node);  ///< unlinks and frees `node`; null is ignored
-  /* 4 */ virtual std::uint32_t count() const;
-  /* 5 */ virtual Node* first() const;
-  /* 6 */ virtual Node* last() const;  ///< null for a list of fewer than two nodes
-  /* 7 */ virtual void setData(Node* node, std::uint32_t data);
+  virtual void destroy();                            ///< frees every node; the list is then empty
+  virtual Node* append(std::uint32_t data);          ///< a new node with `data` at the end
+  virtual Node* findData(std::uint32_t data) const;  ///< first node with `data`, or null
+  virtual void remove(Node* node);                   ///< unlinks and frees `node`; null is ignored
+  virtual std::uint32_t count() const;
+  virtual Node* first() const;
+  virtual Node* last() const;  ///< null for a list of fewer than two nodes
+  virtual void setData(Node* node, std::uint32_t data);
 
  protected:
   /// A fresh node of the list's own node type, so that `append` on a derived list links a node
@@ -56,15 +56,15 @@ struct NameNode : Node {
 class NameList : public NodeList {
  public:
   ~NameList() override;
-  /* 0 */ void destroy() override;
-  /* 3 */ void remove(Node* node) override;
-  /* 8 */ virtual NameNode* findName(std::string_view name) const;
-  /* 9 */ virtual NameNode* add(std::string_view name);  ///< a new node at the end, data 0
-  /* 10 */ virtual void removeName(std::string_view name);
-  /* 11 */ virtual bool hasDot(const NameNode* node) const;
+  void destroy() override;
+  void remove(Node* node) override;
+  virtual NameNode* findName(std::string_view name) const;
+  virtual NameNode* add(std::string_view name);  ///< a new node at the end, data 0
+  virtual void removeName(std::string_view name);
+  virtual bool hasDot(const NameNode* node) const;
   /// Whether the text after the name's last '.' equals `ext` without case; false for a name
   /// shorter than 2 characters, without '.', or an empty `ext`.
-  /* 12 */ virtual bool hasExtension(const NameNode* node, std::string_view ext) const;
+  virtual bool hasExtension(const NameNode* node, std::string_view ext) const;
 
  protected:
   Node* newNode() const override;

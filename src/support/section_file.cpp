@@ -11,8 +11,8 @@ constexpr std::size_t kPatternCapacity = 4096;
 
 }  // namespace
 
-SectionFile::SectionFile(const std::string& path) {
-  text.CreateFromFile(path);
+SectionFile::SectionFile(Host& host, const std::string& path) {
+  text.CreateFromFile(host, path);
 }
 
 SectionFile::SectionFile() = default;

@@ -18,98 +18,92 @@ namespace vexor {
 class SectionFile final {
  public:
   /// The whole file as `text`, cursor at the start; unreadable files are fatal.
-  explicit SectionFile(const std::string& path);
+  SectionFile(Host& host, const std::string& path);
   /// An empty document.
   SectionFile();
   virtual ~SectionFile() = default;
 
-  /* 0 */ virtual void Destroy();
+  virtual void Destroy();
   /// Writes the whole text to `path`, byte for byte (created or replaced); failure is fatal.
-  /* 1 */ virtual void SaveAs(const std::string& path);
+  virtual void SaveAs(Host& host, const std::string& path);
   /// Writes key=value into the section: replaces an existing entry's value, else adds the
   /// entry after the section's last non-blank character, else appends a new section.
-  /* 2 */ virtual void WriteString(std::string_view section, std::string_view key,
-                                   std::string_view value);
+  virtual void WriteString(std::string_view section, std::string_view key, std::string_view value);
   /// Copies the entry's value (comment-stripped when stripping is on) into `dest`; false when
   /// the section or key is missing (dest untouched); a value longer than dest is fatal.
-  /* 3 */ virtual bool ReadString(std::string_view section, std::string_view key,
-                                  CountedString& dest);
+  virtual bool ReadString(std::string_view section, std::string_view key, CountedString& dest);
   /// The entry's value as a new string (comment-stripped when on); nullopt when missing.
-  /* 4 */ virtual std::optional<std::string> ReadStringCopy(std::string_view section,
-                                                            std::string_view key);
+  virtual std::optional<std::string> ReadStringCopy(std::string_view section, std::string_view key);
   /// Writes the value in upper-case hexadecimal, "_" before the last four of more digits.
-  /* 5 */ virtual void WriteHex(std::string_view section, std::string_view key,
-                                std::uint32_t value);
+  virtual void WriteHex(std::string_view section, std::string_view key, std::uint32_t value);
   /// The value read as hexadecimal; 0 when missing or not a number. "Value out of range" and
   /// "Illegal character" (a byte of 128 or more) are fatal.
-  /* 6 */ virtual std::uint32_t ReadHex(std::string_view section, std::string_view key);
+  virtual std::uint32_t ReadHex(std::string_view section, std::string_view key);
   /// Writes `count` bytes as two upper-case hexadecimal digits each, without separators.
-  /* 7 */ virtual void WriteBytes(std::string_view section, std::string_view key,
-                                  const std::uint8_t* buffer, std::uint32_t count);
+  virtual void WriteBytes(std::string_view section, std::string_view key,
+                          const std::uint8_t* buffer, std::uint32_t count);
   /// Reads hexadecimal pairs (tabs and spaces between them) into `buffer`, at most `count`:
   /// true at the line end or once `count` bytes are stored; false when missing, at a zero byte
   /// (the end of the text) or at any other character. Bytes stored before a failure stay.
-  /* 8 */ virtual bool ReadBytes(std::string_view section, std::string_view key,
-                                 std::uint8_t* buffer, std::uint32_t count);
+  virtual bool ReadBytes(std::string_view section, std::string_view key, std::uint8_t* buffer,
+                         std::uint32_t count);
   /// Writes the value in signed decimal.
-  /* 9 */ virtual void WriteInt(std::string_view section, std::string_view key, std::int32_t value);
+  virtual void WriteInt(std::string_view section, std::string_view key, std::int32_t value);
   /// The value read as signed decimal ("-" allowed, "+" not); 0 when missing or not a number;
   /// fatal as ReadHex.
-  /* 10 */ virtual std::int32_t ReadInt(std::string_view section, std::string_view key);
+  virtual std::int32_t ReadInt(std::string_view section, std::string_view key);
   /// Writes the value in unsigned decimal.
-  /* 11 */ virtual void WriteUnsigned(std::string_view section, std::string_view key,
-                                      std::uint32_t value);
+  virtual void WriteUnsigned(std::string_view section, std::string_view key, std::uint32_t value);
   /// The value read as unsigned decimal; 0 when missing or not a number; fatal as ReadHex.
-  /* 12 */ virtual std::uint32_t ReadUnsigned(std::string_view section, std::string_view key);
+  virtual std::uint32_t ReadUnsigned(std::string_view section, std::string_view key);
   /// Deletes the entry's whole line; false when the section or key is missing.
-  /* 13 */ virtual bool DeleteKey(std::string_view section, std::string_view key);
+  virtual bool DeleteKey(std::string_view section, std::string_view key);
   /// Deletes the section from its header to the next one, trims the whole text and ends it
   /// with one CR LF; nothing when the section cannot be located.
-  /* 14 */ virtual void DeleteSection(std::string_view section);
+  virtual void DeleteSection(std::string_view section);
   /// Deletes line `index` (0-based; empty lines count) of the section; false when absent.
-  /* 15 */ virtual bool DeleteSectionLine(std::string_view section, std::uint32_t index);
+  virtual bool DeleteSectionLine(std::string_view section, std::uint32_t index);
   /// The section's content as text (plain or text block) into `dest`; false when missing,
   /// unreadable or a bin block (dest untouched). A null `dest` only answers whether it is
   /// readable as text; the new-string form is ReadSectionTextCopy. Overflowing dest is fatal.
-  /* 16 */ virtual bool ReadSectionText(std::string_view section, CountedString* dest);
+  virtual bool ReadSectionText(std::string_view section, CountedString* dest);
   /// The section's content as a new string; nullopt when missing, unreadable or a bin block.
-  /* 17 */ virtual std::optional<std::string> ReadSectionTextCopy(std::string_view section);
+  virtual std::optional<std::string> ReadSectionTextCopy(std::string_view section);
   /// Replaces the section's whole body (a block's tags included) by `body`, or appends a new
   /// section when it cannot be located.
-  /* 18 */ virtual void WriteSectionText(std::string_view section, std::string_view body);
+  virtual void WriteSectionText(std::string_view section, std::string_view body);
   /// Decodes the section's bin block into `dest` (cleared first); false when it is not a
   /// readable bin block, with the bytes decoded so far left in `dest`.
-  /* 19 */ virtual bool ReadBinBlock(std::string_view section, TextBuffer& dest);
+  virtual bool ReadBinBlock(std::string_view section, TextBuffer& dest);
   /// Replaces line `index` of the section by `line`; inserts as InsertSectionLine when the
   /// section or the line is absent.
-  /* 20 */ virtual void ReplaceSectionLine(std::string_view section, std::uint32_t index,
-                                           std::string_view line);
+  virtual void ReplaceSectionLine(std::string_view section, std::uint32_t index,
+                                  std::string_view line);
   /// Inserts `line` + CR LF before line `index`, after the section's last line when it has
   /// fewer lines, or in a new section when it is missing.
-  /* 21 */ virtual void InsertSectionLine(std::string_view section, std::uint32_t index,
-                                          std::string_view line);
+  virtual void InsertSectionLine(std::string_view section, std::uint32_t index,
+                                 std::string_view line);
   /// Copies line `index` (an empty line ends the lines) into `dest`; false when absent.
-  /* 22 */ virtual bool ReadSectionLine(std::string_view section, std::uint32_t index,
-                                        CountedString& dest);
+  virtual bool ReadSectionLine(std::string_view section, std::uint32_t index, CountedString& dest);
   /// Index of the first line equal to `line`, letters without case; -1 when none.
-  /* 23 */ virtual std::int32_t FindSectionLine(std::string_view section, std::string_view line);
+  virtual std::int32_t FindSectionLine(std::string_view section, std::string_view line);
   /// Whether the header occurs anywhere in the text.
-  /* 24 */ virtual bool SectionExists(std::string_view section);
-  /* 25 */ virtual bool KeyExists(std::string_view section, std::string_view key);
+  virtual bool SectionExists(std::string_view section);
+  virtual bool KeyExists(std::string_view section, std::string_view key);
   /// Number of lines before the first empty line, header line or the end; 0 when missing.
-  /* 26 */ virtual std::uint32_t CountSectionLines(std::string_view section);
+  virtual std::uint32_t CountSectionLines(std::string_view section);
   /// Switches comment stripping of values read as text on (non-zero) or off.
-  /* 27 */ virtual void SetStripComments(std::uint8_t flag);
+  virtual void SetStripComments(std::uint8_t flag);
   /// Finds the header; the cursor goes to the first non-blank character after its line (the
   /// end of the text when not found).
-  /* 28 */ virtual bool FindSection(std::string_view section);
+  virtual bool FindSection(std::string_view section);
   /// Finds the section and fills the location fields; kNotFound when missing or a block
   /// without its closing tag.
-  /* 29 */ virtual std::uint32_t LocateSection(std::string_view section);
+  virtual std::uint32_t LocateSection(std::string_view section);
   /// From the cursor to the end of the current section, finds the entry whose trimmed key
   /// equals `key` exactly; the cursor ends just after its "=". A line over 4096 characters
   /// is fatal.
-  /* 30 */ virtual bool FindKey(std::string_view key);
+  virtual bool FindKey(std::string_view key);
 
   /// Cuts `value` at its first ";" and trims spaces and tabs at both ends; unchanged when it
   /// holds no ";".

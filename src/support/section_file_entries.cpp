@@ -52,8 +52,8 @@ std::int64_t ParseNumber(std::string_view value, bool hex, bool signedValue, std
 
 }  // namespace
 
-void SectionFile::SaveAs(const std::string& path) {
-  text.SaveToFile(path);
+void SectionFile::SaveAs(Host& host, const std::string& path) {
+  text.SaveToFile(host, path);
 }
 
 bool SectionFile::FindKey(std::string_view key) {

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "kit/test_support.h"
+#include "support/host.h"
 #include "support/section_file.h"
 
 namespace vexor {
 namespace {
+
+// Real files in a temporary directory, reached as the program reaches them.
+vexor::SystemHost system;
 
 using kit::Doc;
 using kit::FatalName;
@@ -377,8 +381,8 @@ TEST(SectionFileEntriesTest, RoundTripThroughAFile) {
 
   TempDir dir;
   const std::string path = dir.Path("saved.ini");
-  doc.SaveAs(path);
-  SectionFile loaded(path);
+  doc.SaveAs(system, path);
+  SectionFile loaded(system, path);
 
   EXPECT_EQ(loaded.text.View(), doc.text.View());
   EXPECT_EQ(loaded.ReadStringCopy("names", "greeting"), "hello world ; a comment");

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/platform.h"
 #include "support/ascii.h"
+#include "support/fatal.h"
+#include "support/host.h"
 #include "support/output.h"
 
 namespace vexor {
@@ -21,10 +22,8 @@ bool TextBuffer::SameLetterNoCase(unsigned char a, unsigned char b) {
   return la == LowerAscii(static_cast<char>(b)) && la >= 'a' && la <= 'z';
 }
 
-std::string TextBuffer::ReadFileOrFail(const std::string& path) {
-  std::string content, detail;
-  auto status = platform::ReadWholeFile(path, content, detail);
-  if (status != platform::FileStatus::kOk) FatalFile(status, detail);
+std::string TextBuffer::ReadFileOrFail(Host& host, const std::string& path) {
+  std::string content = host.ReadFile(path);
   if (content.size() > kMaxCapacity - 4) Fatal("File read error", path + ": too large");
   return content;
 }
@@ -40,8 +39,8 @@ void TextBuffer::Create() {
   realDecimals_ = 0;
 }
 
-void TextBuffer::CreateFromFile(const std::string& path) {
-  std::string content = ReadFileOrFail(path);
+void TextBuffer::CreateFromFile(Host& host, const std::string& path) {
+  std::string content = ReadFileOrFail(host, path);
   Create();
   Reserve(static_cast<std::uint32_t>(content.size()));
   // The block is zero-filled, so the NUL after the text is already there.
@@ -333,10 +332,8 @@ void TextBuffer::Print(OutputSink& out) const {
   out.write(copy);
 }
 
-void TextBuffer::SaveToFile(const std::string& path) const {
-  std::string detail;
-  auto status = platform::WriteWholeFile(path, View(), detail);
-  if (status != platform::FileStatus::kOk) FatalFile(status, detail);
+void TextBuffer::SaveToFile(Host& host, const std::string& path) const {
+  host.WriteFile(path, View());
 }
 
 std::string TextBuffer::NewString() const {

@@ -11,6 +11,8 @@
 
 namespace vexor {
 
+class Host;
+
 class OutputSink;
 
 /// The "nothing found" position: all 32 bits set.
@@ -32,7 +34,7 @@ class TextBuffer final {
   void Create();
   /// Re-initialises this buffer in place with the whole content of `path`: capacity = the file's
   /// size, cursor 0. "File open failure" / "File read error" when it cannot be opened / read.
-  void CreateFromFile(const std::string& path);
+  void CreateFromFile(Host& host, const std::string& path);
 
   /*  0 */ virtual void Destroy();  ///< releases the storage; the buffer is then empty, capacity 0
   /// Empty text with fresh storage of capacity 4094, cursor 0, no selection; the delimiters and
@@ -56,150 +58,150 @@ class TextBuffer final {
   /*  7 */ virtual void InsertString(std::string_view s);  ///< at the cursor; cursor after it
   /// Inserts `count` bytes from `p` (which may point into this text); cursor after them.
   /*  8 */ virtual void InsertChars(const char* p, std::uint32_t count);
-  /*  9 */ virtual void InsertChar(char c);             ///< at the cursor; cursor after it
-  /* 10 */ virtual void InsertBoolean(std::uint8_t b);  ///< "true" when b != 0, else "false"
+  /*  9 */ virtual void InsertChar(char c);    ///< at the cursor; cursor after it
+  virtual void InsertBoolean(std::uint8_t b);  ///< "true" when b != 0, else "false"
   /// Upper-case hexadecimal without leading zeros, "_" before the last four of more digits.
-  /* 11 */ virtual void InsertHex8(std::uint8_t v);
-  /* 12 */ virtual void InsertHex16(std::uint16_t v);
-  /* 13 */ virtual void InsertHex32(std::uint32_t v);
+  virtual void InsertHex8(std::uint8_t v);
+  virtual void InsertHex16(std::uint16_t v);
+  virtual void InsertHex32(std::uint32_t v);
   /// All 16 / 32 digits in groups of four separated by "_".
-  /* 14 */ virtual void InsertHex64(std::uint64_t v);
-  /* 15 */ virtual void InsertHex128(unsigned __int128 v);
+  virtual void InsertHex64(std::uint64_t v);
+  virtual void InsertHex128(unsigned __int128 v);
   /// Decimal digits; the signed ones preceded by "-" when negative.
-  /* 16 */ virtual void InsertUns8(std::uint8_t v);
-  /* 17 */ virtual void InsertUns16(std::uint16_t v);
-  /* 18 */ virtual void InsertUns32(std::uint32_t v);
-  /* 19 */ virtual void InsertUns64(std::uint64_t v);
-  /* 20 */ virtual void InsertUns128(unsigned __int128 v);
-  /* 21 */ virtual void InsertInt8(std::int8_t v);
-  /* 22 */ virtual void InsertInt16(std::int16_t v);
-  /* 23 */ virtual void InsertInt32(std::int32_t v);
-  /* 24 */ virtual void InsertInt64(std::int64_t v);
-  /* 25 */ virtual void InsertInt128(__int128 v);
+  virtual void InsertUns8(std::uint8_t v);
+  virtual void InsertUns16(std::uint16_t v);
+  virtual void InsertUns32(std::uint32_t v);
+  virtual void InsertUns64(std::uint64_t v);
+  virtual void InsertUns128(unsigned __int128 v);
+  virtual void InsertInt8(std::int8_t v);
+  virtual void InsertInt16(std::int16_t v);
+  virtual void InsertInt32(std::int32_t v);
+  virtual void InsertInt64(std::int64_t v);
+  virtual void InsertInt128(__int128 v);
   /// Fixed notation with the real decimals in a field of 50 (50 "#" when wider), or, with 0
   /// decimals, scientific notation filling the field: 18 significant digits correctly rounded,
   /// zeros after them, "e", the exponent's sign and its digits. Blanks around are trimmed.
-  /* 26 */ virtual void InsertReal32(float v);
-  /* 27 */ virtual void InsertReal64(double v);
-  /* 28 */ virtual void InsertReal80(long double v);
+  virtual void InsertReal32(float v);
+  virtual void InsertReal64(double v);
+  virtual void InsertReal80(long double v);
   /// The members in ascending order: above space as themselves, the others as "#$", their code
   /// as by InsertHex8, and a space.
-  /* 29 */ virtual void InsertCharSet(const CharSet& set);
-  /* 30 */ virtual void InsertBuffer(const TextBuffer& other);  ///< `other` may be this buffer
+  virtual void InsertCharSet(const CharSet& set);
+  virtual void InsertBuffer(const TextBuffer& other);  ///< `other` may be this buffer
   /// Inserts the whole file at the cursor; cursor after it. File errors are fatal.
-  /* 31 */ virtual void InsertFile(const std::string& path);
+  virtual void InsertFile(Host& host, const std::string& path);
   /// Replaces the text by the whole file, cursor 0; a file larger than the capacity gets storage
   /// of capacity size + 4. File errors are fatal.
-  /* 32 */ virtual void LoadFile(const std::string& path);
-  /* 33 */ virtual void DeleteChars(std::uint32_t n);  ///< at the cursor; cursor unchanged
-  /* 34 */ virtual void DeleteLine();                  ///< current line and its line end
+  virtual void LoadFile(Host& host, const std::string& path);
+  virtual void DeleteChars(std::uint32_t n);  ///< at the cursor; cursor unchanged
+  virtual void DeleteLine();                  ///< current line and its line end
   /// Deletes [start, min(end, length)) when start < length and start < end; cursor at start.
-  /* 35 */ virtual void DeleteRange(std::uint32_t start, std::uint32_t end);
+  virtual void DeleteRange(std::uint32_t start, std::uint32_t end);
   /// Writes `s` over the text from the cursor, extending it where `s` reaches past the end
   /// (growing the capacity by 2 * |s| when needed); cursor after it.
-  /* 36 */ virtual void Overwrite(std::string_view s);
+  virtual void Overwrite(std::string_view s);
   /// Overwrite from min(index, length).
-  /* 37 */ virtual void OverwriteAt(std::uint32_t index, std::string_view s);
+  virtual void OverwriteAt(std::uint32_t index, std::string_view s);
   /// Replaces up to `n` characters at the cursor by `n` copies of `c`; cursor after them.
-  /* 38 */ virtual void OverwriteChar(char c, std::uint32_t n);
-  /* 39 */ virtual void Trim();  ///< blanks off both ends; cursor at the end
+  virtual void OverwriteChar(char c, std::uint32_t n);
+  virtual void Trim();  ///< blanks off both ends; cursor at the end
   /// Leading blanks off, unless the text is only blanks; cursor at 0.
-  /* 40 */ virtual void TrimStart();
+  virtual void TrimStart();
   /// Removes the last min(n, length) characters; a cursor past the new end moves to it.
-  /* 41 */ virtual void DropTail(std::uint32_t n);
+  virtual void DropTail(std::uint32_t n);
   /// ASCII letters to upper / lower case in the next min(n, rest) characters; cursor unchanged.
-  /* 42 */ virtual void UpperCase(std::uint32_t n);
-  /* 43 */ virtual void LowerCase(std::uint32_t n);
+  virtual void UpperCase(std::uint32_t n);
+  virtual void LowerCase(std::uint32_t n);
   /// Selects [start, end) limited to the text (end raised to start); the cursor goes to end.
-  /* 44 */ virtual void Select(std::uint32_t start, std::uint32_t end);
-  /* 45 */ virtual std::uint32_t SelectionStart() const;  ///< kNotFound when none is set
+  virtual void Select(std::uint32_t start, std::uint32_t end);
+  virtual std::uint32_t SelectionStart() const;  ///< kNotFound when none is set
   /// `dest` := the selection as by CopyRangeTo; nothing without a selection.
-  /* 46 */ virtual void CopySelectionTo(CountedString& dest) const;
+  virtual void CopySelectionTo(CountedString& dest) const;
   /// Deletes the selection and drops it; nothing without a selection.
-  /* 47 */ virtual void DeleteSelection();
+  virtual void DeleteSelection();
   /// DeleteSelection, then inserts `s` / `other`'s text; nothing at all without a selection.
-  /* 48 */ virtual void ReplaceSelection(std::string_view s);
-  /* 49 */ virtual void ReplaceSelectionWithBuffer(const TextBuffer& other);
+  virtual void ReplaceSelection(std::string_view s);
+  virtual void ReplaceSelectionWithBuffer(const TextBuffer& other);
   /// First occurrence at or after the cursor (scan ends at a NUL): cursor there, or at the end.
-  /* 50 */ virtual std::uint32_t Find(std::string_view s);
-  /* 51 */ virtual std::uint32_t FindNoCase(std::string_view s);
+  virtual std::uint32_t Find(std::string_view s);
+  virtual std::uint32_t FindNoCase(std::string_view s);
   /// Nearest occurrence ending at or before the cursor: cursor there, or at 0 with kNotFound.
-  /* 52 */ virtual std::uint32_t FindBack(std::string_view s);
+  virtual std::uint32_t FindBack(std::string_view s);
   /// As FindBack without case, but with fewer than |s| characters after the cursor the search
   /// starts at length - |s|; a NUL in the text never matches.
-  /* 53 */ virtual std::uint32_t FindBackNoCase(std::string_view s);
+  virtual std::uint32_t FindBackNoCase(std::string_view s);
   /// The cursor when the text there begins with `s`, else kNotFound; cursor unchanged.
-  /* 54 */ virtual std::uint32_t MatchAt(std::string_view s) const;
-  /* 55 */ virtual std::uint32_t MatchAtNoCase(std::string_view s) const;
-  /* 56 */ virtual bool Equals(const TextBuffer& other) const;
+  virtual std::uint32_t MatchAt(std::string_view s) const;
+  virtual std::uint32_t MatchAtNoCase(std::string_view s) const;
+  virtual bool Equals(const TextBuffer& other) const;
   /// -1, 0 or 1 as this text orders before, with or after `other`, letters without case.
   /// Each text ends at its first NUL; at the first difference the raw codes order.
-  /* 57 */ virtual int CompareNoCase(const TextBuffer& other) const;
+  virtual int CompareNoCase(const TextBuffer& other) const;
   /// Advances over members of `set`: the first non-member's position, or kNotFound at the end.
-  /* 58 */ virtual std::uint32_t SkipChars(const CharSet& set);
+  virtual std::uint32_t SkipChars(const CharSet& set);
   /// Backwards from the character at the cursor (the NUL at the end) over members of `set`:
   /// the first non-member's position, or kNotFound with the cursor at 0.
-  /* 59 */ virtual std::uint32_t SkipCharsBack(const CharSet& set);
+  virtual std::uint32_t SkipCharsBack(const CharSet& set);
   /// Advances to the first member of `set`: its position, or kNotFound at the end.
-  /* 60 */ virtual std::uint32_t SkipToChars(const CharSet& set);
+  virtual std::uint32_t SkipToChars(const CharSet& set);
   /// Backwards from the character at the cursor to a member: its position, or kNotFound at 0.
-  /* 61 */ virtual std::uint32_t SkipToCharsBack(const CharSet& set);
-  /* 62 */ virtual std::uint32_t MoveToEnd();
-  /* 63 */ virtual std::uint32_t MoveToStart();
-  /* 64 */ virtual std::uint32_t LineStart();
+  virtual std::uint32_t SkipToCharsBack(const CharSet& set);
+  virtual std::uint32_t MoveToEnd();
+  virtual std::uint32_t MoveToStart();
+  virtual std::uint32_t LineStart();
   /// Cursor to the first CR or LF at or after it, or the end.
-  /* 65 */ virtual std::uint32_t LineEnd();
+  virtual std::uint32_t LineEnd();
   /// Cursor after the nearest blank at or before it (0 when none).
-  /* 66 */ virtual std::uint32_t WordStart();
+  virtual std::uint32_t WordStart();
   /// Cursor to the first blank at or after it, or the end.
-  /* 67 */ virtual std::uint32_t WordEnd();
-  /* 68 */ virtual std::uint32_t MoveTo(std::uint32_t index);  ///< min(index, length)
-  /* 69 */ virtual std::uint32_t MoveBack(std::uint32_t n);
-  /* 70 */ virtual std::uint32_t Advance(std::uint32_t n);
+  virtual std::uint32_t WordEnd();
+  virtual std::uint32_t MoveTo(std::uint32_t index);  ///< min(index, length)
+  virtual std::uint32_t MoveBack(std::uint32_t n);
+  virtual std::uint32_t Advance(std::uint32_t n);
   /// Moves `n` lines up / down keeping the column where the line is long enough (stopping on
   /// its line end otherwise); past the first line: that line; past the last: the end.
-  /* 71 */ virtual std::uint32_t LinesUp(std::uint32_t n);
-  /* 72 */ virtual std::uint32_t LinesDown(std::uint32_t n);
+  virtual std::uint32_t LinesUp(std::uint32_t n);
+  virtual std::uint32_t LinesDown(std::uint32_t n);
   /// The word around the cursor into `dest`; returns its start, or kNotFound (dest unchanged)
   /// on a blank; cursor unchanged.
-  /* 73 */ virtual std::uint32_t CopyWordTo(CountedString* dest) const;
+  virtual std::uint32_t CopyWordTo(CountedString* dest) const;
   /// The current line without its line end into `dest`; returns the line's start.
-  /* 74 */ virtual std::uint32_t CopyLineTo(CountedString* dest) const;
+  virtual std::uint32_t CopyLineTo(CountedString* dest) const;
   /// Cursor to line end into `dest`; returns the cursor; cursor unchanged.
-  /* 75 */ virtual std::uint32_t CopyLineRestTo(CountedString* dest) const;
-  /* 76 */ virtual std::string NewLineRest() const;
+  virtual std::uint32_t CopyLineRestTo(CountedString* dest) const;
+  virtual std::string NewLineRest() const;
   /// From the cursor to the word's end into `dest`; returns the cursor, or kNotFound on a blank.
-  /* 77 */ virtual std::uint32_t CopyWordRestTo(CountedString* dest) const;
+  virtual std::uint32_t CopyWordRestTo(CountedString* dest) const;
   /// Cursor to the start of the next line, or the end on the last line.
-  /* 78 */ virtual std::uint32_t NextLine();
-  /* 79 */ virtual std::uint32_t PrevLine();  ///< start of the previous line (0 on the first)
-  /* 80 */ virtual void Print(OutputSink& out) const;  ///< a NUL is written as a space
+  virtual std::uint32_t NextLine();
+  virtual std::uint32_t PrevLine();           ///< start of the previous line (0 on the first)
+  virtual void Print(OutputSink& out) const;  ///< a NUL is written as a space
   /// Creates or replaces the file with exactly the text's bytes.
-  /* 81 */ virtual void SaveToFile(const std::string& path) const;
-  /* 82 */ virtual std::string NewString() const;         ///< the text up to its first NUL
-  /* 83 */ virtual void SetRealDecimals(std::uint8_t n);  ///< 0: reals in scientific notation
-  /* 84 */ virtual void SetDelimiters(const CharSet& set);
-  /* 85 */ virtual std::uint32_t Capacity() const;
-  /* 86 */ virtual std::uint32_t Length() const;
-  /* 87 */ virtual std::uint32_t Position() const;
-  /* 88 */ virtual const char* CursorPtr() const;
-  /* 89 */ virtual std::uint32_t PeekChar() const;  ///< zero-extended; NUL at the end
-  /* 90 */ virtual char* TextPtr();
-  /* 91 */ virtual const char* EndPtr() const;
-  /* 92 */ virtual std::uint32_t LineCount() const;  ///< LF characters plus one; 0 when none
+  virtual void SaveToFile(Host& host, const std::string& path) const;
+  virtual std::string NewString() const;         ///< the text up to its first NUL
+  virtual void SetRealDecimals(std::uint8_t n);  ///< 0: reals in scientific notation
+  virtual void SetDelimiters(const CharSet& set);
+  virtual std::uint32_t Capacity() const;
+  virtual std::uint32_t Length() const;
+  virtual std::uint32_t Position() const;
+  virtual const char* CursorPtr() const;
+  virtual std::uint32_t PeekChar() const;  ///< zero-extended; NUL at the end
+  virtual char* TextPtr();
+  virtual const char* EndPtr() const;
+  virtual std::uint32_t LineCount() const;  ///< LF characters plus one; 0 when none
   /// LF characters before the cursor plus one; 0 when there is none.
-  /* 93 */ virtual std::uint32_t LineNumber() const;
-  /* 94 */ virtual bool AtEnd() const;
+  virtual std::uint32_t LineNumber() const;
+  virtual bool AtEnd() const;
 
   /// The text as a view (for tests and output).
   std::string_view View() const { return {text_.get(), length_}; }
   const CharSet& Delimiters() const { return delimiters_; }
 
  private:
-  /* 95 */ virtual void Reserve(std::uint32_t capacity);
-  /* 96 */ virtual void OpenGap(std::uint32_t n);
-  /* 97 */ virtual void CloseGap(std::uint32_t n);
-  /* 98 */ virtual void InsertCharSetPart(std::uint32_t quarter, unsigned first);
+  virtual void Reserve(std::uint32_t capacity);
+  virtual void OpenGap(std::uint32_t n);
+  virtual void CloseGap(std::uint32_t n);
+  virtual void InsertCharSetPart(std::uint32_t quarter, unsigned first);
 
   static constexpr std::uint32_t kSelectionFlag = 0x01;  // flags_ bit 0: a selection is set
   // The storage block (capacity + 4 bytes) must stay addressable by 32-bit sizes.
@@ -210,7 +212,7 @@ class TextBuffer final {
   /// Inserts formatted text through the 100-character number scratch string.
   void InsertNumber(std::string_view digits);
   /// The whole content of `path`, or the fatal file error that names the failure.
-  static std::string ReadFileOrFail(const std::string& path);
+  static std::string ReadFileOrFail(Host& host, const std::string& path);
   /// Skips delimiters and finds the next word: [start, end), the cursor left on the closing
   /// quote of a quoted word (at the end when unclosed), else on the delimiter after the word.
   /// Returns the opening quote, or 0 for an unquoted word; end == start means no word.

@@ -50,13 +50,13 @@ std::uint32_t StepColumn(const char* text, std::uint32_t length, std::uint32_t p
 
 }  // namespace
 
-void TextBuffer::InsertFile(const std::string& path) {
-  std::string content = ReadFileOrFail(path);
+void TextBuffer::InsertFile(Host& host, const std::string& path) {
+  std::string content = ReadFileOrFail(host, path);
   InsertChars(content.data(), static_cast<std::uint32_t>(content.size()));
 }
 
-void TextBuffer::LoadFile(const std::string& path) {
-  std::string content = ReadFileOrFail(path);
+void TextBuffer::LoadFile(Host& host, const std::string& path) {
+  std::string content = ReadFileOrFail(host, path);
   auto size = static_cast<std::uint32_t>(content.size());
   std::uint32_t selection = selectionStart_;
   length_ = cursor_ = 0;

@@ -4,10 +4,14 @@
 
 #include "kit/test_support.h"
 #include "support/fatal.h"
+#include "support/host.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
 namespace {
+
+// Real files in a temporary directory, reached as the program reaches them.
+vexor::SystemHost system;
 
 using kit::FatalName;
 using kit::Text;
@@ -27,27 +31,27 @@ class TextBufferFileTest : public ::testing::Test {
 
 TEST_F(TextBufferFileTest, InsertFile) {
   TextBuffer text = Text("[]", 1);
-  text.InsertFile(File("f", "a\0b"s));
+  text.InsertFile(system, File("f", "a\0b"s));
   EXPECT_EQ(text.View(), "[a\0b]"s);
   EXPECT_EQ(text.Position(), 4u);
-  EXPECT_EQ(FatalName([&] { text.InsertFile(Missing()); }), "File open failure");
+  EXPECT_EQ(FatalName([&] { text.InsertFile(system, Missing()); }), "File open failure");
   EXPECT_EQ(text.View(), "[a\0b]"s);
 }
 
 TEST_F(TextBufferFileTest, LoadFile) {
   TextBuffer text = Text("old text", 5);
-  text.LoadFile(File("small", "new"));
+  text.LoadFile(system, File("small", "new"));
   EXPECT_EQ(text.View(), "new");
   EXPECT_EQ(text.NewString(), "new");
   EXPECT_EQ(text.Position(), 0u);
   EXPECT_EQ(text.Capacity(), 4094u);
 
   TextBuffer grown;
-  grown.CreateFromFile(File("empty", ""));
-  grown.LoadFile(File("ten", "0123456789"));
+  grown.CreateFromFile(system, File("empty", ""));
+  grown.LoadFile(system, File("ten", "0123456789"));
   EXPECT_EQ(grown.View(), "0123456789");
   EXPECT_EQ(grown.Capacity(), 14u);  // file size + 4, not the insertion growth
-  EXPECT_EQ(FatalName([&] { grown.LoadFile(Missing()); }), "File open failure");
+  EXPECT_EQ(FatalName([&] { grown.LoadFile(system, Missing()); }), "File open failure");
   EXPECT_EQ(grown.View(), "0123456789");
 }
 
@@ -99,7 +103,7 @@ TEST(TextBufferEditTest, Overwrite) {
 
 TEST_F(TextBufferFileTest, OverwriteGrowsByTwiceTheString) {
   TextBuffer text;
-  text.CreateFromFile(File("f", "ab"));
+  text.CreateFromFile(system, File("f", "ab"));
   text.MoveTo(1);
   text.Overwrite("xyz");
   EXPECT_EQ(text.View(), "axyz");

@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/target_interpreter.h"
 #include "kit/test_support.h"
+#include "support/char_set.h"
 #include "support/fatal.h"
+#include "support/host.h"
 #include "support/output.h"
 
 namespace vexor {
 namespace {
+
+// Real files in a temporary directory, reached as the program reaches them.
+vexor::SystemHost system;
 
 using kit::FatalName;
 using kit::TempDir;
@@ -391,7 +395,7 @@ TEST(TextBufferTest, DeleteCharsAndRange) {
 TEST(TextBufferTest, GrowthRule) {
   TempDir dir;
   TextBuffer text;
-  text.CreateFromFile(dir.File("empty", ""));
+  text.CreateFromFile(system, dir.File("empty", ""));
   EXPECT_EQ(text.Capacity(), 0u);
   EXPECT_EQ(text.Length(), 0u);
   EXPECT_EQ(text.PeekChar(), 0u);
@@ -406,7 +410,7 @@ TEST(TextBufferTest, AppendRangeToGrowsAsCharacterInsertionDoes) {
   TempDir dir;
   TextBuffer source = Text("0123456789");
   TextBuffer dest;
-  dest.CreateFromFile(dir.File("empty", ""));
+  dest.CreateFromFile(system, dir.File("empty", ""));
   // One character at a time: capacity 0 -> 2 (at the 1st) -> 8 (at the 3rd).
   source.AppendRangeTo(2, 5, dest);
   EXPECT_EQ(dest.View(), "234");
@@ -433,7 +437,7 @@ TEST(TextBufferTest, CreateFromFileAndSaveToFile) {
   TempDir dir;
   TextBuffer text;
   text.SetDelimiters(kScriptDelimiters);
-  text.CreateFromFile(dir.File("in", "line\r\n\0x"s));
+  text.CreateFromFile(system, dir.File("in", "line\r\n\0x"s));
   EXPECT_EQ(text.View(), "line\r\n\0x"s);
   EXPECT_EQ(text.Capacity(), 8u);
   EXPECT_EQ(text.Position(), 0u);
@@ -442,14 +446,16 @@ TEST(TextBufferTest, CreateFromFileAndSaveToFile) {
   text.MoveToEnd();
   text.InsertString("!");
   std::string out = dir.Path("out");
-  text.SaveToFile(out);
+  text.SaveToFile(system, out);
   TextBuffer back;
-  back.CreateFromFile(out);
+  back.CreateFromFile(system, out);
   EXPECT_EQ(back.View(), "line\r\n\0x!"s);
 
-  EXPECT_EQ(FatalName([&] { back.CreateFromFile(dir.Path("missing")); }), "File open failure");
+  EXPECT_EQ(FatalName([&] { back.CreateFromFile(system, dir.Path("missing")); }),
+            "File open failure");
   EXPECT_EQ(back.View(), "line\r\n\0x!"s);
-  EXPECT_EQ(FatalName([&] { text.SaveToFile(dir.Path("no/such/dir")); }), "File open failure");
+  EXPECT_EQ(FatalName([&] { text.SaveToFile(system, dir.Path("no/such/dir")); }),
+            "File open failure");
 }
 
 TEST(TextBufferTest, PrintWritesNulAsSpace) {
@@ -461,7 +467,7 @@ TEST(TextBufferTest, PrintWritesNulAsSpace) {
 TEST(TextBufferTest, ClearKeepsDelimitersAndDecimals) {
   TempDir dir;
   TextBuffer text;
-  text.CreateFromFile(dir.File("f", "abc"));
+  text.CreateFromFile(system, dir.File("f", "abc"));
   text.SetDelimiters(kScriptDelimiters);
   text.SetRealDecimals(2);
   text.Select(1, 2);

@@ -1,11 +1,19 @@
 #include "kit/fake_host.h"
 
+#include "support/fatal.h"
+
 namespace kit {
 
 std::optional<std::uint64_t> FakeHost::FileTime(const std::string& path) {
   auto it = files.find(Resolve(path));
   if (it == files.end()) return std::nullopt;
   return it->second.time;
+}
+
+std::string FakeHost::ReadFile(const std::string& path) {
+  auto it = files.find(Resolve(path));
+  if (it == files.end()) vexor::Fatal("File open failure", path);
+  return it->second.content;
 }
 
 std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {

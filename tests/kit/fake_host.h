@@ -31,6 +31,8 @@ class FakeHost final : public vexor::Host {
 
   bool FileExists(const std::string& path) override { return files.count(Resolve(path)) != 0; }
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  /// The file's content; the fatal "File open failure" when it is not there.
+  std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view content) override {
     Put(path, std::string(content));
   }

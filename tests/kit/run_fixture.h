@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
 #include "kit/fake_host.h"
+#include "run/run.h"
 #include "support/output.h"
 #include "support/section_file.h"
 

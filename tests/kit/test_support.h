@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "macros/macro_table.h"
+#include "run/macro_table.h"
 #include "support/section_file.h"
 #include "support/text_buffer.h"
 

@@ -2,7 +2,8 @@
 # Runs the end-to-end suite against the Windows build: cross-builds vexor.exe with the mingw
 # preset, builds the native test runner, and runs it in Windows mode, so that every case runs
 # vexor.exe under wine with wine's own cmd.exe as COMSPEC. Arguments go to the test runner
-# (for example --gtest_filter=...). Skips, and exits 0, when mingw-w64 or wine is missing.
+# (for example --gtest_filter=...). Skips, and exits 0, when mingw-w64 or wine is missing;
+# with CI=true a missing toolchain or wine is a failure instead.
 #
 #   VEXOR_NATIVE_BUILD  native build directory for the runner (default build/win-native)
 #   VEXOR_E2E_WINE      the wine launcher (default: wine on PATH)
@@ -12,7 +13,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 native=${VEXOR_NATIVE_BUILD:-$root/build/win-native}
 
 skip() {
-  echo "Windows suite SKIPPED: $1 (install g++-mingw-w64-x86-64 and wine64 to run it)"
+  if [ "${CI:-}" = "true" ]; then
+    echo "Windows suite FAILED: $1 (CI must run it: install g++-mingw-w64-x86-64, wine64 and wine)"
+    exit 1
+  fi
+  echo "Windows suite SKIPPED: $1 (install g++-mingw-w64-x86-64, wine64 and wine to run it)"
   exit 0
 }
 command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || skip "x86_64-w64-mingw32-g++ not found"

@@ -9,7 +9,6 @@
 
 #include "platform/platform.h"
 #include "platform/posix/system_error.h"
-#include "support/fatal.h"
 
 namespace vexor::platform {
 
@@ -58,10 +57,10 @@ bool GetEnvironmentText(const char* name, std::string& value) {
   return true;
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-  if (!WriteAll(STDOUT_FILENO, bytes)) {
-    Fatal("File write error", SystemErrorText("write", "standard output"));
-  }
+bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
+  if (WriteAll(STDOUT_FILENO, bytes)) return true;
+  detail = SystemErrorText("write", "standard output");
+  return false;
 }
 
 void ReportFatal(std::string_view text) {

@@ -8,7 +8,6 @@
 
 #include "platform/platform.h"
 #include "platform/posix/system_error.h"
-#include "support/fatal.h"
 
 namespace vexor::platform {
 
@@ -29,10 +28,13 @@ int OpenForReading(const std::string& path) {
 
 }  // namespace
 
-std::string CurrentDirectory() {
+std::optional<std::string> CurrentDirectory(std::string& detail) {
   std::string buffer(256, '\0');
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) Fatal("File read error", SystemErrorText("getcwd", "."));
+    if (errno != ERANGE) {
+      detail = SystemErrorText("getcwd", ".");
+      return std::nullopt;
+    }
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(buffer.find('\0'));
@@ -45,7 +47,10 @@ bool ChangeDirectory(const std::string& path) {
 
 std::string AbsolutePath(const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
-  std::string directory = CurrentDirectory();
+  std::string detail;
+  std::optional<std::string> current = CurrentDirectory(detail);
+  if (!current) return name;
+  std::string directory = std::move(*current);
   if (directory.empty() || directory.back() != '/') directory += '/';
   return directory + name;
 }

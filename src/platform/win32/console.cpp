@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/windows_api.h"
-#include "support/fatal.h"
 
 namespace vexor::platform {
 
@@ -78,10 +77,10 @@ bool GetEnvironmentText(const char* name, std::string& value) {
   }
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-  if (!WriteAll(STD_OUTPUT_HANDLE, bytes)) {
-    Fatal("File write error", SystemErrorText("WriteFile", "standard output"));
-  }
+bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
+  if (WriteAll(STD_OUTPUT_HANDLE, bytes)) return true;
+  detail = SystemErrorText("WriteFile", "standard output");
+  return false;
 }
 
 void ReportFatal(std::string_view text) {

@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/windows_api.h"
-#include "support/fatal.h"
 
 namespace vexor::platform {
 
@@ -23,7 +22,7 @@ HANDLE OpenForReading(const std::string& path) {
 
 }  // namespace
 
-std::string CurrentDirectory() {
+std::optional<std::string> CurrentDirectory(std::string& detail) {
   std::wstring buffer;
   DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   // The size asked for includes the terminator; the answer without it means it fitted.
@@ -31,7 +30,10 @@ std::string CurrentDirectory() {
     buffer.resize(size);
     size = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
   }
-  if (size == 0) Fatal("File read error", SystemErrorText("GetCurrentDirectory", "."));
+  if (size == 0) {
+    detail = SystemErrorText("GetCurrentDirectory", ".");
+    return std::nullopt;
+  }
   buffer.resize(size);
   return Narrow(buffer);
 }

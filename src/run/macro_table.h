@@ -20,17 +20,17 @@ struct MacroNode : Node {
 class MacroTable final : public NodeList {
  public:
   ~MacroTable() override;
-  /* 0 */ void destroy() override;
+  void destroy() override;
   /// Creates the macro, or replaces its value (append false), or appends one blank and `text`
   /// to its value trimmed of whitespace at both ends (append true). `text` stays the caller's.
-  /* 8 */ virtual void set(std::string_view name, const TextBuffer& text, bool append);
-  /* 9 */ virtual void undefine(std::string_view name);             ///< silent when absent
-  /* 10 */ virtual MacroNode* lookup(std::string_view name) const;  ///< null when absent
-  /* 11 */ virtual MacroNode* add(std::string_view name, const TextBuffer& text);
+  virtual void set(std::string_view name, const TextBuffer& text, bool append);
+  virtual void undefine(std::string_view name);            ///< silent when absent
+  virtual MacroNode* lookup(std::string_view name) const;  ///< null when absent
+  virtual MacroNode* add(std::string_view name, const TextBuffer& text);
   /// Applies one command-line definition name=value / name+=value (trimmed in place); an empty
   /// value deletes the macro; no '=' does nothing. A name over 100 characters is fatal.
-  /* 12 */ virtual void define(CountedString& definition);
-  /* 13 */ virtual void setString(std::string_view name, std::string_view text, bool append);
+  virtual void define(CountedString& definition);
+  virtual void setString(std::string_view name, std::string_view text, bool append);
 
  protected:
   Node* newNode() const override;

@@ -1,4 +1,4 @@
-#include "driver/command_execution.h"
+#include "interpreter/command_execution.h"
 
 #include <string>
 

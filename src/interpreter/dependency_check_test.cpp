@@ -1,4 +1,4 @@
-#include "macros/dependency_check.h"
+#include "interpreter/dependency_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "macros/macro_table.h"
+#include "run/macro_table.h"
 
 #include <cstdint>
 #include <string>

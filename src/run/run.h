@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "macros/macro_table.h"
+#include "run/macro_table.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/node_list.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run.h"
+#include "run/run.h"
 
 namespace vexor {
 
