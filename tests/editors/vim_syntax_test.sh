@@ -6,8 +6,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 if ! command -v vim >/dev/null 2>&1; then
+  if [ "${CI:-}" = "true" ]; then
+    echo "vim syntax test FAILED: vim not found (CI=true)"
+    exit 1
+  fi
   echo "vim syntax test SKIPPED: vim not found"
-  [ "${CI:-}" = "true" ] && exit 1
   exit 77
 fi
 work=$(mktemp -d)
