@@ -5,7 +5,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-# shellcheck source=../../editors/bash-completion/vexor
+# shellcheck source=/dev/null
 source "$top/editors/bash-completion/vexor"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
