@@ -18,6 +18,7 @@ for tool in node npm; do
   fi
 done
 mkdir -p "$work"
+work=$(cd "$work" && pwd)
 # Install again only when the lock file changed since the last install in WORK_DIR.
 if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" ||
   [ ! -x "$work/node_modules/.bin/vscode-tmgrammar-test" ]; then
