@@ -3,7 +3,7 @@
 
 #include "config.h"
 
-void counts_clear(struct counts *c) {
+void counts_clear(struct counts* c) {
   c->lines = 0;
   c->words = 0;
   c->bytes = 0;
@@ -14,7 +14,7 @@ static int is_space(unsigned char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
 }
 
-int count_stream(FILE *in, struct counts *c) {
+int count_stream(FILE* in, struct counts* c) {
   /* The debug build reads in small pieces, so that words and lines that straddle two
      buffers are exercised by every test (the size comes from config.h). */
   static unsigned char buffer[WORDCOUNT_BUFFER_SIZE];
@@ -45,7 +45,7 @@ int count_stream(FILE *in, struct counts *c) {
   return ferror(in) ? -1 : 0;
 }
 
-void counts_add(struct counts *total, const struct counts *part) {
+void counts_add(struct counts* total, const struct counts* part) {
   total->lines += part->lines;
   total->words += part->words;
   total->bytes += part->bytes;

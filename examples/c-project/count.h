@@ -12,12 +12,12 @@ struct counts {
 };
 
 /* Sets every count to zero. */
-void counts_clear(struct counts *c);
+void counts_clear(struct counts* c);
 
 /* Reads `in` to its end and adds what it holds to `c`; returns 0, or -1 on a read error. */
-int count_stream(FILE *in, struct counts *c);
+int count_stream(FILE* in, struct counts* c);
 
 /* Adds `part` to `total`; the longest line is the longer of the two. */
-void counts_add(struct counts *total, const struct counts *part);
+void counts_add(struct counts* total, const struct counts* part);
 
 #endif

@@ -7,7 +7,7 @@
 #include "count.h"
 #include "options.h"
 
-static void print_counts(const struct options *opt, const struct counts *c, const char *name) {
+static void print_counts(const struct options* opt, const struct counts* c, const char* name) {
   if (opt->lines) printf("%8lu", c->lines);
   if (opt->words) printf("%8lu", c->words);
   if (opt->bytes) printf("%8lu", c->bytes);
@@ -17,8 +17,8 @@ static void print_counts(const struct options *opt, const struct counts *c, cons
 }
 
 /* Counts one named file (or standard input for "-") into `c`; returns 0, or 1 after a message. */
-static int count_file(const char *program, const char *name, struct counts *c) {
-  FILE *in = strcmp(name, "-") == 0 ? stdin : fopen(name, "rb");
+static int count_file(const char* program, const char* name, struct counts* c) {
+  FILE* in = strcmp(name, "-") == 0 ? stdin : fopen(name, "rb");
   int failed;
   if (in == NULL) {
     fprintf(stderr, "%s: cannot open %s\n", program, name);
@@ -30,7 +30,7 @@ static int count_file(const char *program, const char *name, struct counts *c) {
   return failed;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   struct options opt;
   struct counts total;
   int status = 0;

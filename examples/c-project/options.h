@@ -13,9 +13,9 @@ struct options {
 
 /* Reads the options in argv[1..]; with no count chosen, lines, words and bytes are printed.
    Returns 0, or -1 after printing a message for an unknown option. */
-int parse_options(int argc, char **argv, struct options *opt);
+int parse_options(int argc, char** argv, struct options* opt);
 
 /* Prints the usage text. */
-void print_usage(FILE *out, const char *program);
+void print_usage(FILE* out, const char* program);
 
 #endif

@@ -64,7 +64,11 @@ links() {
 # Every file's time is set explicitly, in the past and in order, so no check depends on how
 # fine the file system's clock is: sources 2020, build products 2021, a changed file 2022.
 find . -exec touch -t 202001010000 {} +
-listing=$(ls)
+# The project's own files; build/ is the one thing a build may add.
+entries() {
+  find . -mindepth 1 -maxdepth 1 ! -name build | sort
+}
+listing=$(entries)
 
 # 1. A clean build: three compiles, one link, the program, config.h kept, no response file.
 run
@@ -76,7 +80,7 @@ expect_launched 5 "clean build"  # mkdir, three compiles, the link
 grep -qx '#define WORDCOUNT_MODE "debug"' build/debug/config.h 2>/dev/null ||
   fail "build/debug/config.h is missing or not the debug configuration"
 [ -z "$(find . -name '*.rsp')" ] || fail "a response file was left: $(find . -name '*.rsp')"
-[ "$(ls | grep -vx build)" = "$listing" ] || fail "the build wrote outside build/: $(ls)"
+[ "$(entries)" = "$listing" ] || fail "the build wrote outside build/: $(entries | tr '\n' ' ')"
 [ "$(./build/debug/wordcount -V 2>&1)" = "wordcount 1.0 (debug build)" ] ||
   fail "the program reports: $(./build/debug/wordcount -V 2>&1)"
 [ "$failures" -eq 0 ] || exit 1  # the later steps need this build
@@ -85,7 +89,10 @@ grep -qx '#define WORDCOUNT_MODE "debug"' build/debug/config.h 2>/dev/null ||
 run
 expect_status 0 "second run"
 expect_launched 0 "second run"
-[ -z "$(grep '^>' "$work/out.log" | grep -v '^>cd ')" ] || { fail "second run echoed commands"; show; }
+if grep '^>' "$work/out.log" | grep -qv '^>cd '; then
+  fail "second run echoed commands"
+  show
+fi
 
 # 3. One source changed: its compile and the link, nothing else.
 find build -exec touch -t 202101010000 {} +
@@ -138,13 +145,15 @@ expect_status 1 "MODE=fast"
 run CLEAN
 expect_status 0 "CLEAN"
 [ ! -e build ] || fail "CLEAN left build/"
-[ "$(ls)" = "$listing" ] || fail "after CLEAN the project holds: $(ls)"
+[ "$(entries)" = "$listing" ] || fail "CLEAN removed or left files: $(entries | tr '\n' ' ')"
 
 # 9. -n on a clean tree shows the build and writes nothing (generated files included).
 run -n
 expect_status 0 "-n"
 [ "$(compiled)" = "main.c count.c options.c " ] || fail "-n showed compiles: $(compiled)"
-[ "$(ls -A)" = "$(cd "$project" && ls -A | grep -vx build)" ] || fail "-n left files: $(ls -A)"
+if [ -e build ] || [ "$(entries)" != "$listing" ]; then
+  fail "-n left files: $(find . -mindepth 1 -maxdepth 1 | sort | tr '\n' ' ')"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
