@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the end-to-end suite against the Windows build: cross-builds vexor.exe with the mingw
 # preset, builds the native test runner, and runs it in Windows mode, so that every case runs
-# vexor.exe under wine with wine's own cmd.exe as COMSPEC. Arguments go to the test runner
+# vexor.exe under wine with wine's own cmd.exe as COMSPEC; then tests/example/windows.sh checks
+# the example C project's Windows commands there. Arguments go to the test runner
 # (for example --gtest_filter=...). Skips, and exits 0, when mingw-w64 or wine is missing;
 # with CI=true a missing toolchain or wine is a failure instead.
 #
@@ -73,6 +74,9 @@ echo "== running the end-to-end suite against $exe under wine"
 status=0
 VEXOR_E2E_MODE=windows VEXOR_E2E_BINARY=$exe VEXOR_E2E_WINE=$wine \
   "$native/tests/vexor_e2e_tests" "$@" || status=$?
+echo "== the example C project's commands, vexor.exe -n under wine"
+sh "$root/tests/example/windows.sh" "$exe" "$wine" "$root/examples/c-project" ||
+  { [ "$status" -ne 0 ] || status=1; }
 if [ "$status" -eq 0 ]; then
   echo "Windows suite passed"
 else
