@@ -40,6 +40,10 @@ bool FileExists(const std::string& path);
 /// The last-write time of `path` at the platform's full resolution; nullopt when unreadable.
 std::optional<std::uint64_t> FileTime(const std::string& path);
 
+/// A file time as FileTime gives it, as local date and time at its full resolution
+/// ("2026-12-22 07:31:05.123456789" on POSIX), for people to read.
+std::string FileTimeText(std::uint64_t time);
+
 /// Outcome of a whole-file read or write.
 enum class FileStatus { kOk, kOpenFailure, kReadError, kWriteError, kDiskFull, kCloseFailure };
 

@@ -31,6 +31,8 @@ wineserver=$(dirname "$wine")/wineserver
 echo "== cross-building vexor.exe (preset mingw)"
 (cd "$root" && cmake --preset mingw >/dev/null && cmake --build --preset mingw)
 exe=$root/build/mingw/vexor.exe
+echo "== making and checking the Windows zip"
+sh "$root/tests/packaging/zip_test.sh" "$root/build/mingw"
 
 echo "== building the end-to-end runner in $native"
 if [ ! -f "$native/CMakeCache.txt" ]; then
