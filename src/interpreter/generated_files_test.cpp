@@ -25,8 +25,8 @@ struct GenerateFixture : kit::RunFixture {
   /// The list of generated files as "path:keep" entries.
   std::vector<std::string> List() const {
     std::vector<std::string> entries;
-    for (Node* n = run.GeneratedFiles.first(); n != nullptr; n = n->next) {
-      entries.push_back(static_cast<NameNode*>(n)->name + ":" + std::to_string(n->data));
+    for (const GeneratedFile& file : run.GeneratedFiles) {
+      entries.push_back(file.path + (file.keep ? ":1" : ":0"));
     }
     return entries;
   }
@@ -198,7 +198,7 @@ TEST(GeneratedFilesTest, DeleteKeepsKeptEntriesAndIgnoresFailures) {
   fx.host.Put("/work/kept", "");
   fx.host.Put("/work/b", "");
   for (const char* name : {"/work/a", "/work/kept", "/work/gone", "/work/b"}) {
-    fx.run.GeneratedFiles.add(name)->data = std::string(name) == "/work/kept" ? 1 : 0;
+    fx.run.GeneratedFiles.add(name, std::string(name) == "/work/kept");
   }
   DeleteGeneratedFiles(fx.run);
   EXPECT_EQ(fx.List(), std::vector<std::string>{"/work/kept:1"});

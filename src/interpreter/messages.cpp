@@ -17,10 +17,7 @@ constexpr std::string_view kWorkingDirSyntax = "Syntax: < workingdir [=] macro >
 void MessageDirective(Run& run, TextBuffer& ScriptText, bool isError) {
   // An error directive counts itself first, so a malformed one counts twice.
   if (isError) ++run.ErrorCount;
-  if (ScriptText.PeekChar() != ':') {
-    run.ReportScriptError(kMessageSyntax);
-    return;
-  }
+  if (!ExpectColon(run, ScriptText, kMessageSyntax)) return;
   std::uint32_t start = ScriptText.Advance(1);
   // The text runs over line breaks to the first ">>"; a single ">" is part of it. A failed
   // search leaves the cursor at the end, whose line the report then names.
@@ -46,11 +43,7 @@ void StoreWorkingDirectory(Run& run, TextBuffer& ScriptText) {
   ScriptText.SkipChars(kBlanks);
   if (ScriptText.PeekChar() == '=') ScriptText.Advance(1);
   ScriptText.ReadWordInto(&run.WorkText);
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() != '>') {
-    run.ReportScriptError(kWorkingDirSyntax);
-    return;
-  }
+  if (!ExpectClose(run, ScriptText, kWorkingDirSyntax)) return;
   run.MacroTable.set(run.WorkText.view(), directory, false);
 }
 

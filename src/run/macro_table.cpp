@@ -19,15 +19,6 @@ bool PointsInto(std::string_view text, const TextBuffer& buffer) {
 
 }  // namespace
 
-MacroTable::~MacroTable() {
-  MacroTable::destroy();
-}
-
-// A macro's name and value storage go with its node: MacroNode's destructor frees them.
-void MacroTable::destroy() {
-  NodeList::destroy();
-}
-
 void MacroTable::set(std::string_view name, const TextBuffer& text, bool append) {
   if (MacroNode* macro = lookup(name)) {
     store(*macro, text.View(), append);

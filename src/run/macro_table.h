@@ -19,8 +19,6 @@ struct MacroNode : Node {
 /// occurs once. Look-ups are linear scans.
 class MacroTable final : public NodeList {
  public:
-  ~MacroTable() override;
-  void destroy() override;
   /// Creates the macro, or replaces its value (append false), or appends one blank and `text`
   /// to its value trimmed of whitespace at both ends (append true). `text` stays the caller's.
   virtual void set(std::string_view name, const TextBuffer& text, bool append);

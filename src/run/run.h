@@ -4,10 +4,10 @@
 #include <memory>
 #include <string_view>
 
+#include "run/generated_file_list.h"
 #include "run/macro_table.h"
 #include "support/counted_string.h"
 #include "support/host.h"
-#include "support/node_list.h"
 #include "support/output.h"
 #include "support/text_buffer.h"
 
@@ -48,7 +48,7 @@ struct Run {
   CountedString ShellPrefix{kRunStringCapacity};
   CountedString ArgumentText{kRunStringCapacity};
 
-  NameList GeneratedFiles;
+  GeneratedFileList GeneratedFiles;
   vexor::MacroTable MacroTable;
   /// The loaded script; its text is ScriptText(). Null until the script is loaded.
   std::unique_ptr<vexor::SectionFile> Script;

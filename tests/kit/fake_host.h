@@ -36,7 +36,11 @@ class FakeHost final : public vexor::Host {
   void WriteFile(const std::string& path, std::string_view content) override {
     Put(path, std::string(content));
   }
-  bool DeleteFile(const std::string& path) override { return files.erase(Resolve(path)) != 0; }
+  /// Records the path asked for and deletes the file; false when there is none.
+  bool DeleteFile(const std::string& path) override {
+    deleted.push_back(Resolve(path));
+    return files.erase(deleted.back()) != 0;
+  }
   /// Records the command line and returns the next scripted exit code (0 when none is left).
   std::uint32_t LaunchProcess(const std::string& commandLine) override;
   std::string CurrentDirectory() override { return cwd; }
@@ -51,6 +55,7 @@ class FakeHost final : public vexor::Host {
   std::string cwd = "/work";
   std::uint64_t clock = 0;
   std::vector<std::string> launched;    ///< command lines in launch order
+  std::vector<std::string> deleted;     ///< absolute paths in the order of DeleteFile calls
   std::deque<std::uint32_t> exitCodes;  ///< returned in order by LaunchProcess
 };
 
