@@ -26,8 +26,12 @@ class ConsoleSink final : public OutputSink {
 /// Keeps everything written, for in-process tests and the fuzzer.
 class CaptureSink final : public OutputSink {
  public:
-  void write(std::string_view bytes) override { text.append(bytes); }
+  void write(std::string_view bytes) override {
+    text.append(bytes);
+    ++writes;
+  }
   std::string text;
+  std::size_t writes = 0;  ///< one per printed text
 };
 
 }  // namespace vexor
