@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/run_fixture.h"
+#include "support/fatal.h"
 
 namespace vexor {
 namespace {
@@ -113,6 +114,21 @@ TEST(PrintSummary, TimeFieldFromTenths) {
     EXPECT_EQ(f.out.text, std::string("\r\nvexor [1.0.006] ") + c.field +
                               "s\r\nProcesses Launched :3\r\nProcess Errors     :1\r\n");
   }
+}
+
+// An interrupted command ends the run: nothing after it runs, the generated files that are not
+// kept are deleted as at a normal end, and no summary is printed.
+TEST(RunProgram, InterruptionDeletesGeneratedFilesAndSkipsTheSummary) {
+  kit::RunFixture f;
+  f.host.Put("vexor",
+             "[BUILD]\r\n<<createfile: gen.txt>>\r\n<<createfile: kept.txt, keep>>\r\n"
+             "first\r\nsecond\r\n[gen.txt]\r\ng\r\n[kept.txt]\r\nk\r\n");
+  f.host.interruptAtLaunch = 1;
+  EXPECT_THROW(RunProgram(f.run, {}), Interrupted);
+  EXPECT_EQ(f.host.launched.size(), 1u);
+  EXPECT_FALSE(f.host.FileExists("gen.txt"));
+  EXPECT_TRUE(f.host.FileExists("kept.txt"));
+  EXPECT_EQ(f.out.text, "");
 }
 
 }  // namespace

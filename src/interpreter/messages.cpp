@@ -1,5 +1,6 @@
 #include "interpreter/messages.h"
 
+#include <string>
 #include <string_view>
 
 #include "interpreter/target_interpreter.h"
@@ -31,8 +32,10 @@ void MessageDirective(Run& run, TextBuffer& ScriptText, bool isError) {
   ScriptText.AppendRangeTo(start, end, text);
   // An expansion error still prints what was expanded; the interpreter stops afterwards.
   ExpandMacros(run, text);
-  text.Print(run.Out);
-  run.Print("\r\n");
+  std::string line;
+  AppendPrintable(line, text.View());
+  line += "\r\n";
+  run.Print(line);
   ScriptText.NextLine();
 }
 

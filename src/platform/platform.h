@@ -54,9 +54,26 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content, std
 /// Deletes the file; false when that fails.
 bool DeleteFile(const std::string& path);
 
+/// Makes the process ready for a run; called once, first thing. A write to a pipe without a
+/// reader then fails instead of ending the process, and an interruption (POSIX: SIGINT, SIGTERM,
+/// SIGHUP; Windows: Ctrl-C, Ctrl-Break, closing the console) is noted instead of ending it.
+void PrepareProcess();
+
 /// Runs `commandLine` as a child process with inherited handles, environment and directory,
 /// waits until it ends and returns its exit code (a fixed non-zero code when it cannot start).
+/// An interruption noted while it runs reaches the command's processes too, once; the wait
+/// still lasts until the command ends. Once an interruption is noted, nothing more starts.
 std::uint32_t LaunchProcess(const std::string& commandLine);
+
+/// The first interruption noted, by name ("SIGINT", "Ctrl-C", ...); empty while there is none.
+std::string_view Interruption();
+
+/// Ends the process as the interruption noted would have ended it uncaught: by the signal's
+/// default action (POSIX) or with STATUS_CONTROL_C_EXIT (Windows). Without one, status 255.
+[[noreturn]] void EndByInterruption();
+
+/// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
+bool CdTakesDriveSwitch();
 
 /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
 std::uint64_t ClockMilliseconds();

@@ -68,4 +68,8 @@ std::string SystemHost::AbsolutePath(const std::string& name) {
   return platform::AbsolutePath(name);
 }
 
+std::string_view SystemHost::Interruption() {
+  return platform::Interruption();
+}
+
 }  // namespace vexor

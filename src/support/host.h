@@ -30,6 +30,8 @@ class Host {
   virtual bool ChangeDirectory(const std::string& path) = 0;
   /// `name` resolved against the current directory.
   virtual std::string AbsolutePath(const std::string& name) = 0;
+  /// The interruption of the run noted so far ("SIGINT", "Ctrl-C", ...); empty while none.
+  virtual std::string_view Interruption() = 0;
 };
 
 /// The real files and processes.
@@ -44,6 +46,7 @@ class SystemHost final : public Host {
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& path) override;
   std::string AbsolutePath(const std::string& name) override;
+  std::string_view Interruption() override;
 };
 
 }  // namespace vexor

@@ -325,10 +325,8 @@ void TextBuffer::Print(OutputSink& out) const {
     out.write(View());
     return;
   }
-  std::string copy(View());
-  for (char& c : copy) {
-    if (c == 0) c = ' ';
-  }
+  std::string copy;
+  AppendPrintable(copy, View());
   out.write(copy);
 }
 

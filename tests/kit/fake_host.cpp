@@ -18,6 +18,7 @@ std::string FakeHost::ReadFile(const std::string& path) {
 
 std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
+  if (launched.size() == interruptAtLaunch) interruption = interruptBy;
   if (exitCodes.empty()) return 0;
   std::uint32_t code = exitCodes.front();
   exitCodes.pop_front();

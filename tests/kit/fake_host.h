@@ -46,6 +46,8 @@ class FakeHost final : public vexor::Host {
   std::string CurrentDirectory() override { return cwd; }
   bool ChangeDirectory(const std::string& path) override;
   std::string AbsolutePath(const std::string& name) override { return Resolve(name); }
+  /// Empty until the launch numbered `interruptAtLaunch` (1 for the first) has run.
+  std::string_view Interruption() override { return interruption; }
 
   /// `name` against the current directory ("/" separated; absolute names unchanged).
   std::string Resolve(const std::string& name) const;
@@ -57,6 +59,9 @@ class FakeHost final : public vexor::Host {
   std::vector<std::string> launched;    ///< command lines in launch order
   std::vector<std::string> deleted;     ///< absolute paths in the order of DeleteFile calls
   std::deque<std::uint32_t> exitCodes;  ///< returned in order by LaunchProcess
+  std::size_t interruptAtLaunch = 0;    ///< 0: never interrupted
+  std::string interruptBy = "SIGINT";   ///< the interruption that launch notes
+  std::string interruption;             ///< the interruption noted so far
 };
 
 }  // namespace kit
