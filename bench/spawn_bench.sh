@@ -4,7 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/release}
-[ -x "$build/src/vexor" ] && [ -x "$build/bench/spawn_loop" ] || {
+[ -x "$build/vexor" ] && [ -x "$build/bench/spawn_loop" ] || {
   cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
   build=$top/build/release
 }
@@ -18,7 +18,7 @@ export COMSPEC=/bin/sh
 cd "$work"
 if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 2 --runs 15 --export-json "$work/result.json" \
-    "$build/bench/spawn_loop 1000" "$build/src/vexor"
+    "$build/bench/spawn_loop 1000" "$build/vexor"
   python3 - "$work/result.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
@@ -28,5 +28,5 @@ PY
 else
   echo "hyperfine is not installed (apt-get install hyperfine); timing with bash's time" >&2
   time "$build/bench/spawn_loop" 1000
-  time "$build/src/vexor" >/dev/null
+  time "$build/vexor" >/dev/null
 fi
