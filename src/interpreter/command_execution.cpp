@@ -32,6 +32,10 @@ void ExecuteCommand(Run& run, TextBuffer& CommandText) {
     CommandText.Print(run.Out);
     run.Print("\r\n");
   }
+  // From here on the line may change any file (a process), or the directory that relative
+  // names start from (cd); under -n it stands for a command that would have. No file
+  // answer learnt before it may stand after it.
+  run.FileTimes.Forget();
   if (run.RunOptions.NoExecute) return;
 
   if (IsCdLine(CommandText.View())) {

@@ -18,6 +18,7 @@ constexpr char kCreateFileSyntax[] = "Syntax: << createfile: section [,keep] >>\
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
   std::string path = run.System.AbsolutePath(name);
+  run.FileTimes.Forget();
   run.System.WriteFile(path, content);
   NameNode* node = run.GeneratedFiles.add(path);
   node->data = keep ? 1 : 0;
@@ -76,6 +77,7 @@ void GenerateFile(Run& run, TextBuffer& ScriptText) {
 }
 
 void DeleteGeneratedFiles(Run& run) {
+  run.FileTimes.Forget();
   Node* node = run.GeneratedFiles.first();
   while (node != nullptr) {
     Node* next = node->next;
