@@ -52,11 +52,11 @@ class FakeHost final : public vexor::Host {
   std::set<std::string> directories{"/work"};  ///< absolute paths
   std::string cwd = "/work";
   std::uint64_t clock = 0;
-  std::vector<std::string> launched;    ///< command lines in launch order
-  std::deque<std::uint32_t> exitCodes;  ///< returned in order by LaunchProcess
+  std::vector<std::string> launched;                 ///< command lines in launch order
+  std::deque<std::uint32_t> exitCodes;               ///< returned in order by LaunchProcess
   std::function<void(const std::string&)> onLaunch;  ///< what a command does to the files
-  unsigned fileTimeCalls = 0;           ///< FileTime calls so far
-  bool failWrites = false;              ///< WriteFile fails as on a full disk
+  unsigned fileTimeCalls = 0;                        ///< FileTime calls so far
+  bool failWrites = false;                           ///< WriteFile fails as on a full disk
 };
 
 }  // namespace kit

@@ -64,9 +64,9 @@ FileStatus WriteInPlace(const std::string& path, std::string_view content, std::
 
 /// True when `path` opens as something other than a disk file: a device such as nul or con.
 bool IsDevice(const std::string& path) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD type = ::GetFileType(file);
   ::CloseHandle(file);
@@ -177,8 +177,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content, std
                 std::to_wstring(attempt);
     file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE &&
-        (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {
+    if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {
       detail = SystemErrorText("CreateFile", path);
       return FileStatus::kOpenFailure;
     }
