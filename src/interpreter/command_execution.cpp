@@ -82,6 +82,10 @@ void ExecuteCommand(Run& run, TextBuffer& CommandText) {
     echo += "\r\n";
     run.Print(echo);
   }
+  // From here on the line may change any file (a process), or the directory that relative
+  // names start from (cd); under -n it stands for a command that would have. No file
+  // answer learnt before it may stand after it.
+  run.FileTimes.Forget();
   // -n shows every line and runs none, so it checks none of them either.
   if (run.RunOptions.NoExecute) return;
   // The interpreter's command line ends at a zero byte: the process would run less than the

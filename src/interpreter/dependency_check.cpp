@@ -28,8 +28,7 @@ bool CheckDependencies(Run& run, TextBuffer& ScriptText) {
     return false;
   }
   if (!FileExists(run, name.str())) return true;
-  std::uint64_t targetTime = 0;
-  FileTime(run, name.str(), targetTime);
+  const std::uint64_t targetTime = FileTime(run, name.str());
 
   // Left to right; the first newer dependency decides, and nothing after it is looked at.
   while (line.ReadWordInto(&name) != nullptr) {
@@ -40,23 +39,19 @@ bool CheckDependencies(Run& run, TextBuffer& ScriptText) {
       run.ReportScriptError(message);
       return false;
     }
-    std::uint64_t time = 0;
-    FileTime(run, name.str(), time);
-    if (time > targetTime) return true;
+    if (FileTime(run, name.str()) > targetTime) return true;
   }
   return false;
 }
 
 bool FileExists(Run& run, const std::string& path) {
-  return run.System.FileExists(path);
+  return run.FileTimes.FileTime(path).has_value();
 }
 
-bool FileTime(Run& run, const std::string& path, std::uint64_t& time) {
-  time = 0;
-  std::optional<std::uint64_t> stamp = run.System.FileTime(path);
-  if (!stamp) Fatal("File open failure", path);
-  time = *stamp;
-  return true;
+std::uint64_t FileTime(Run& run, const std::string& path) {
+  std::optional<std::uint64_t> time = run.FileTimes.FileTime(path);
+  if (!time) Fatal("File open failure", path);
+  return *time;
 }
 
 }  // namespace vexor

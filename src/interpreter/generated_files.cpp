@@ -20,6 +20,7 @@ constexpr char kCreateFileSyntax[] = "Syntax: << createfile: section [,keep] >>\
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
   std::string path = run.System.AbsolutePath(name);
+  run.FileTimes.Forget();
   run.System.WriteFile(path, content);
   run.GeneratedFiles.add(std::move(path), keep);
 }
@@ -73,6 +74,7 @@ void GenerateFile(Run& run, TextBuffer& ScriptText) {
 }
 
 void DeleteGeneratedFiles(Run& run) {
+  run.FileTimes.Forget();
   run.GeneratedFiles.deleteUnkept(run.System);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/run_fixture.h"
+#include "kit/test_support.h"
 
 namespace vexor {
 namespace {
@@ -230,6 +231,20 @@ TEST(GeneratedFilesTest, FileIsDeletedWhereItWasWritten) {
   fx.host.Put("out.txt", "unrelated");
   DeleteGeneratedFiles(fx.run);
   EXPECT_EQ(fx.Files(), (std::map<std::string, std::string>{{"/work/sub/out.txt", "unrelated"}}));
+}
+
+// A write that fails is fatal before the file is listed, and nothing the interpreter does
+// first (the path, the section read) touches the file it would have replaced.
+TEST(GeneratedFilesTest, AFailedWriteIsFatalAndLeavesTheOldFile) {
+  GenerateFixture fx;
+  fx.host.Put("out.txt", "old");
+  fx.host.failWrites = true;
+  EXPECT_EQ(kit::FatalName([&] {
+              fx.Generate("[BUILD]\r\n<< createfile: out.txt >>\r\n[out.txt]\r\nnew\r\n");
+            }),
+            "Disk full error");
+  EXPECT_EQ(fx.Files(), (std::map<std::string, std::string>{{"/work/out.txt", "old"}}));
+  EXPECT_TRUE(fx.List().empty());
 }
 
 }  // namespace

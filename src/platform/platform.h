@@ -35,9 +35,9 @@ bool ChangeDirectory(const std::string& path);
 /// the current directory cannot be read).
 std::string AbsolutePath(const std::string& name);
 
-/// True when `path` is a file that can be opened for reading; a directory does not count.
-bool FileExists(const std::string& path);
-/// The last-write time of `path` at the platform's full resolution; nullopt when unreadable.
+/// The last-write time of `path` at the platform's full resolution, from one open for reading
+/// that never blocks; nullopt when the file is missing: it cannot be opened for reading, or it
+/// is a directory. An open file whose time cannot be read (a device) has time 0.
 std::optional<std::uint64_t> FileTime(const std::string& path);
 
 /// A file time as FileTime gives it, as local date and time at its full resolution
@@ -47,9 +47,12 @@ std::string FileTimeText(std::uint64_t time);
 /// Outcome of a whole-file read or write.
 enum class FileStatus { kOk, kOpenFailure, kReadError, kWriteError, kDiskFull, kCloseFailure };
 
-/// Reads the whole file into `content`; `detail` receives the OS's words on failure.
+/// Reads the whole file into `content`, waiting for data until the end of the file (a pipe is
+/// read until its writer closes it); `detail` receives the OS's words on failure.
 FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail);
-/// Creates or replaces the file and writes exactly `content`.
+/// Creates or replaces the file with exactly `content`. The bytes go to a temporary file in the
+/// same directory, which replaces `path` only once all of them are written: on failure the
+/// temporary is removed and an existing file keeps its old content.
 FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail);
 /// Deletes the file; false when that fails.
 bool DeleteFile(const std::string& path);

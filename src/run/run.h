@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
 #include "support/counted_string.h"
@@ -36,6 +37,9 @@ struct Run {
 
   OutputSink& Out;
   Host& System;
+  /// What the dependency check and `exists` have learnt of files since the file system last
+  /// may have changed: emptied after every command line, cd, createfile and deletefiles.
+  FileStatusCache FileTimes{System};
 
   RunFlags RunOptions;
   std::uint32_t ErrorCount = 0;

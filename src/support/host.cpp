@@ -24,10 +24,6 @@ namespace {
 
 }  // namespace
 
-bool SystemHost::FileExists(const std::string& path) {
-  return platform::FileExists(path);
-}
-
 std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
 }

@@ -12,13 +12,15 @@ namespace vexor {
 class Host {
  public:
   virtual ~Host() = default;
-  /// True when `path` is a file that can be opened for reading (a directory is not).
-  virtual bool FileExists(const std::string& path) = 0;
-  /// The last-write time of an existing file; nullopt when it cannot be read.
+  /// The last-write time of `path`; nullopt when it is missing: it cannot be opened for
+  /// reading, or it is a directory. A file whose time cannot be read has time 0.
   virtual std::optional<std::uint64_t> FileTime(const std::string& path) = 0;
+  /// True when FileTime finds the file.
+  bool FileExists(const std::string& path) { return FileTime(path).has_value(); }
   /// The whole content of the file; "File open failure" / "File read error" are fatal.
   virtual std::string ReadFile(const std::string& path) = 0;
-  /// Creates or replaces the file with exactly `content`; failures are fatal.
+  /// Creates or replaces the file with exactly `content`; failures are fatal, and leave a file
+  /// that was there with its old content.
   virtual void WriteFile(const std::string& path, std::string_view content) = 0;
   /// Deletes the file; false when that fails.
   virtual bool DeleteFile(const std::string& path) = 0;
@@ -37,7 +39,6 @@ class Host {
 /// The real files and processes.
 class SystemHost final : public Host {
  public:
-  bool FileExists(const std::string& path) override;
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view content) override;

@@ -76,6 +76,26 @@ const std::vector<Case> kDependencies = {
      .status = 1,
      // Written in this order, out is never older than a.c.
      .files = {{"a.c", ""}, {"b.c", ""}, {"out", ""}}},
+    // What a file's dependency lines learn lasts only until a command may have changed it.
+    {.name = "a command that touches a dependency between two dependency lines is seen",
+     .script = "[BUILD]\r\n" + Touch("out", "05") + Touch("a.c", "01") +
+               "@out a.c\r\necho one\r\n" + Touch("a.c", "09") + "@out a.c\r\necho two\r\n",
+     .out = "two\n" + Summary(4, 0),
+     .shell = Shell::kPosix},
+    {.name = "a target made by a command between two dependency lines is seen",
+     .script = "[BUILD]\r\n@made a.c\r\necho one\r\necho x> made\r\n@made a.c\r\n"
+               "echo two\r\n<< if exists made >>\r\necho three\r\n<< endif >>\r\n",
+     .out = "one\nthree\n" + Summary(3, 0),
+     .files = {{"a.c", ""}}},
+    {.name = "a generated target is seen by the next dependency line, its deletion too",
+     .script = "[BUILD]\r\n<< createfile: gen.txt >>\r\n@gen.txt a.c\r\necho one\r\n"
+               "<< deletefiles >>\r\n@gen.txt a.c\r\necho two\r\n[gen.txt]\r\nx\r\n",
+     .out = "two\n" + Summary(1, 0),
+     .files = {{"a.c", ""}}},
+    {.name = "after a cd the same names are other files",
+     .script = "[BUILD]\r\n@a.c\r\necho one\r\ncd sub\r\n@a.c\r\necho two\r\n",
+     .out = "two\n" + Summary(1, 0),
+     .files = {{"a.c", ""}, {"sub/", ""}}},
 };
 
 VEXOR_E2E_CASES(Dependencies, kDependencies);

@@ -26,6 +26,18 @@ std::vector<std::string> Definitions(std::size_t count) {
 }
 
 const std::vector<Case> kWindows = {
+    // A device opens but has no file times: it is there, with time 0.
+    {.name = "the nul device as a dependency is never newer",
+     .script = "[BUILD]\r\n@out.txt nul\r\necho build\r\necho after\r\n",
+     .out = "after\r\n" + Summary(1, 0),
+     .files = {{"out.txt", ""}},
+     .shell = Shell::kWindows},
+    {.name = "the nul device as a target is always older",
+     .script = "[BUILD]\r\n@nul a.c\r\necho build\r\n<< if exists nul >>\r\necho there\r\n"
+               "<< endif >>\r\n",
+     .out = "build\r\nthere\r\n" + Summary(2, 0),
+     .files = {{"a.c", ""}},
+     .shell = Shell::kWindows},
     // Console bytes.
     {.name = "cmd output and vexor output interleave byte for byte",
      .script = "[BUILD]\r\n<<message:before>>\r\necho hello\r\ntype crlf.txt\r\ntype lf.txt\r\n"
