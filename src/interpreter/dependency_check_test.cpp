@@ -93,6 +93,59 @@ TEST(CheckDependenciesTest, AnswersFromTheFileTimes) {
   }
 }
 
+// Explanation lines as the console writes them: one write, one line.
+class LineSink final : public OutputSink {
+ public:
+  void write(std::string_view line) override {
+    text.append(line);
+    text += '\n';
+  }
+  std::string text;
+};
+
+TEST(CheckDependenciesTest, ExplainsEachAnswerWhenAsked) {
+  struct ExplainCase {
+    const char* name;
+    const char* script;
+    std::vector<Stamp> files;
+    std::string explained;
+    bool force = false;
+  };
+  const ExplainCase cases[] = {
+      {"missing output",
+       "@out a\nnext",
+       {{"a", 1}},
+       "vexor explain: out: building, it does not exist\n"},
+      {"the first newer input decides",
+       "@out a b c\nnext",
+       {{"out", 10}, {"a", 5}, {"b", 11}, {"c", 12}},
+       "vexor explain: out: building, b (tick 11) is newer than out (tick 10)\n"},
+      {"up to date",
+       "@out a b\nnext",
+       {{"out", 10}, {"a", 5}, {"b", 10}},
+       "vexor explain: out: up to date, no input is newer than out (tick 10)\n"},
+      {"forced by -b",
+       "@out a\nnext",
+       {},
+       "vexor explain: out: building, -b ignores dates\n",
+       true},
+      {"an error explains nothing", "@out gone\nnext", {{"out", 10}}, ""},
+  };
+  for (const ExplainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    LineSink explained;
+    f.run.ExplainOut = &explained;
+    f.run.RunOptions.ForceBuild = c.force;
+    for (const Stamp& s : c.files)
+      f.host.PutAt(s.name, "", s.time);
+    TextBuffer& script = f.LoadScript(c.script);
+    CheckDependencies(f.run, script);
+    EXPECT_EQ(explained.text, c.explained);
+    EXPECT_EQ(script.View().substr(script.Position()), "next");
+  }
+}
+
 TEST(FileTimeTest, GivesTheHostsTimeAndFailsFatallyForAMissingFile) {
   kit::RunFixture f;
   f.host.PutAt("a", "", 42);

@@ -21,8 +21,9 @@ bool GetEnvironmentText(const char* name, std::string& value);
 /// the write fails.
 bool WriteStandardOutput(std::string_view bytes, std::string& detail);
 
-/// Tells the user about a fatal error: `text` as one line on the standard error stream.
-void ReportFatal(std::string_view text);
+/// Writes `text` as one line on the standard error stream (a fatal report, an interruption, an
+/// explanation), with the platform's line end; a failure there has nowhere to be told.
+void WriteErrorLine(std::string_view text);
 
 /// Ends the process with `status` (clamped where the platform's status is narrower).
 [[noreturn]] void ExitProcess(std::uint32_t status);

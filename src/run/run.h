@@ -37,6 +37,9 @@ struct Run {
 
   OutputSink& Out;
   Host& System;
+  /// Where dependency lines explain their answers, one line each; null when nobody asked
+  /// (the environment variable VEXOR_EXPLAIN).
+  OutputSink* ExplainOut = nullptr;
   /// What the dependency check and `exists` have learnt of files since the file system last
   /// may have changed: emptied after every command line, cd, createfile and deletefiles.
   FileStatusCache FileTimes{System};

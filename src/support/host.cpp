@@ -28,6 +28,10 @@ std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
 }
 
+std::string SystemHost::FileTimeText(std::uint64_t time) {
+  return platform::FileTimeText(time);
+}
+
 std::string SystemHost::ReadFile(const std::string& path) {
   std::string content, detail;
   auto status = platform::ReadWholeFile(path, content, detail);

@@ -15,6 +15,8 @@ class Host {
   /// The last-write time of `path`; nullopt when it is missing: it cannot be opened for
   /// reading, or it is a directory. A file whose time cannot be read has time 0.
   virtual std::optional<std::uint64_t> FileTime(const std::string& path) = 0;
+  /// A time FileTime gave, as local date and time for people to read.
+  virtual std::string FileTimeText(std::uint64_t time) = 0;
   /// True when FileTime finds the file.
   bool FileExists(const std::string& path) { return FileTime(path).has_value(); }
   /// The whole content of the file; "File open failure" / "File read error" are fatal.
@@ -40,6 +42,7 @@ class Host {
 class SystemHost final : public Host {
  public:
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  std::string FileTimeText(std::uint64_t time) override;
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view content) override;
   bool DeleteFile(const std::string& path) override;

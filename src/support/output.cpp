@@ -13,6 +13,10 @@ void AppendPrintable(std::string& line, std::string_view text) {
   }
 }
 
+void ErrorLineSink::write(std::string_view line) {
+  platform::WriteErrorLine(line);
+}
+
 void ConsoleSink::write(std::string_view bytes) {
   std::string detail;
   if (!platform::WriteStandardOutput(bytes, detail)) Fatal("File write error", detail);

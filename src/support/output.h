@@ -23,6 +23,12 @@ class ConsoleSink final : public OutputSink {
   void write(std::string_view bytes) override;
 };
 
+/// Standard error of the process: each write is one line, the platform's line end added.
+class ErrorLineSink final : public OutputSink {
+ public:
+  void write(std::string_view line) override;
+};
+
 /// Keeps everything written, for in-process tests and the fuzzer.
 class CaptureSink final : public OutputSink {
  public:

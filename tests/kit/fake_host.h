@@ -32,6 +32,8 @@ class FakeHost final : public vexor::Host {
 
   /// The file's time, nullopt when it is not there; counted in fileTimeCalls.
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  /// "tick N": the fake clock has no calendar.
+  std::string FileTimeText(std::uint64_t time) override { return "tick " + std::to_string(time); }
   /// The file's content; the fatal "File open failure" when it is not there.
   std::string ReadFile(const std::string& path) override;
   /// Puts the file; with failWrites set, the fatal "Disk full error" and no file changes, as a

@@ -47,7 +47,7 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return false;
 }
 
-void ReportFatal(std::string_view text) {
+void WriteErrorLine(std::string_view text) {
   std::string line(text);
   line += "\n";
   WriteAll(STDERR_FILENO, line);

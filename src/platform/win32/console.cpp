@@ -97,7 +97,7 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return WriteAll(STD_OUTPUT_HANDLE, bytes, detail);
 }
 
-void ReportFatal(std::string_view text) {
+void WriteErrorLine(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
   std::string line(text);
   line += "\r\n";
