@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -21,22 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const std::string& path) {
-  std::string content, detail;
-  EXPECT_EQ(ReadWholeFile(path, content, detail), FileStatus::kOk) << detail;
-  return content;
-}
-
-/// The names in `dir`, blank separated, in order.
-std::string Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  std::string list;
-  for (const std::string& name : names)
-    list += (list.empty() ? "" : " ") + name;
-  return list;
-}
+using kit::DirectoryNames;
+using kit::ReadWhole;
 
 TEST(FileTimeTest, MissingOrTime) {
   kit::TempDir dir;
@@ -109,14 +94,14 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   std::string detail;
   ASSERT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
-  EXPECT_EQ(Read(file), "new");
+  EXPECT_EQ(ReadWhole(file), "new");
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file's permissions stay
 
   ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), detail), FileStatus::kOk);
-  EXPECT_EQ(Read(dir.Path("fresh")), std::string("a\0b", 3));
-  EXPECT_EQ(Names(dir.Path("")), "fresh out");
+  EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
 }
 
 TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
@@ -127,8 +112,8 @@ TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
   std::string detail;
   ASSERT_EQ(WriteWholeFile(link, "new", detail), FileStatus::kOk) << detail;
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Read(real), "new");
-  EXPECT_EQ(Names(dir.Path("")), "link real");
+  EXPECT_EQ(ReadWhole(real), "new");
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "link real");
 }
 
 TEST(WriteWholeFileTest, FailuresThatOpenReports) {
@@ -141,9 +126,9 @@ TEST(WriteWholeFileTest, FailuresThatOpenReports) {
     std::string locked = dir.File("locked", "old");
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
     EXPECT_EQ(WriteWholeFile(locked, "new", detail), FileStatus::kOpenFailure);
-    EXPECT_EQ(Read(locked), "old");
+    EXPECT_EQ(ReadWhole(locked), "old");
   }
-  EXPECT_EQ(Names(dir.Path("")), ::geteuid() != 0 ? "locked" : "");
+  EXPECT_EQ(DirectoryNames(dir.Path("")), ::geteuid() != 0 ? "locked" : "");
 }
 
 TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
@@ -180,8 +165,8 @@ TEST_F(FullDisk, AFailedWriteKeepsTheOldFileWhole) {
   std::string big(60 * 1024, 'n');
   EXPECT_EQ(WriteWholeFile(file, big, detail), FileStatus::kDiskFull);
   EXPECT_NE(detail.find("write(" + file + "): "), std::string::npos) << detail;
-  EXPECT_EQ(Read(file), old);
-  EXPECT_EQ(Names(Path("")), "out");
+  EXPECT_EQ(ReadWhole(file), old);
+  EXPECT_EQ(DirectoryNames(Path("")), "out");
   // The room the failed write took is given back.
   EXPECT_EQ(WriteWholeFile(file, std::string(40 * 1024, 'm'), detail), FileStatus::kOk) << detail;
 }

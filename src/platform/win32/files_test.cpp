@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "kit/test_support.h"
@@ -13,22 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const std::string& path) {
-  std::string content, detail;
-  EXPECT_EQ(ReadWholeFile(path, content, detail), FileStatus::kOk) << detail;
-  return content;
-}
-
-/// The names in `dir`, blank separated, in order.
-std::string Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  std::string list;
-  for (const std::string& name : names)
-    list += (list.empty() ? "" : " ") + name;
-  return list;
-}
+using kit::DirectoryNames;
+using kit::ReadWhole;
 
 /// A handle on `path` held open with the given sharing for the object's lifetime.
 class OpenHandle {
@@ -91,10 +76,10 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   std::string file = dir.File("out", "old content");
   std::string detail;
   ASSERT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
-  EXPECT_EQ(Read(file), "new");
+  EXPECT_EQ(ReadWhole(file), "new");
   ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), detail), FileStatus::kOk);
-  EXPECT_EQ(Read(dir.Path("fresh")), std::string("a\0b", 3));
-  EXPECT_EQ(Names(dir.Path("")), "fresh out");
+  EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
 }
 
 // CreateFile with CREATE_ALWAYS and normal attributes is refused over a hidden or system file;
@@ -107,10 +92,10 @@ TEST(WriteWholeFileTest, ReplacesHiddenAndSystemFiles) {
     ASSERT_TRUE(::SetFileAttributesW(Wide(file).c_str(), attribute));
     std::string detail;
     EXPECT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
-    EXPECT_EQ(Read(file), "new");
+    EXPECT_EQ(ReadWhole(file), "new");
     EXPECT_NE(::GetFileAttributesW(Wide(file).c_str()) & attribute, 0u);
     ::SetFileAttributesW(Wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(Names(dir.Path("")), "out");
+    EXPECT_EQ(DirectoryNames(dir.Path("")), "out");
   }
 }
 
@@ -124,7 +109,7 @@ TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
   ASSERT_TRUE(::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(WriteWholeFile(locked, "new", detail), FileStatus::kOpenFailure);
   EXPECT_NE(detail.find("CreateFile(" + locked + "): "), std::string::npos) << detail;
-  EXPECT_EQ(Read(locked), "old");
+  EXPECT_EQ(ReadWhole(locked), "old");
   ::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_NORMAL);
 
   // Held open without delete sharing, the file cannot be replaced: the temporary goes again.
@@ -135,8 +120,8 @@ TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
     EXPECT_EQ(WriteWholeFile(held, "new", detail), FileStatus::kWriteError);
     EXPECT_NE(detail.find("MoveFileEx(" + held + "): "), std::string::npos) << detail;
   }
-  EXPECT_EQ(Read(held), "old");
-  EXPECT_EQ(Names(dir.Path("")), "held locked");
+  EXPECT_EQ(ReadWhole(held), "old");
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "held locked");
 }
 
 TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
