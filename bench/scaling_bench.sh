@@ -72,7 +72,8 @@ measure() {
   (cd "$dir" && hyperfine -N --warmup 2 --min-runs 5 --max-runs 30 --style none \
     --export-json "$dir/result.json" \
     -n "vexor $case $n" "$vexor script.vxr" \
-    -n "make $case $n" "make -s -f Makefile" >/dev/null)
+    -n "make $case $n" "make -s -f Makefile" >"$dir/hyperfine.log" 2>&1) ||
+    { cat "$dir/hyperfine.log" >&2; exit 1; }
   python3 - "$dir/result.json" "$case" "$n" >>"$work/figures" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
