@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "run/macro_table.h"
+#include "run/target_labels.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/node_list.h"
@@ -54,6 +55,8 @@ struct Run {
   std::unique_ptr<vexor::SectionFile> Script;
   TextBuffer CommandText;
   TextBuffer MessageText;
+  /// Where the target labels stand in the script text (the driver's target and "#" calls).
+  TargetLabels Labels;
   /// Start of the run, in platform clock milliseconds.
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.

@@ -174,6 +174,7 @@ void TextBuffer::DeleteRange(std::uint32_t start, std::uint32_t end) {
 }
 
 void TextBuffer::Trim() {
+  ++revision_;
   std::uint32_t first = 0;
   while (first < length_ && kBlanks.contains(static_cast<unsigned char>(text_[first])))
     ++first;
@@ -357,6 +358,7 @@ std::uint32_t TextBuffer::PeekChar() const {
 }
 
 char* TextBuffer::TextPtr() {
+  ++revision_;
   return text_.get();
 }
 
@@ -381,6 +383,7 @@ bool TextBuffer::Owns(const char* p) const {
 }
 
 void TextBuffer::Reserve(std::uint32_t capacity) {
+  ++revision_;
   if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
   // A fresh zero-filled block of capacity + 4 bytes: the byte after the text is NUL. The text
   // moves over as far as it fits.
@@ -409,6 +412,7 @@ void TextBuffer::GrowAsByChars(std::uint32_t n) {
 }
 
 void TextBuffer::OpenGap(std::uint32_t n) {
+  ++revision_;
   if (static_cast<std::uint64_t>(length_) + n > capacity_) {
     std::uint64_t grown = capacity_ + 2 * (static_cast<std::uint64_t>(length_) + n);
     if (grown > kMaxCapacity) Fatal("Memory allocation failure");
@@ -421,6 +425,7 @@ void TextBuffer::OpenGap(std::uint32_t n) {
 void TextBuffer::CloseGap(std::uint32_t n) {
   if (n > length_ - cursor_) n = length_ - cursor_;
   if (n == 0) return;
+  ++revision_;
   std::memmove(text_.get() + cursor_, text_.get() + cursor_ + n, length_ - cursor_ - n + 1);
   length_ -= n;
   if (selectionStart_ > length_) selectionStart_ = length_;

@@ -195,6 +195,9 @@ class TextBuffer final {
 
   /// The text as a view (for tests and output).
   std::string_view View() const { return {text_.get(), length_}; }
+  /// Changes with every edit of the text or its storage; handing out TextPtr() counts as one,
+  /// since the caller may write through it. Lets a reader keep what it found in the text.
+  std::uint64_t Revision() const { return revision_; }
   const CharSet& Delimiters() const { return delimiters_; }
 
  private:
@@ -235,6 +238,7 @@ class TextBuffer final {
   std::uint32_t flags_ = 0;
   CharSet delimiters_ = kDefaultDelimiters;
   std::uint8_t realDecimals_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace vexor
