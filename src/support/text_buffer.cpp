@@ -54,8 +54,16 @@ void TextBuffer::Destroy() {
 }
 
 void TextBuffer::Clear() {
-  length_ = selectionStart_ = cursor_ = 0;
   flags_ &= ~kSelectionFlag;
+  if (capacity_ == kInitialCapacity && text_ != nullptr) {
+    // Storage of that size already: zero what the text used instead of allocating a block
+    // (a buffer cleared for every message or command line would otherwise allocate each time).
+    ++revision_;
+    std::memset(text_.get(), 0, static_cast<std::size_t>(length_) + 1);
+    length_ = selectionStart_ = cursor_ = 0;
+    return;
+  }
+  length_ = selectionStart_ = cursor_ = 0;
   Reserve(kInitialCapacity);
 }
 

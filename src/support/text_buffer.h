@@ -37,8 +37,8 @@ class TextBuffer final {
   void CreateFromFile(Host& host, const std::string& path);
 
   /*  0 */ virtual void Destroy();  ///< releases the storage; the buffer is then empty, capacity 0
-  /// Empty text with fresh storage of capacity 4094, cursor 0, no selection; the delimiters and
-  /// real decimals stay.
+  /// Empty text with zeroed storage of capacity 4094 (the same storage when it has that
+  /// capacity), cursor 0, no selection; the delimiters and real decimals stay.
   /*  1 */ virtual void Clear();
   /// `dest` := text[start, min(end, length)); empty when start > length; overflow is fatal.
   /*  2 */ virtual void CopyRangeTo(std::uint32_t start, std::uint32_t end,
