@@ -87,9 +87,15 @@ class Expansion {
       }
       if (!done_.empty() && done_.back() == '$' && *top.at == '(') return true;
       std::string_view rest(top.at, static_cast<std::size_t>(top.end - top.at));
-      const char* nul = static_cast<const char*>(std::memchr(rest.data(), 0, rest.size()));
-      if (nul != nullptr) rest = rest.substr(0, static_cast<std::size_t>(nul - rest.data()));
+      // A NUL is looked for only up to the reference, so that a scan costs what it passes.
       std::size_t ref = rest.find("$(");
+      const char* nul = static_cast<const char*>(
+          std::memchr(rest.data(), 0, ref != std::string_view::npos ? ref : rest.size()));
+      if (nul != nullptr) {
+        done_.append(top.at, nul);
+        top.at = nul;
+        return false;
+      }
       if (ref != std::string_view::npos) {
         done_.append(rest.substr(0, ref + 1));
         top.at += ref + 1;
@@ -97,7 +103,6 @@ class Expansion {
       }
       done_.append(rest);
       top.at += rest.size();
-      if (nul != nullptr) return false;
     }
     return false;
   }
