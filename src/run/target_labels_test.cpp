@@ -32,12 +32,27 @@ Found Cached(TargetLabels& labels, TextBuffer& script, std::string_view label) {
 // labels inside comments and longer lines, letter case, a NUL that ends the search, absent
 // labels.
 TEST(TargetLabels, AnswerAsTheSearchFromTheStart) {
-  const std::string script = std::string(
-                                 "; calls [B] below\r\n[BUILD]\r\n#B\r\n[b]\r\n[B]\r\nx[C]y\r\n"
-                                 "[A]\r\n") +
-                             '\0' + "[Z]\r\n[A]\r\n";
-  const std::vector<std::string> labels = {"[BUILD]", "[B]", "[b]", "[C]", "[A]",
-                                           "[Z]",     "[Q]", "[",   "B]"};
+  const std::string longName(600, 'L');
+  const std::string script =
+      std::string("; calls [B] below\r\n[BUILD]\r\n#B\r\n[b]\r\n[B]\r\nx[C]y [x[y] ]]\r\n[") +
+      longName + "]\r\n[A]\r\n[ [ [D]\r\n" + '\0' + "[Z]\r\n[A]\r\n";
+  const std::vector<std::string> labels = {"[BUILD]",
+                                           "[B]",
+                                           "[b]",
+                                           "[C]",
+                                           "[A]",
+                                           "[Z]",
+                                           "[Q]",
+                                           "[",
+                                           "B]",
+                                           "[x[y]",
+                                           "[y]",
+                                           "[x[y] ]",
+                                           "[D]",
+                                           "[ [D]",
+                                           "]",
+                                           "[]",
+                                           "[" + longName + "]"};
   std::mt19937 random(3);
   TextBuffer text = kit::Text(script);
   TargetLabels cache;
