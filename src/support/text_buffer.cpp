@@ -43,9 +43,9 @@ void TextBuffer::CreateFromFile(Host& host, const std::string& path) {
   std::string content = ReadFileOrFail(host, path);
   Create();
   Reserve(static_cast<std::uint32_t>(content.size()));
-  // The block is zero-filled, so the NUL after the text is already there.
   std::memcpy(text_.get(), content.data(), content.size());
   length_ = static_cast<std::uint32_t>(content.size());
+  text_[length_] = 0;
 }
 
 void TextBuffer::Destroy() {
@@ -393,11 +393,13 @@ bool TextBuffer::Owns(const char* p) const {
 void TextBuffer::Reserve(std::uint32_t capacity) {
   ++revision_;
   if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
-  // A fresh zero-filled block of capacity + 4 bytes: the byte after the text is NUL. The text
-  // moves over as far as it fits.
-  auto block = std::make_unique<char[]>(static_cast<std::size_t>(capacity) + 4);
+  // A fresh block of capacity + 4 bytes; the text moves over as far as it fits and the 4 bytes
+  // after it are zeroed, so the byte after the text is NUL. The room beyond is not written:
+  // no operation reads past that NUL, and a macro's 4094 characters cost no page until used.
+  auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity) + 4);
   std::uint32_t keep = length_ < capacity ? length_ : capacity;
   if (keep > 0) std::memcpy(block.get(), text_.get(), keep);
+  std::memset(block.get() + keep, 0, 4);
   text_ = std::move(block);
   capacity_ = capacity;
   storageSize_ = capacity + 4;
