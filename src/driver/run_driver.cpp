@@ -113,13 +113,13 @@ void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
 
 void LoadScript(Run& run) {
   run.Script = std::make_unique<SectionFile>(run.System, run.ScriptName.str());
+  run.Labels.Forget();
 }
 
 void FindTarget(Run& run) {
   TextBuffer& script = run.ScriptText();
   run.WorkText.assign("[" + run.TargetName.str() + "]");
-  script.MoveToStart();
-  if (script.Find(run.WorkText.view()) != kNotFound) {
+  if (run.Labels.Find(script, run.WorkText.view()) != kNotFound) {
     script.NextLine();
   } else {
     run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");

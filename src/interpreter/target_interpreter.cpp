@@ -107,8 +107,7 @@ void CallTarget(Run& run, TextBuffer& s) {
   std::string label = "[" + run.WorkText.str() + "]";
   run.TargetName.assign(label);
   std::uint32_t resume = s.Position();
-  s.MoveToStart();
-  if (s.Find(run.TargetName.view()) == kNotFound) {
+  if (run.Labels.Find(s, run.TargetName.view()) == kNotFound) {
     run.ReportScriptError("Target not found :" + label + "\r\n");
     return;
   }

@@ -36,27 +36,26 @@ class TextBuffer final {
   /// size, cursor 0. "File open failure" / "File read error" when it cannot be opened / read.
   void CreateFromFile(Host& host, const std::string& path);
 
-  /*  0 */ void Destroy();  ///< releases the storage; the buffer is then empty, capacity 0
-  /// Empty text with fresh storage of capacity 4094, cursor 0, no selection; the delimiters and
-  /// real decimals stay.
-  /*  1 */ void Clear();
+  void Destroy();  ///< releases the storage; the buffer is then empty, capacity 0
+  /// Empty text with zeroed storage of capacity 4094 (the same storage when it has that
+  /// capacity), cursor 0, no selection; the delimiters and real decimals stay.
+  void Clear();
   /// `dest` := text[start, min(end, length)); empty when start > length; overflow is fatal.
-  /*  2 */ void CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const;
+  void CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const;
   /// The range as a new string; nullopt when start > length; empty when end < start.
-  /*  3 */ std::optional<std::string> NewStringFromRange(std::uint32_t start,
-                                                         std::uint32_t end) const;
+  std::optional<std::string> NewStringFromRange(std::uint32_t start, std::uint32_t end) const;
   /// Inserts text[start, min(end, length)) into `dest` at its cursor; `dest` grows as it would
   /// inserting one character at a time.
-  /*  4 */ void AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffer& dest) const;
+  void AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffer& dest) const;
   /// Reads the next word into `dest`; returns `dest`, or nullptr (dest emptied) when none.
   /// A double-quoted word leaves the cursor after its closing quote, a single-quoted one on it.
-  /*  5 */ CountedString* ReadWordInto(CountedString* dest);
+  CountedString* ReadWordInto(CountedString* dest);
   /// As ReadWordInto, as a new string; after a quoted word the cursor stays on the closing quote.
-  /*  6 */ std::optional<std::string> ReadWord();
-  /*  7 */ void InsertString(std::string_view s);  ///< at the cursor; cursor after it
+  std::optional<std::string> ReadWord();
+  void InsertString(std::string_view s);  ///< at the cursor; cursor after it
   /// Inserts `count` bytes from `p` (which may point into this text); cursor after them.
-  /*  8 */ void InsertChars(const char* p, std::uint32_t count);
-  /*  9 */ void InsertChar(char c);    ///< at the cursor; cursor after it
+  void InsertChars(const char* p, std::uint32_t count);
+  void InsertChar(char c);             ///< at the cursor; cursor after it
   void InsertBoolean(std::uint8_t b);  ///< "true" when b != 0, else "false"
   /// Upper-case hexadecimal without leading zeros, "_" before the last four of more digits.
   void InsertHex8(std::uint8_t v);
@@ -193,6 +192,9 @@ class TextBuffer final {
 
   /// The text as a view (for tests and output).
   std::string_view View() const { return {text_.get(), length_}; }
+  /// Changes with every edit of the text or its storage; handing out TextPtr() counts as one,
+  /// since the caller may write through it. Lets a reader keep what it found in the text.
+  std::uint64_t Revision() const { return revision_; }
   const CharSet& Delimiters() const { return delimiters_; }
 
  private:
@@ -233,6 +235,7 @@ class TextBuffer final {
   std::uint32_t flags_ = 0;
   CharSet delimiters_ = kDefaultDelimiters;
   std::uint8_t realDecimals_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace vexor
