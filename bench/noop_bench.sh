@@ -5,17 +5,17 @@
 # must then launch nothing, and the three no-ops are timed in one hyperfine run.
 #
 # Usage: bench/noop_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
-#   VEXOR_BUILD  build directory holding src/vexor (default build/release, built when missing)
+#   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
 #   RUNS         hyperfine runs per command (default 30)
 #   SYSCALLS     when set, also count each no-op's system calls with strace
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXOR_BUILD:-$top/build/release}
-if [ ! -x "$build/src/vexor" ]; then
+if [ ! -x "$build/vexor" ]; then
   cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
   build=$top/build/release
 fi
-vexor=$build/src/vexor
+vexor=$build/vexor
 runs=${RUNS:-30}
 for tool in make ninja hyperfine python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "noop_bench: $tool is not installed" >&2; exit 1; }

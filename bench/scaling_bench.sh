@@ -4,15 +4,15 @@
 # each from one N to the next (10 times N should cost at most about 10 times the time).
 #
 # Usage: bench/scaling_bench.sh [vexor-binary] [max-N]
-#   vexor-binary  default build/release/src/vexor (built with the release preset when missing)
+#   vexor-binary  default build/release/vexor (built with the release preset when missing)
 #   max-N         leave out the sizes above it (default 100000), e.g. to time a slow binary
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-vexor=${1:-$top/build/release/src/vexor}
+vexor=${1:-$top/build/release/vexor}
 max=${2:-100000}
 if [ ! -x "$vexor" ]; then
   cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
-  vexor=$top/build/release/src/vexor
+  vexor=$top/build/release/vexor
 fi
 vexor=$(cd "$(dirname "$vexor")" && pwd)/$(basename "$vexor")
 command -v hyperfine >/dev/null || { echo "needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
