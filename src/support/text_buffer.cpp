@@ -43,6 +43,7 @@ void TextBuffer::CreateFromFile(Host& host, const std::string& path) {
   std::string content = ReadFileOrFail(host, path);
   Create();
   Reserve(static_cast<std::uint32_t>(content.size()));
+  EnsureStorage(content.size());
   std::memcpy(text_.get(), content.data(), content.size());
   length_ = static_cast<std::uint32_t>(content.size());
   text_[length_] = 0;
@@ -391,19 +392,36 @@ bool TextBuffer::Owns(const char* p) const {
 void TextBuffer::Reserve(std::uint32_t capacity) {
   ++revision_;
   if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
-  // A fresh block of capacity + 4 bytes; the text moves over as far as it fits and the 4 bytes
-  // after it are zeroed, so the byte after the text is NUL. The room beyond is not written:
-  // no operation reads past that NUL, and a macro's 4094 characters cost no page until used.
-  auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity) + 4);
   std::uint32_t keep = length_ < capacity ? length_ : capacity;
+  capacity_ = capacity;
+  length_ = keep;
+  Reallocate(keep);
+  if (cursor_ > length_) cursor_ = length_;
+  if (selectionStart_ > length_) selectionStart_ = length_;
+}
+
+void TextBuffer::Reallocate(std::uint32_t room) {
+  // The capacity is what the text may grow to before the buffer grows as the design says; the
+  // storage behind it is allocated only as the text needs it, doubling up to the capacity, so
+  // that thousands of short macro values do not each hold a 4 KB block. The text moves over
+  // and the 4 bytes after it are zeroed: the byte after the text is NUL, and no operation
+  // reads past that.
+  std::uint32_t size = room < kMinStorage ? kMinStorage : room;
+  if (size > capacity_) size = capacity_;
+  auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 4);
+  std::uint32_t keep = length_ < size ? length_ : size;  // all of it: callers make room
   if (keep > 0) std::memcpy(block.get(), text_.get(), keep);
   std::memset(block.get() + keep, 0, 4);
   text_ = std::move(block);
-  capacity_ = capacity;
-  storageSize_ = capacity + 4;
-  length_ = keep;
-  if (cursor_ > length_) cursor_ = length_;
-  if (selectionStart_ > length_) selectionStart_ = length_;
+  storageSize_ = size + 4;
+}
+
+void TextBuffer::EnsureStorage(std::uint64_t length) {
+  if (length + 4 <= storageSize_) return;
+  ++revision_;
+  std::uint64_t twice = 2 * static_cast<std::uint64_t>(storageSize_);
+  Reallocate(static_cast<std::uint32_t>(
+      length > twice ? length : std::min<std::uint64_t>(twice, capacity_)));
 }
 
 void TextBuffer::GrowAsByChars(std::uint32_t n) {
@@ -426,6 +444,7 @@ void TextBuffer::OpenGap(std::uint32_t n) {
     if (grown > kMaxCapacity) Fatal("Memory allocation failure");
     Reserve(static_cast<std::uint32_t>(grown));
   }
+  EnsureStorage(static_cast<std::uint64_t>(length_) + n);
   std::memmove(text_.get() + cursor_ + n, text_.get() + cursor_, length_ - cursor_ + 1);
   length_ += n;
 }

@@ -199,6 +199,10 @@ class TextBuffer final {
 
  private:
   void Reserve(std::uint32_t capacity);
+  /// Storage for at least `room` characters (at most the capacity) and the 4 after them.
+  void Reallocate(std::uint32_t room);
+  /// Grows the storage, within the capacity, to hold a text of `length` characters.
+  void EnsureStorage(std::uint64_t length);
   void OpenGap(std::uint32_t n);
   void CloseGap(std::uint32_t n);
   void InsertCharSetPart(std::uint32_t quarter, unsigned first);
@@ -225,7 +229,11 @@ class TextBuffer final {
   /// Whether `p` points into this buffer's storage (the source of an insertion may).
   bool Owns(const char* p) const;
 
-  // Fields in their design order; the storage block holds capacity + 4 bytes.
+  /// The least storage a buffer holds: room for a short macro value or word.
+  static constexpr std::uint32_t kMinStorage = 60;
+
+  // Fields in their design order; the storage block holds storageSize_ bytes, at most
+  // capacity + 4.
   std::uint32_t storageSize_ = 0;
   std::uint32_t capacity_ = 0;
   std::unique_ptr<char[]> text_;

@@ -63,6 +63,7 @@ void TextBuffer::LoadFile(Host& host, const std::string& path) {
   length_ = cursor_ = 0;
   // A larger file gets storage of exactly its size plus 4, not the insertion growth.
   if (size > capacity_) Reserve(size + 4);
+  EnsureStorage(size);
   std::memcpy(text_.get(), content.data(), size);
   length_ = size;
   text_[length_] = 0;
@@ -91,6 +92,7 @@ void TextBuffer::Overwrite(std::string_view s) {
       if (grown > kMaxCapacity) Fatal("Memory allocation failure");
       Reserve(static_cast<std::uint32_t>(grown));
     }
+    EnsureStorage(end);
     length_ = static_cast<std::uint32_t>(end);
     text_[length_] = 0;
   }
