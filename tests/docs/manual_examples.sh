@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs every script of the manual. Each ```vxr block is written to a file named vexor in a
 # fresh temporary directory and run there with COMSPEC=/bin/sh, once for each
-#   <!-- run: ARGS [| status N] [| output TEXT] -->
+#   <!-- run: ARGS [| status N] [| output TEXT] [| error TEXT] [| env NAME=VALUE] -->
 # comment on the lines just before the block, or once with -n when there is none. ARGS are
-# written as typed in a POSIX shell. A run fails on a fatal error, on an exit status other than
-# N (0 unless given), or when TEXT is not in its standard output.
+# written as typed in a POSIX shell; each env clause sets one environment variable for the run.
+# A run fails on a fatal error, on an exit status other than N (0 unless given), or when an
+# output TEXT is not in its standard output or an error TEXT not in its standard error.
 # Usage: manual_examples.sh VEXOR MANUAL
 set -u
 vexor=$1
@@ -69,6 +70,8 @@ while [ "$n" -le "$count" ]; do
     args=$(trim "${run%%|*}")
     status_wanted=0
     output_wanted=
+    error_wanted=
+    environment=
     rest=
     case $run in *'|'*) rest=${run#*|} ;; esac
     while [ -n "$rest" ]; do
@@ -77,6 +80,8 @@ while [ "$n" -le "$count" ]; do
       case $clause in
         'status '*) status_wanted=${clause#status } ;;
         'output '*) output_wanted=${clause#output } ;;
+        'error '*) error_wanted=${clause#error } ;;
+        'env '*=*) environment="$environment ${clause#env }" ;;
         *)
           echo "$manual:$line: unknown clause in run comment: $clause"
           failures=$((failures + 1))
@@ -86,7 +91,8 @@ while [ "$n" -le "$count" ]; do
 
     dir=$(mktemp -d "$work/run.XXXXXX")
     cp "$work/$n.vxr" "$dir/vexor"
-    (cd "$dir" && eval "set -- $args" && COMSPEC=/bin/sh exec "$vexor" "$@") \
+    (cd "$dir" && eval "set -- $args" && eval "export COMSPEC=/bin/sh $environment" &&
+      exec "$vexor" "$@") \
       >"$dir.out" 2>"$dir.err" </dev/null
     status=$?
 
@@ -97,6 +103,8 @@ while [ "$n" -le "$count" ]; do
       problem="exit status $status, expected $status_wanted"
     elif [ -n "$output_wanted" ] && ! grep -qF -- "$output_wanted" "$dir.out"; then
       problem="output lacks: $output_wanted"
+    elif [ -n "$error_wanted" ] && ! grep -qF -- "$error_wanted" "$dir.err"; then
+      problem="standard error lacks: $error_wanted"
     fi
     if [ -n "$problem" ]; then
       failures=$((failures + 1))
