@@ -4,6 +4,7 @@
 
 #include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
+#include "platform/platform.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -27,13 +28,14 @@ std::string ScriptError(int line, const std::string& message) {
 }
 
 TEST(ExecuteCommand, LinesThatAreNotLaunched) {
-  struct {
+  struct Case {
     const char* name;
     std::string script;
     std::string out;
     std::string cwd;
     std::vector<std::string> launched;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"a zero byte would cut the line the shell runs",
        "; x\r\necho a\0b && rm -rf x\r\nnever\r\n"s,
        ScriptError(2, "Command line holds a zero byte\r\n"),
@@ -64,11 +66,18 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
        ScriptError(2, "Text after the directory of a cd line :|more\r\n"),
        "/work",
        {}},
-      {"cd /d is a directory and a word on POSIX",
-       "; x\r\ncd /d sub\r\n",
-       ScriptError(2, "Text after the directory of a cd line :sub\r\n"),
-       "/work",
-       {}},
+      // cmd.exe's drive switch is passed over on Windows; elsewhere /d is a directory.
+      platform::CdTakesDriveSwitch()
+          ? Case{"cd /d takes the next word on Windows",
+                 "; x\r\ncd /d sub\r\n",
+                 "",
+                 "/work/sub",
+                 {}}
+          : Case{"cd /d is a directory and a word on POSIX",
+                 "; x\r\ncd /d sub\r\n",
+                 ScriptError(2, "Text after the directory of a cd line :sub\r\n"),
+                 "/work",
+                 {}},
       {"cd and one word", "cd sub\r\nafter\r\n", "", "/work/sub", {"sh /c  after"}},
       {"cd and a double-quoted word",
        "cd \"two words\"\r\nafter\r\n",

@@ -76,7 +76,7 @@ echo "== preparing a wine prefix in $WINEPREFIX"
 status=0
 echo "== running the Windows unit tests under wine"
 # Through ctest, which puts CMAKE_CROSSCOMPILING_EMULATOR (wine) before the test program.
-ctest --test-dir "$root/build/mingw" --output-on-failure || status=$?
+ctest --test-dir "$root/build/mingw" --output-on-failure --no-tests=error || status=$?
 
 echo "== running the end-to-end suite against $exe under wine"
 VEXOR_E2E_MODE=windows VEXOR_E2E_BINARY=$exe VEXOR_E2E_WINE=$wine \
