@@ -167,15 +167,32 @@ void SectionFile::WriteEntry(std::string_view section, std::string_view key, std
     text.ReplaceSelection(value);
     return;
   }
-  // The cursor is on the line that ends the section, or at the end: the new entry goes right
-  // after the section's last non-blank character, before any blank lines.
-  text.MoveBack(1);
-  text.SkipCharsBack(kBlanks);
-  text.Advance(1);
-  text.InsertString("\r\n");
+  // The cursor is on the line that ends the section, or at the end: the new entry gets a line
+  // of its own after the section's last line that holds anything (the header's at the least),
+  // before any blank lines, and no byte of an existing line changes.
+  std::uint32_t at = text.AtEnd() ? text.Length() : text.LineStart();
+  while (at > 0) {
+    text.MoveTo(at - 1);
+    const std::uint32_t start = text.LineStart();
+    if (!TrimChars(std::string_view(text.TextPtr() + start, at - start), kWhitespace).empty()) {
+      break;
+    }
+    at = start;
+  }
+  text.MoveTo(at);
+  const char before = at > 0 ? text.TextPtr()[at - 1] : '\n';
+  if (before != '\n' && before != '\r') {
+    // The last line has no line end: the entry follows it as the new last line.
+    text.InsertString("\r\n");
+    text.InsertString(key);
+    text.InsertString("=");
+    text.InsertString(value);
+    return;
+  }
   text.InsertString(key);
   text.InsertString("=");
   text.InsertString(value);
+  text.InsertString("\r\n");
 }
 
 void SectionFile::WriteString(std::string_view section, std::string_view key,

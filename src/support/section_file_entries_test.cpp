@@ -228,6 +228,21 @@ TEST(SectionFileEntriesTest, Writers) {
        [](SectionFile& f) { f.WriteString("a", "k", "v"); }, "[a]\r\nk=v\r\n[b]\r\n"},
       {"new key at the end of the text", "[a]\r\nx=1\r\n",
        [](SectionFile& f) { f.WriteString("a", "k", "v"); }, "[a]\r\nx=1\r\nk=v\r\n"},
+      // A new entry takes a line of its own; the lines before it keep every byte.
+      {"the previous value keeps its trailing blanks", "[k]\r\nx=1  \r\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "2"); }, "[k]\r\nx=1  \r\ny=2\r\n"},
+      {"trailing blanks before blank lines and the next header", "[k]\r\nx=1 \t\r\n \r\n\r\n[b]",
+       [](SectionFile& f) { f.WriteInt("k", "y", -2); }, "[k]\r\nx=1 \t\r\ny=-2\r\n \r\n\r\n[b]"},
+      {"a blank-only last line is stepped over", "[k]\r\nx=1 \r\n  ",
+       [](SectionFile& f) { f.WriteHex("k", "y", 0xAB); }, "[k]\r\nx=1 \r\ny=AB\r\n  "},
+      {"a last line without a line end keeps its blanks", "[k]\r\nx=1  ",
+       [](SectionFile& f) { f.WriteUnsigned("k", "y", 7); }, "[k]\r\nx=1  \r\ny=7"},
+      {"the header line's own text stays", "[k] note \r\n\r\n[b]\r\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "v"); }, "[k] note \r\ny=v\r\n\r\n[b]\r\n"},
+      {"an LF line keeps its line end", "[k]\nx=1 \n[b]\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "v"); }, "[k]\nx=1 \ny=v\r\n[b]\n"},
+      {"before an indented header line, where the entries end", "[k]\r\nx=1 \r\n  [z]\r\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "v"); }, "[k]\r\nx=1 \r\ny=v\r\n  [z]\r\n"},
       {"hex of 1F", "[a]\r\n", [](SectionFile& f) { f.WriteHex("a", "k", 0x1F); },
        "[a]\r\nk=1F\r\n"},
       {"hex of five digits", "", [](SectionFile& f) { f.WriteHex("s", "k", 0x12345); },
@@ -257,6 +272,21 @@ TEST(SectionFileEntriesTest, WrittenNumbersReadBack) {
     doc->WriteInt("a", "i", static_cast<std::int32_t>(v));
     EXPECT_EQ(doc->ReadInt("a", "i"), static_cast<std::int32_t>(v));
   }
+}
+
+TEST(SectionFileEntriesTest, NewEntriesReadBackAndLeaveTheOthersAlone) {
+  auto doc = Doc("[k]\r\nx=1  \r\n\r\n[m]\r\nz= 3 \r\n");
+  doc->WriteString("k", "s", "two  ");
+  doc->WriteHex("k", "h", 0x12345);
+  doc->WriteInt("k", "i", -7);
+  doc->WriteUnsigned("k", "u", 8);
+  EXPECT_EQ(doc->ReadStringCopy("k", "x"), "1  ");
+  EXPECT_EQ(doc->ReadStringCopy("k", "s"), "two  ");
+  EXPECT_EQ(doc->ReadHex("k", "h"), 0x12345u);
+  EXPECT_EQ(doc->ReadInt("k", "i"), -7);
+  EXPECT_EQ(doc->ReadUnsigned("k", "u"), 8u);
+  EXPECT_EQ(doc->ReadStringCopy("m", "z"), " 3 ");
+  EXPECT_EQ(doc->ReadSectionTextCopy("m"), "z= 3 \r\n");
 }
 
 TEST(SectionFileEntriesTest, SectionEdits) {
