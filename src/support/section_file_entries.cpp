@@ -152,7 +152,8 @@ void SectionFile::WriteEntry(std::string_view section, std::string_view key, std
                              bool finalBreak) {
   if (!FindSection(section)) {
     text.MoveToEnd();
-    text.InsertString("\r\n[");
+    EndLastLine();
+    text.InsertString("[");
     text.InsertString(section);
     text.InsertString("]\r\n");
     text.InsertString(key);
@@ -237,10 +238,14 @@ bool SectionFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void SectionFile::DeleteSection(std::string_view section) {
   if (LocateSection(section) == kNotFound) return;
+  // Only the section's own bytes go: the other sections keep theirs, blanks included.
+  const bool last = nextHeaderPos == kNotFound;
   text.DeleteRange(headerPos, nextHeaderPos);
-  text.Trim();
-  text.MoveToEnd();
-  text.InsertString("\r\n");
+  // A header quoted inside a line of the last section leaves that line without its line end.
+  if (last) {
+    text.MoveToEnd();
+    EndLastLine();
+  }
 }
 
 void SectionFile::EndLastLine() {
@@ -252,7 +257,8 @@ void SectionFile::EndLastLine() {
 
 void SectionFile::AppendSection(std::string_view section, std::string_view body) {
   text.MoveToEnd();
-  text.InsertString("\r\n[");
+  EndLastLine();
+  text.InsertString("[");
   text.InsertString(section);
   text.InsertString("]\r\n");
   text.InsertString(body);
@@ -261,8 +267,15 @@ void SectionFile::AppendSection(std::string_view section, std::string_view body)
 
 void SectionFile::WriteSectionText(std::string_view section, std::string_view body) {
   if (LocateSection(section) == kNotFound) {
-    AppendSection(section, body);
-    return;
+    if (!FindHeader(section)) {
+      AppendSection(section, body);
+      return;
+    }
+    // A block without its closing tag cannot be located, and a section appended after it would
+    // never be found (the first header wins): its body is replaced as a plain one instead.
+    headerPos = text.Position();
+    const std::uint32_t bodyLine = text.NextLine();
+    nextHeaderPos = text.PeekChar() == '[' ? bodyLine : NextHeader(bodyLine + 1);
   }
   // A block is replaced with its tags: the new body starts on the line after the header.
   text.MoveTo(headerPos);
@@ -285,20 +298,28 @@ bool SectionFile::LineExists(bool emptyEnds) const {
   return !(emptyEnds && (c == '\r' || c == '\n'));
 }
 
-bool SectionFile::WalkToLine(std::string_view section, std::uint32_t index, bool emptyEnds) {
+bool SectionFile::FindFirstLine(std::string_view section) {
   if (!FindSection(section)) return false;
+  // Whole lines, indentation included: the walk goes from line start to line start, so an
+  // edit never splits a line and a line is judged by its own first character.
+  if (!text.AtEnd()) text.LineStart();
+  return true;
+}
+
+bool SectionFile::WalkToLine(std::string_view section, std::uint32_t index, bool emptyEnds) {
+  if (!FindFirstLine(section)) return false;
   for (std::uint32_t step = 0; step < index; ++step) {
     if (!LineExists(emptyEnds)) return false;
-    text.LinesDown(1);
+    text.NextLine();
   }
   return LineExists(emptyEnds);
 }
 
 std::uint32_t SectionFile::CountSectionLines(std::string_view section) {
-  if (!FindSection(section)) return 0;
+  if (!FindFirstLine(section)) return 0;
   std::uint32_t count = 0;
   while (LineExists(true)) {
-    text.LinesDown(1);
+    text.NextLine();
     ++count;
   }
   return count;
@@ -312,10 +333,10 @@ bool SectionFile::ReadSectionLine(std::string_view section, std::uint32_t index,
 }
 
 std::int32_t SectionFile::FindSectionLine(std::string_view section, std::string_view line) {
-  if (!FindSection(section)) return -1;
+  if (!FindFirstLine(section)) return -1;
   for (std::int32_t steps = 0; LineExists(true); ++steps) {
     if (EqualsNoCase(text.NewLineRest(), line)) return steps;
-    text.LinesDown(1);
+    text.NextLine();
   }
   return -1;
 }
@@ -328,7 +349,7 @@ bool SectionFile::DeleteSectionLine(std::string_view section, std::uint32_t inde
 
 void SectionFile::InsertSectionLine(std::string_view section, std::uint32_t index,
                                     std::string_view line) {
-  if (!FindSection(section)) {
+  if (!FindFirstLine(section)) {
     AppendSection(section, line);
     return;
   }
@@ -338,10 +359,10 @@ void SectionFile::InsertSectionLine(std::string_view section, std::uint32_t inde
       text.MoveBack(1);
       text.SkipCharsBack(kBlanks);
       text.LineStart();
-      text.LinesDown(1);
+      text.NextLine();
       break;
     }
-    text.LinesDown(1);
+    text.NextLine();
   }
   // After a last line without a line end, the new line would be glued onto it.
   EndLastLine();
