@@ -435,7 +435,10 @@ void RunOne(SectionFile& doc, Reader& in) {
       CheckWithin(before, after, region.lineEnd, region.end);
       std::vector<std::string> expected = lines;
       std::size_t compare = lines.size();
-      if (op == 6 || (op == 7 && index >= lines.size())) {
+      if (op == 7 && index >= lines.size()) {
+        // Past the counted lines the walk may still meet an empty line and replace it, or
+        // insert: either way the counted lines stay.
+      } else if (op == 6) {
         if (index <= lines.size()) {
           expected.insert(expected.begin() + index, line);
           compare = expected.size();

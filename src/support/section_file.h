@@ -91,7 +91,8 @@ class SectionFile final {
   /// Whether the header occurs anywhere in the text.
   virtual bool SectionExists(std::string_view section);
   virtual bool KeyExists(std::string_view section, std::string_view key);
-  /// Number of lines before the first empty line, header line or the end; 0 when missing.
+  /// Number of lines before the first empty (or blanks-only) line, header line or the end; 0
+  /// when missing.
   virtual std::uint32_t CountSectionLines(std::string_view section);
   /// Switches comment stripping of values read as text on (non-zero) or off.
   virtual void SetStripComments(std::uint8_t flag);
@@ -139,8 +140,8 @@ class SectionFile final {
   void EndLastLine();
   /// Appends "\r\n[" + section + "]\r\n" + body + "\r\n" at the end of the text.
   void AppendSection(std::string_view section, std::string_view body);
-  /// Whether the cursor stands on a line of the section: not "[" and not the end, and with
-  /// `emptyEnds` not an empty line either.
+  /// Whether the cursor (at a line's start) stands on a line of the section: not "[" and not
+  /// the end, and with `emptyEnds` not an empty line or one of blanks only either.
   bool LineExists(bool emptyEnds) const;
   /// FindSection, then the cursor to the start of the line it found (the section's first line).
   bool FindFirstLine(std::string_view section);

@@ -282,6 +282,13 @@ void SectionFile::WriteSectionText(std::string_view section, std::string_view bo
   text.NextLine();
   // A header that ends the text without a line end would otherwise get the body on its line.
   EndLastLine();
+  const std::uint32_t start = text.Position();
+  if (start > 0 && text.TextPtr()[start - 1] == '\r' && !body.empty() && body.front() == '\n') {
+    // A header line ended by a lone CR would join a body's first LF into one CR LF line end,
+    // and the body would read back without it: the header's CR gets a LF of its own.
+    text.InsertString("\n");
+    if (nextHeaderPos != kNotFound) ++nextHeaderPos;
+  }
   text.Select(text.Position(), nextHeaderPos);
   text.ReplaceSelection(body);
   if (text.AtEnd()) {
@@ -295,7 +302,10 @@ bool SectionFile::LineExists(bool emptyEnds) const {
   if (text.AtEnd()) return false;
   const std::uint32_t c = text.PeekChar();
   if (c == '[') return false;
-  return !(emptyEnds && (c == '\r' || c == '\n'));
+  if (!emptyEnds) return true;
+  // A line of blanks ends the lines as an empty one does: the section's first line is found
+  // past blanks, so such a line could never stand first.
+  return !TrimChars(text.NewLineRest(), kSpaceTab).empty();
 }
 
 bool SectionFile::FindFirstLine(std::string_view section) {

@@ -334,6 +334,12 @@ TEST(SectionFileEntriesTest, SectionEdits) {
        "[a]\r\nnew\r\n\r\n[b]\r\ny\r\n"},
       {"a bin block without its end tag, last in the text", "[a]\r\n<bin>41",
        [](SectionFile& f) { f.WriteSectionText("a", "new"); }, "[a]\r\nnew\r\n"},
+      {"a body beginning with LF after a header line ended by a lone CR", "[a]\rold\r[b]\r",
+       [](SectionFile& f) {
+         f.WriteSectionText("a", "\nx");
+         EXPECT_EQ(f.ReadSectionTextCopy("a"), "\nx\r\n\r\n");
+       },
+       "[a]\r\n\nx\r\n\r\n[b]\r"},
       {"append a new section", "[a]\r\nx", [](SectionFile& f) { f.WriteSectionText("s", "new"); },
        "[a]\r\nx\r\n[s]\r\nnew\r\n"},
   });
@@ -372,6 +378,16 @@ TEST(SectionFileEntriesTest, ReadingLines) {
   EXPECT_EQ(empty->CountSectionLines("a"), 0u);
   auto last = Doc("[a]\r\nx\r\ny");
   EXPECT_EQ(last->CountSectionLines("a"), 2u);
+
+  // A line of blanks ends the lines as an empty one does, so the count does not depend on
+  // whether such a line stands first (where the search for the first line passes over it).
+  auto blanks = Doc("[a]\r\none\r\n \t\r\ntwo\r\n");
+  EXPECT_EQ(blanks->CountSectionLines("a"), 1u);
+  EXPECT_EQ(blanks->FindSectionLine("a", "two"), -1);
+  EXPECT_TRUE(blanks->DeleteSectionLine("a", 0));
+  EXPECT_EQ(blanks->text.View(), "[a]\r\n \t\r\ntwo\r\n");
+  EXPECT_EQ(blanks->CountSectionLines("a"), 1u);
+  EXPECT_EQ(blanks->FindSectionLine("a", "two"), 0);
 }
 
 // Lines are whole lines, whatever the first one's indentation: the walk neither keeps that
