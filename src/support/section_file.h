@@ -84,7 +84,8 @@ class SectionFile final {
   /// fewer lines, or in a new section when it is missing.
   virtual void InsertSectionLine(std::string_view section, std::uint32_t index,
                                  std::string_view line);
-  /// Copies line `index` (an empty line ends the lines) into `dest`; false when absent.
+  /// Copies line `index` (an empty line or one of blanks ends the lines) into `dest`; false
+  /// when absent.
   virtual bool ReadSectionLine(std::string_view section, std::uint32_t index, CountedString& dest);
   /// Index of the first line equal to `line`, letters without case; -1 when none.
   virtual std::int32_t FindSectionLine(std::string_view section, std::string_view line);

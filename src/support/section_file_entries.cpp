@@ -181,19 +181,14 @@ void SectionFile::WriteEntry(std::string_view section, std::string_view key, std
     at = start;
   }
   text.MoveTo(at);
+  // After a last line without a line end the entry becomes the new last line, without one.
   const char before = at > 0 ? text.TextPtr()[at - 1] : '\n';
-  if (before != '\n' && before != '\r') {
-    // The last line has no line end: the entry follows it as the new last line.
-    text.InsertString("\r\n");
-    text.InsertString(key);
-    text.InsertString("=");
-    text.InsertString(value);
-    return;
-  }
+  const bool openLine = before != '\n' && before != '\r';
+  if (openLine) text.InsertString("\r\n");
   text.InsertString(key);
   text.InsertString("=");
   text.InsertString(value);
-  text.InsertString("\r\n");
+  if (!openLine) text.InsertString("\r\n");
 }
 
 void SectionFile::WriteString(std::string_view section, std::string_view key,
