@@ -5,8 +5,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(VEXOR_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${VEXOR_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${VEXOR_MINGW_PREFIX}-g++)
+# The posix thread model: GoogleTest, built for the unit tests, needs std::mutex, which the
+# win32 model's standard library lacks. The program itself starts no thread; -static links the
+# thread library into it.
+set(CMAKE_C_COMPILER ${VEXOR_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VEXOR_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${VEXOR_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VEXOR_MINGW_PREFIX})

@@ -122,13 +122,13 @@ void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
 
 void LoadScript(Run& run) {
   run.Script = std::make_unique<SectionFile>(run.System, run.ScriptName.str());
+  run.Labels.Forget();
 }
 
 void FindTarget(Run& run) {
   TextBuffer& script = run.ScriptText();
   run.WorkText.assign("[" + run.TargetName.str() + "]");
-  script.MoveToStart();
-  if (script.Find(run.WorkText.view()) != kNotFound) {
+  if (run.Labels.Find(script, run.WorkText.view()) != kNotFound) {
     script.NextLine();
   } else {
     run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
@@ -172,6 +172,37 @@ void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {
   run.Print(text);
 }
 
+namespace {
+
+void RunTarget(Run& run, const std::vector<std::string>& arguments) {
+  ParseArguments(run, arguments);
+  if (run.ErrorCount != 0) return;
+  if (run.ScriptName.empty()) {
+    for (const char* name : kDefaultScripts) {
+      if (run.System.FileExists(name)) {
+        run.ScriptName.assign(name);
+        break;
+      }
+    }
+  }
+  if (run.ScriptName.empty()) {
+    run.ReportInternalError("No file to process!\r\n");
+    ShowUsage(run);
+  } else if (!run.System.FileExists(run.ScriptName.str())) {
+    run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
+  } else {
+    if (run.TargetName.empty()) run.TargetName.assign("BUILD");
+    LoadScript(run);
+    FindTarget(run);
+    if (run.RunOptions.Verbose) {
+      run.Print("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
+    }
+    RunScript(run, run.ScriptText());
+  }
+}
+
+}  // namespace
+
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   run.RunTimer = platform::ClockMilliseconds();
   std::string comspec;
@@ -179,30 +210,15 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   run.ShellPrefix.append(" /c ");
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
 
-  ParseArguments(run, arguments);
-  if (run.ErrorCount == 0) {
-    if (run.ScriptName.empty()) {
-      for (const char* name : kDefaultScripts) {
-        if (run.System.FileExists(name)) {
-          run.ScriptName.assign(name);
-          break;
-        }
-      }
-    }
-    if (run.ScriptName.empty()) {
-      run.ReportInternalError("No file to process!\r\n");
-      ShowUsage(run);
-    } else if (!run.System.FileExists(run.ScriptName.str())) {
-      run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
-    } else {
-      if (run.TargetName.empty()) run.TargetName.assign("BUILD");
-      LoadScript(run);
-      FindTarget(run);
-      if (run.RunOptions.Verbose) {
-        run.Print("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
-      }
-      RunScript(run, run.ScriptText());
-    }
+  try {
+    RunTarget(run, arguments);
+    // An interruption that came while vexor did its own work ends the run here.
+    std::string_view interruption = run.System.Interruption();
+    if (!interruption.empty()) throw Interrupted(std::string(interruption));
+  } catch (const Interrupted&) {
+    // The files of an interrupted run are deleted as at its normal end; no summary follows.
+    DeleteGeneratedFiles(run);
+    throw;
   }
   DeleteGeneratedFiles(run);
   PrintSummary(run, platform::ClockMilliseconds() - run.RunTimer);

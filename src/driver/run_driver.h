@@ -13,7 +13,8 @@ namespace vexor {
 inline constexpr std::string_view kVersionText = "1.0.006";
 
 /// One whole run: the arguments after the program name, the script, the target, the closing
-/// summary. Returns the exit status, ErrorCount.
+/// summary. Returns the exit status, ErrorCount. An interruption of the run deletes the
+/// generated files that are not kept and raises Interrupted, without the summary.
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments);
 
 /// Prints the usage screen.

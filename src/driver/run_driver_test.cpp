@@ -9,7 +9,6 @@
 #include "kit/fake_host.h"
 #include "kit/run_fixture.h"
 #include "support/fatal.h"
-#include "support/host.h"
 
 namespace vexor {
 namespace {
@@ -105,28 +104,6 @@ TEST(ParseArguments, LongArgumentIsFatal) {
   EXPECT_THROW(ParseArguments(f.run, {std::string(504, 'a')}), FatalError);
 }
 
-// The fake host's files and processes, with every file write failing as a full disk does.
-class FullDiskHost final : public Host {
- public:
-  bool FileExists(const std::string& path) override { return files.FileExists(path); }
-  std::optional<std::uint64_t> FileTime(const std::string& path) override {
-    return files.FileTime(path);
-  }
-  std::string ReadFile(const std::string& path) override { return files.ReadFile(path); }
-  void WriteFile(const std::string& path, std::string_view) override {
-    Fatal("Disk full error", path + ": No space left on device");
-  }
-  bool DeleteFile(const std::string& path) override { return files.DeleteFile(path); }
-  std::uint32_t LaunchProcess(const std::string& line) override {
-    return files.LaunchProcess(line);
-  }
-  std::string CurrentDirectory() override { return files.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& path) override { return files.ChangeDirectory(path); }
-  std::string AbsolutePath(const std::string& name) override { return files.AbsolutePath(name); }
-
-  kit::FakeHost files;
-};
-
 // A fatal error met while the target runs or [MACROS] is read names the script line, in the
 // detail, as a script error there would; a detail the error had stays in front.
 TEST(RunScript, FatalErrorsNameTheScriptLine) {
@@ -147,14 +124,15 @@ TEST(RunScript, FatalErrorsNameTheScriptLine) {
        "[BUILD]\r<< macro: " + longName + " = 1 >>\r\n", "String Overflow", "script line 0"},
       {"a generated file that cannot be written keeps its own detail",
        "[BUILD]\r\necho a\r\n<<createfile: out.txt>>\r\n[out.txt]\r\nx\r\n[end]\r\n",
-       "Disk full error", "/work/out.txt: No space left on device; script line 6"},
+       "Disk full error", "/work/out.txt; script line 6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CaptureSink out;
-    FullDiskHost host;
+    kit::FakeHost host;
+    host.failWrites = true;
     vexor::Run run(out, host);
-    host.files.Put("script.vxr", c.script);
+    host.Put("script.vxr", c.script);
     run.ScriptName.assign("script.vxr");
     run.TargetName.assign("BUILD");
     LoadScript(run);
@@ -186,6 +164,21 @@ TEST(PrintSummary, TimeFieldFromTenths) {
     EXPECT_EQ(f.out.text, std::string("\r\nvexor [1.0.006] ") + c.field +
                               "s\r\nProcesses Launched :3\r\nProcess Errors     :1\r\n");
   }
+}
+
+// An interrupted command ends the run: nothing after it runs, the generated files that are not
+// kept are deleted as at a normal end, and no summary is printed.
+TEST(RunProgram, InterruptionDeletesGeneratedFilesAndSkipsTheSummary) {
+  kit::RunFixture f;
+  f.host.Put("vexor",
+             "[BUILD]\r\n<<createfile: gen.txt>>\r\n<<createfile: kept.txt, keep>>\r\n"
+             "first\r\nsecond\r\n[gen.txt]\r\ng\r\n[kept.txt]\r\nk\r\n");
+  f.host.interruptAtLaunch = 1;
+  EXPECT_THROW(RunProgram(f.run, {}), Interrupted);
+  EXPECT_EQ(f.host.launched.size(), 1u);
+  EXPECT_FALSE(f.host.FileExists("gen.txt"));
+  EXPECT_TRUE(f.host.FileExists("kept.txt"));
+  EXPECT_EQ(f.out.text, "");
 }
 
 }  // namespace

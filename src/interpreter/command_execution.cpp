@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/platform.h"
+#include "support/fatal.h"
+
 namespace vexor {
 
 namespace {
@@ -14,6 +17,10 @@ bool IsCdLine(std::string_view text) {
          (text[1] == 'd' || text[1] == 'D') && text[2] == ' ';
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 void ReportProcessError(Run& run, std::string_view line) {
   std::string report = "Process Error :";
   report += line;
@@ -23,25 +30,74 @@ void ReportProcessError(Run& run, std::string_view line) {
   if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
 }
 
+/// A script error on the line the command was gathered from: the interpreter has already moved
+/// the cursor to the start of the next line, so the report steps back onto the line end.
+void ReportCommandError(Run& run, std::string_view message) {
+  TextBuffer& script = run.ScriptText();
+  std::uint32_t position = script.Position();
+  if (position > 0 && script.View()[position - 1] == '\n') script.MoveTo(position - 1);
+  run.ReportScriptError(message);
+  script.MoveTo(position);
+}
+
+/// Reads the directory of a "cd " line into WorkText; false, reported, when more follows it.
+/// The directory is one word read by the command text's rules (quotes group); anything after it
+/// is an error rather than dropped unseen, since "cd sub && make" would otherwise change the
+/// directory and report the line a success.
+bool ReadCdDirectory(Run& run, TextBuffer& CommandText) {
+  CommandText.MoveToStart();
+  CommandText.Advance(3);
+  CommandText.SkipChars(kBlanks);
+  std::string_view text = CommandText.View();
+  std::uint32_t at = CommandText.Position();
+  // cmd.exe's cd takes /d (change the drive too) before the directory; vexor's change of
+  // directory always does.
+  if (platform::CdTakesDriveSwitch() && at + 2 < text.size() && text[at] == '/' &&
+      (text[at + 1] == 'd' || text[at + 1] == 'D') && IsBlank(text[at + 2])) {
+    CommandText.Advance(2);
+    CommandText.SkipChars(kBlanks);
+    at = CommandText.Position();
+  }
+  CommandText.ReadWordInto(&run.WorkText);
+  // A single-quoted word leaves the cursor on its closing quote.
+  if (text[at] == '\'' && CommandText.PeekChar() == '\'') CommandText.Advance(1);
+  CommandText.SkipChars(kBlanks);
+  if (!CommandText.AtEnd()) {
+    std::string message = "Text after the directory of a cd line :";
+    message += text.substr(CommandText.Position());
+    message += "\r\n";
+    ReportCommandError(run, message);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ExecuteCommand(Run& run, TextBuffer& CommandText) {
   CommandText.Trim();
   if (run.RunOptions.Verbose) {
-    run.Print(">");
-    CommandText.Print(run.Out);
-    run.Print("\r\n");
+    std::string echo = ">";
+    AppendPrintable(echo, CommandText.View());
+    echo += "\r\n";
+    run.Print(echo);
   }
+  // From here on the line may change any file (a process), or the directory that relative
+  // names start from (cd); under -n it stands for a command that would have. No file
+  // answer learnt before it may stand after it.
+  run.FileTimes.Forget();
+  // -n shows every line and runs none, so it checks none of them either.
   if (run.RunOptions.NoExecute) return;
-
+  // The interpreter's command line ends at a zero byte: the process would run less than the
+  // line shows.
+  if (CommandText.View().find('\0') != std::string_view::npos) {
+    ReportCommandError(run, "Command line holds a zero byte\r\n");
+    return;
+  }
   if (IsCdLine(CommandText.View())) {
-    CommandText.MoveToStart();
-    CommandText.Advance(3);
-    CommandText.SkipChars(kBlanks);
-    CommandText.ReadWordInto(&run.WorkText);
     // A directory that cannot be entered fails the line: the lines after it would otherwise
     // run in the wrong directory.
-    if (!run.System.ChangeDirectory(run.WorkText.str()))
+    if (ReadCdDirectory(run, CommandText) && !run.System.ChangeDirectory(run.WorkText.str()))
       ReportProcessError(run, CommandText.View());
     return;
   }
@@ -51,7 +107,11 @@ void ExecuteCommand(Run& run, TextBuffer& CommandText) {
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(CommandText.View());
-  if (run.System.LaunchProcess(processLine.str()) != 0) ReportProcessError(run, processLine.view());
+  std::uint32_t exitCode = run.System.LaunchProcess(processLine.str());
+  // An interrupted command is not a process error: the run ends here, by the interruption.
+  std::string_view interruption = run.System.Interruption();
+  if (!interruption.empty()) throw Interrupted(std::string(interruption));
+  if (exitCode != 0) ReportProcessError(run, processLine.view());
 }
 
 }  // namespace vexor

@@ -17,17 +17,6 @@ constexpr std::string_view kExpectingClose = "Expecting '>'\r\n";
 constexpr std::string_view kIfSyntax = "Syntax error in <<if>>\r\n";
 constexpr std::string_view kMissingEndIf = "Missing '<<endif>>'\r\n";
 
-/// After the operands: the closing ">" must follow, then the cursor goes to the next line.
-bool CloseCondition(Run& run, TextBuffer& ScriptText) {
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() != '>') {
-    run.ReportScriptError(kExpectingClose);
-    return false;
-  }
-  ScriptText.NextLine();
-  return true;
-}
-
 /// The value of "FIRST = SECOND": false without FIRST; equality of values when SECOND names a
 /// macro; else whether FIRST's value begins with SECOND's text.
 bool Compare(Run& run, std::string_view first, std::string_view second) {
@@ -95,7 +84,8 @@ bool EvaluateCondition(Run& run, TextBuffer& ScriptText) {
   if (EqualsNoCase(first.view(), "exists")) {
     CountedString file(kFirstOperandCapacity);
     ScriptText.ReadWordInto(&file);
-    if (!CloseCondition(run, ScriptText)) return false;
+    if (!ExpectClose(run, ScriptText, kExpectingClose)) return false;
+    ScriptText.NextLine();
     return FileExists(run, file.str()) != negated;
   }
 
@@ -109,7 +99,8 @@ bool EvaluateCondition(Run& run, TextBuffer& ScriptText) {
       // "=" is a delimiter, so "==" reads the same as "=".
       CountedString second(kSecondOperandCapacity);
       ScriptText.ReadWordInto(&second);
-      if (!CloseCondition(run, ScriptText)) return false;
+      if (!ExpectClose(run, ScriptText, kExpectingClose)) return false;
+      ScriptText.NextLine();
       return Compare(run, first.view(), second.view()) != negated;
     }
     default:

@@ -13,23 +13,45 @@ namespace {
 
 constexpr std::size_t kFileNameCapacity = 256;
 
+// One line on the run's explanation stream, when somebody asked for it (VEXOR_EXPLAIN).
+void Explain(Run& run, std::string_view output, std::string_view answer) {
+  std::string line = "vexor explain: ";
+  line += output;
+  line += ": ";
+  line += answer;
+  run.ExplainOut->write(line);
+}
+
+std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
+  return std::string(name) + " (" + run.System.FileTimeText(time) + ")";
+}
+
 }  // namespace
 
 bool CheckDependencies(Run& run, TextBuffer& ScriptText) {
   ScriptText.Advance(1);
   FetchCommandLine(run, ScriptText);
-  if (run.RunOptions.ForceBuild) return true;
-
   TextBuffer& line = run.CommandText;
-  line.MoveToStart();
   CountedString name(kFileNameCapacity);
+  if (run.RunOptions.ForceBuild) {
+    if (run.ExplainOut != nullptr) {
+      line.MoveToStart();
+      line.ReadWordInto(&name);
+      Explain(run, name.view(), "building, -b ignores dates");
+    }
+    return true;
+  }
+  line.MoveToStart();
   if (line.ReadWordInto(&name) == nullptr) {
     run.ReportScriptError("Comparing files must have a target\r\n");
     return false;
   }
-  if (!FileExists(run, name.str())) return true;
-  std::uint64_t targetTime = 0;
-  FileTime(run, name.str(), targetTime);
+  if (!FileExists(run, name.str())) {
+    if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
+    return true;
+  }
+  const std::string output = name.str();
+  const std::uint64_t targetTime = FileTime(run, output);
 
   // Left to right; the first newer dependency decides, and nothing after it is looked at.
   while (line.ReadWordInto(&name) != nullptr) {
@@ -40,23 +62,30 @@ bool CheckDependencies(Run& run, TextBuffer& ScriptText) {
       run.ReportScriptError(message);
       return false;
     }
-    std::uint64_t time = 0;
-    FileTime(run, name.str(), time);
-    if (time > targetTime) return true;
+    const std::uint64_t time = FileTime(run, name.str());
+    if (time > targetTime) {
+      if (run.ExplainOut != nullptr) {
+        Explain(run, output,
+                "building, " + Stamped(run, name.view(), time) + " is newer than " +
+                    Stamped(run, output, targetTime));
+      }
+      return true;
+    }
+  }
+  if (run.ExplainOut != nullptr) {
+    Explain(run, output, "up to date, no input is newer than " + Stamped(run, output, targetTime));
   }
   return false;
 }
 
 bool FileExists(Run& run, const std::string& path) {
-  return run.System.FileExists(path);
+  return run.FileTimes.FileTime(path).has_value();
 }
 
-bool FileTime(Run& run, const std::string& path, std::uint64_t& time) {
-  time = 0;
-  std::optional<std::uint64_t> stamp = run.System.FileTime(path);
-  if (!stamp) Fatal("File open failure", path);
-  time = *stamp;
-  return true;
+std::uint64_t FileTime(Run& run, const std::string& path) {
+  std::optional<std::uint64_t> time = run.FileTimes.FileTime(path);
+  if (!time) Fatal("File open failure", path);
+  return *time;
 }
 
 }  // namespace vexor

@@ -12,11 +12,12 @@ namespace vexor {
 /// it. Errors are counted; the caller tests ErrorCount before the answer.
 bool CheckDependencies(Run& run, TextBuffer& ScriptText);
 
-/// Whether `path` is a file that can be opened for reading.
+/// Whether `path` is a file that can be opened for reading (a directory is not), as the run's
+/// file-status cache answers.
 bool FileExists(Run& run, const std::string& path);
 
-/// Stores the last-write time of an existing file in `time`; returns true. A file that cannot
-/// be opened after all is the fatal "File open failure".
-bool FileTime(Run& run, const std::string& path, std::uint64_t& time);
+/// The last-write time of an existing file. A file that cannot be opened after all is the
+/// fatal "File open failure".
+std::uint64_t FileTime(Run& run, const std::string& path);
 
 }  // namespace vexor

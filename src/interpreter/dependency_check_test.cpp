@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
 
 namespace vexor {
@@ -92,13 +93,139 @@ TEST(CheckDependenciesTest, AnswersFromTheFileTimes) {
   }
 }
 
+// Explanation lines as the console writes them: one write, one line.
+class LineSink final : public OutputSink {
+ public:
+  void write(std::string_view line) override {
+    text.append(line);
+    text += '\n';
+  }
+  std::string text;
+};
+
+TEST(CheckDependenciesTest, ExplainsEachAnswerWhenAsked) {
+  struct ExplainCase {
+    const char* name;
+    const char* script;
+    std::vector<Stamp> files;
+    std::string explained;
+    bool force = false;
+  };
+  const ExplainCase cases[] = {
+      {"missing output",
+       "@out a\nnext",
+       {{"a", 1}},
+       "vexor explain: out: building, it does not exist\n"},
+      {"the first newer input decides",
+       "@out a b c\nnext",
+       {{"out", 10}, {"a", 5}, {"b", 11}, {"c", 12}},
+       "vexor explain: out: building, b (tick 11) is newer than out (tick 10)\n"},
+      {"up to date",
+       "@out a b\nnext",
+       {{"out", 10}, {"a", 5}, {"b", 10}},
+       "vexor explain: out: up to date, no input is newer than out (tick 10)\n"},
+      {"forced by -b",
+       "@out a\nnext",
+       {},
+       "vexor explain: out: building, -b ignores dates\n",
+       true},
+      {"an error explains nothing", "@out gone\nnext", {{"out", 10}}, ""},
+  };
+  for (const ExplainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    LineSink explained;
+    f.run.ExplainOut = &explained;
+    f.run.RunOptions.ForceBuild = c.force;
+    for (const Stamp& s : c.files)
+      f.host.PutAt(s.name, "", s.time);
+    TextBuffer& script = f.LoadScript(c.script);
+    CheckDependencies(f.run, script);
+    EXPECT_EQ(explained.text, c.explained);
+    EXPECT_EQ(script.View().substr(script.Position()), "next");
+  }
+}
+
 TEST(FileTimeTest, GivesTheHostsTimeAndFailsFatallyForAMissingFile) {
   kit::RunFixture f;
   f.host.PutAt("a", "", 42);
-  std::uint64_t time = 7;
-  EXPECT_TRUE(FileTime(f.run, "a", time));
-  EXPECT_EQ(time, 42u);
-  EXPECT_THROW(FileTime(f.run, "gone", time), FatalError);
+  EXPECT_EQ(FileTime(f.run, "a"), 42u);
+  EXPECT_THROW(FileTime(f.run, "gone"), FatalError);
+}
+
+TEST(CheckDependenciesTest, AsksTheHostOncePerFile) {
+  kit::RunFixture f;
+  f.host.PutAt("out", "", 10);
+  f.host.PutAt("a", "", 1);
+  f.host.PutAt("h", "", 2);
+  TextBuffer& script = f.LoadScript("@out a h\n@out h\n@out a h\n");
+  for (int line = 0; line < 3; ++line)
+    EXPECT_FALSE(CheckDependencies(f.run, script));
+  EXPECT_EQ(f.host.fileTimeCalls, 3u);
+}
+
+struct ChangeCase {
+  const char* name;
+  std::string script;
+  std::vector<std::string> launched;  ///< the command lines run, in order
+  bool noExecute = false;
+};
+
+// Every line that may change the files or the current directory makes the answers after it
+// come from the host again: a stale answer would run or pass over the wrong line.
+TEST(CheckDependenciesTest, SeesWhatTheRunChanged) {
+  const ChangeCase cases[] = {
+      {"a command that touches a dependency",
+       "@out a\necho one\ntouch a\n@out a\necho two\n",
+       {" touch a", " echo two"}},
+      {"a command that creates the target",
+       "@new a\necho one\ntouch new\n@new a\necho two\n",
+       {" echo one", " touch new"}},
+      {"a command that creates a file exists tests",
+       "<< if exists new >>\necho one\n<< endif >>\ntouch new\n"
+       "<< if exists new >>\necho two\n<< endif >>\n",
+       {" touch new", " echo two"}},
+      {"cd: relative names start elsewhere",
+       "@out a\necho top\ncd sub\n@out a\necho sub\n",
+       {" echo sub"}},
+      {"createfile writes the target",
+       "@gen a\necho one\n<< createfile: gen >>\n@gen a\necho two\n[gen]\nx\n",
+       {" echo one"}},
+      {"deletefiles removes the target",
+       "<< createfile: gen >>\n@gen a\necho one\n<< deletefiles >>\n@gen a\necho two\n"
+       "[gen]\nx\n",
+       {" echo two"}},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    f.host.PutAt("out", "", 10);
+    f.host.PutAt("a", "", 5);
+    f.host.directories.insert("/work/sub");
+    f.host.PutAt("/work/sub/out", "", 1);
+    f.host.PutAt("/work/sub/a", "", 5);
+    f.host.clock = 20;
+    f.host.onLaunch = [&](const std::string& line) {
+      const std::string touch = " touch ";
+      if (line.rfind(touch, 0) == 0) f.host.Put(line.substr(touch.size()), "");
+    };
+    TextBuffer& script = f.LoadScript(c.script);
+    RunLines(f.run, script);
+    EXPECT_EQ(f.out.text, "");
+    EXPECT_EQ(f.host.launched, c.launched);
+  }
+}
+
+// Under -n nothing runs, but the command shown stands for one that would have changed files.
+TEST(CheckDependenciesTest, ForgetsAtEveryLineShownUnderNoExecute) {
+  kit::RunFixture f;
+  f.run.RunOptions.NoExecute = f.run.RunOptions.Verbose = true;
+  f.host.PutAt("out", "", 10);
+  f.host.PutAt("a", "", 5);
+  TextBuffer& script = f.LoadScript("@out a\necho skipped\ntouch a\n@out a\necho skipped\n");
+  RunLines(f.run, script);
+  EXPECT_EQ(f.out.text, ">touch a\r\n");
+  EXPECT_EQ(f.host.fileTimeCalls, 4u);
 }
 
 }  // namespace

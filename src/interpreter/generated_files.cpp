@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "interpreter/target_interpreter.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
 #include "support/section_file.h"
@@ -18,9 +20,9 @@ constexpr char kCreateFileSyntax[] = "Syntax: << createfile: section [,keep] >>\
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
   std::string path = run.System.AbsolutePath(name);
+  run.FileTimes.Forget();
   run.System.WriteFile(path, content);
-  NameNode* node = run.GeneratedFiles.add(path);
-  node->data = keep ? 1 : 0;
+  run.GeneratedFiles.add(std::move(path), keep);
 }
 
 }  // namespace
@@ -44,12 +46,8 @@ void GenerateFile(Run& run, TextBuffer& ScriptText) {
       return;
     }
     keep = true;
-    ScriptText.SkipChars(kBlanks);
   }
-  if (ScriptText.PeekChar() != '>') {
-    run.ReportScriptError(kCreateFileSyntax);
-    return;
-  }
+  if (!ExpectClose(run, ScriptText, kCreateFileSyntax)) return;
   const std::uint32_t resume = ScriptText.NextLine();
 
   // The section reads below move ScriptText's cursor; it goes back to `resume` on every path.
@@ -76,16 +74,8 @@ void GenerateFile(Run& run, TextBuffer& ScriptText) {
 }
 
 void DeleteGeneratedFiles(Run& run) {
-  Node* node = run.GeneratedFiles.first();
-  while (node != nullptr) {
-    Node* next = node->next;
-    if (node->data == 0) {
-      // A file that is already gone (or cannot be deleted) is passed over in silence.
-      run.System.DeleteFile(static_cast<NameNode*>(node)->name);
-      run.GeneratedFiles.remove(node);
-    }
-    node = next;
-  }
+  run.FileTimes.Forget();
+  run.GeneratedFiles.deleteUnkept(run.System);
 }
 
 }  // namespace vexor

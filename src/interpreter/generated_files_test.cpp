@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/run_fixture.h"
+#include "kit/test_support.h"
 
 namespace vexor {
 namespace {
@@ -25,8 +26,8 @@ struct GenerateFixture : kit::RunFixture {
   /// The list of generated files as "path:keep" entries.
   std::vector<std::string> List() const {
     std::vector<std::string> entries;
-    for (Node* n = run.GeneratedFiles.first(); n != nullptr; n = n->next) {
-      entries.push_back(static_cast<NameNode*>(n)->name + ":" + std::to_string(n->data));
+    for (const GeneratedFile& file : run.GeneratedFiles) {
+      entries.push_back(file.path + (file.keep ? ":1" : ":0"));
     }
     return entries;
   }
@@ -198,7 +199,7 @@ TEST(GeneratedFilesTest, DeleteKeepsKeptEntriesAndIgnoresFailures) {
   fx.host.Put("/work/kept", "");
   fx.host.Put("/work/b", "");
   for (const char* name : {"/work/a", "/work/kept", "/work/gone", "/work/b"}) {
-    fx.run.GeneratedFiles.add(name)->data = std::string(name) == "/work/kept" ? 1 : 0;
+    fx.run.GeneratedFiles.add(name, std::string(name) == "/work/kept");
   }
   DeleteGeneratedFiles(fx.run);
   EXPECT_EQ(fx.List(), std::vector<std::string>{"/work/kept:1"});
@@ -230,6 +231,20 @@ TEST(GeneratedFilesTest, FileIsDeletedWhereItWasWritten) {
   fx.host.Put("out.txt", "unrelated");
   DeleteGeneratedFiles(fx.run);
   EXPECT_EQ(fx.Files(), (std::map<std::string, std::string>{{"/work/sub/out.txt", "unrelated"}}));
+}
+
+// A write that fails is fatal before the file is listed, and nothing the interpreter does
+// first (the path, the section read) touches the file it would have replaced.
+TEST(GeneratedFilesTest, AFailedWriteIsFatalAndLeavesTheOldFile) {
+  GenerateFixture fx;
+  fx.host.Put("out.txt", "old");
+  fx.host.failWrites = true;
+  EXPECT_EQ(kit::FatalName([&] {
+              fx.Generate("[BUILD]\r\n<< createfile: out.txt >>\r\n[out.txt]\r\nnew\r\n");
+            }),
+            "Disk full error");
+  EXPECT_EQ(fx.Files(), (std::map<std::string, std::string>{{"/work/out.txt", "old"}}));
+  EXPECT_TRUE(fx.List().empty());
 }
 
 }  // namespace

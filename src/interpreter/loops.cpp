@@ -14,40 +14,40 @@ constexpr std::size_t kWordCapacity = 256;
 constexpr std::string_view kIterator = "%";
 
 /// Passes over a loop body without running it, from the cursor to just after its matching
-/// endfor line, counting nested foreach/endfor pairs. Lines are classified as RunLines does, so
-/// the end of the body is the same: a "[" line or the end of the script also stops it.
+/// endfor line, counting nested loops. The lines are classified as RunLines classifies them, so
+/// the body ends where it would end if it ran: a "[" line or the end of the script stops it too.
 void SkipLoopBody(Run& run, TextBuffer& ScriptText) {
   std::uint32_t depth = 1;
-  while (ScriptText.SkipChars(kBlanks) != kNotFound) {
-    switch (ScriptText.PeekChar()) {
-      case '[':
+  for (;;) {
+    switch (ClassifyLine(ScriptText)) {
+      case LineKind::kEnd:
+      case LineKind::kSection:
         return;
-      case ';':
-      case '#':
+      case LineKind::kComment:
+      case LineKind::kCall:
         ScriptText.NextLine();
         break;
-      case '@':
+      case LineKind::kDependency:
         // The guarded line is a command whatever its first character.
         SkipCommandLine(run, ScriptText);
         SkipCommandLine(run, ScriptText);
         break;
-      case '<': {
-        ScriptText.Advance(1);
-        if (ScriptText.PeekChar() == '<') ScriptText.Advance(1);
-        ScriptText.ReadWordInto(&run.WorkText);
-        Keyword code = KeywordCode(run.WorkText.view());
-        // The text of a message, error or macro directive runs over lines to its closing mark.
-        if (ScriptText.PeekChar() == ':') {
-          if (code == Keyword::kMessage || code == Keyword::kError) ScriptText.Find(">>");
-          if (code == Keyword::kMacro) ScriptText.Find(">");
+      case LineKind::kDirective: {
+        const Directive* directive = ReadDirective(run, ScriptText);
+        if (directive == nullptr) {
+          ScriptText.NextLine();
+          break;
+        }
+        if (!directive->textEnd.empty() && ScriptText.PeekChar() == ':') {
+          ScriptText.Find(directive->textEnd);
         }
         ScriptText.NextLine();
-        if (code == Keyword::kForEach) ++depth;
-        if (code == Keyword::kEndFor && --depth == 0) return;
+        if (directive->loop == LoopMark::kOpens) ++depth;
+        if (directive->loop == LoopMark::kCloses && --depth == 0) return;
         break;
       }
-      default:
-        // Command lines, with their continuation lines.
+      case LineKind::kCommand:
+        // With its continuation lines.
         SkipCommandLine(run, ScriptText);
         break;
     }
@@ -68,11 +68,7 @@ void ForEachDirective(Run& run, TextBuffer& ScriptText) {
     return;
   }
   list->value.MoveToStart();
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() != '>') {
-    run.ReportScriptError("expecting '>'\r\n");
-    return;
-  }
+  if (!ExpectClose(run, ScriptText, "expecting '>'\r\n")) return;
   // Each pass runs a level deeper on the stack, as a target call does, and shares its limit.
   if (run.CallDepth >= run.MaxCallDepth) {
     run.ReportScriptError("foreach loops nested too deeply\r\n");

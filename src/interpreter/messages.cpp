@@ -1,5 +1,6 @@
 #include "interpreter/messages.h"
 
+#include <string>
 #include <string_view>
 
 #include "interpreter/target_interpreter.h"
@@ -17,10 +18,7 @@ constexpr std::string_view kWorkingDirSyntax = "Syntax: < workingdir [=] macro >
 void MessageDirective(Run& run, TextBuffer& ScriptText, bool isError) {
   // An error directive counts itself first, so a malformed one counts twice.
   if (isError) ++run.ErrorCount;
-  if (ScriptText.PeekChar() != ':') {
-    run.ReportScriptError(kMessageSyntax);
-    return;
-  }
+  if (!ExpectColon(run, ScriptText, kMessageSyntax)) return;
   std::uint32_t start = ScriptText.Advance(1);
   // The text runs over line breaks to the first ">>"; a single ">" is part of it. A failed
   // search leaves the cursor at the end, whose line the report then names.
@@ -34,8 +32,10 @@ void MessageDirective(Run& run, TextBuffer& ScriptText, bool isError) {
   ScriptText.AppendRangeTo(start, end, text);
   // An expansion error still prints what was expanded; the interpreter stops afterwards.
   ExpandMacros(run, text);
-  text.Print(run.Out);
-  run.Print("\r\n");
+  std::string line;
+  AppendPrintable(line, text.View());
+  line += "\r\n";
+  run.Print(line);
   ScriptText.NextLine();
 }
 
@@ -46,11 +46,7 @@ void StoreWorkingDirectory(Run& run, TextBuffer& ScriptText) {
   ScriptText.SkipChars(kBlanks);
   if (ScriptText.PeekChar() == '=') ScriptText.Advance(1);
   ScriptText.ReadWordInto(&run.WorkText);
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() != '>') {
-    run.ReportScriptError(kWorkingDirSyntax);
-    return;
-  }
+  if (!ExpectClose(run, ScriptText, kWorkingDirSyntax)) return;
   run.MacroTable.set(run.WorkText.view(), directory, false);
 }
 

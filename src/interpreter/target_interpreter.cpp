@@ -16,115 +16,60 @@ namespace vexor {
 
 namespace {
 
-/// What the body does after a directive.
-enum class Flow { kGoOn, kEndBody };
+// The handlers make the checks the interpreter owns (the ":" or ">" after a keyword), then hand
+// the directive to its own part.
 
-using DirectiveHandler = Flow (*)(Run& run, TextBuffer& ScriptText);
-
-/// Moves past the ":" that must end the keyword word, or reports `syntax`.
-bool ExpectColon(Run& run, TextBuffer& ScriptText, std::string_view syntax) {
-  if (ScriptText.PeekChar() != ':') {
-    run.ReportScriptError(syntax);
-    return false;
-  }
-  return true;
+void CreateFile(Run& run, TextBuffer& s, Keyword) {
+  if (!ExpectColon(run, s, "Syntax: << createfile: section [,keep] >>\r\n")) return;
+  s.Advance(1);
+  GenerateFile(run, s);
 }
 
-/// Skips blanks and tests for the ">" that closes a directive; moves to the next line.
-bool ExpectClose(Run& run, TextBuffer& ScriptText, std::string_view message) {
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() != '>') {
-    run.ReportScriptError(message);
-    return false;
-  }
-  ScriptText.NextLine();
-  return true;
+void DeleteFiles(Run& run, TextBuffer& s, Keyword) {
+  if (!ExpectClose(run, s, "Missing '>'\r\n")) return;
+  s.NextLine();
+  DeleteGeneratedFiles(run);
 }
 
-Flow CreateFile(Run& run, TextBuffer& s) {
-  if (ExpectColon(run, s, "Syntax: << createfile: section [,keep] >>\r\n")) {
-    s.Advance(1);
-    GenerateFile(run, s);
-  }
-  return Flow::kGoOn;
+void EndFor(Run& run, TextBuffer& s, Keyword) {
+  if (ExpectClose(run, s, "Expecting '>'\r\n")) s.NextLine();
 }
 
-Flow DeleteFiles(Run& run, TextBuffer& s) {
-  if (ExpectClose(run, s, "Missing '>'\r\n")) DeleteGeneratedFiles(run);
-  return Flow::kGoOn;
-}
-
-Flow Else(Run& run, TextBuffer& s) {
-  EndOfBranch(run, s, Keyword::kElse);
-  return Flow::kGoOn;
-}
-
-Flow ElseIf(Run& run, TextBuffer& s) {
-  EndOfBranch(run, s, Keyword::kElseIf);
-  return Flow::kGoOn;
-}
-
-Flow EndIf(Run& run, TextBuffer& s) {
-  EndOfBranch(run, s, Keyword::kEndIf);
-  return Flow::kGoOn;
-}
-
-Flow EndFor(Run& run, TextBuffer& s) {
-  ExpectClose(run, s, "Expecting '>'\r\n");
-  return Flow::kEndBody;
-}
-
-Flow Error(Run& run, TextBuffer& s) {
-  MessageDirective(run, s, true);
-  return Flow::kGoOn;
-}
-
-Flow ForEach(Run& run, TextBuffer& s) {
+void ForEach(Run& run, TextBuffer& s, Keyword) {
   if (s.PeekChar() == ':') s.Advance(1);
   ForEachDirective(run, s);
-  return Flow::kGoOn;
 }
 
-Flow If(Run& run, TextBuffer& s) {
+void If(Run& run, TextBuffer& s, Keyword) {
   IfDirective(run, s);
-  return Flow::kGoOn;
 }
 
-Flow Macro(Run& run, TextBuffer& s) {
+void Macro(Run& run, TextBuffer& s, Keyword) {
   if (ExpectColon(run, s, "Syntax: << macro: macro [+]= expression >>\r\n")) MacroDirective(run, s);
-  return Flow::kGoOn;
 }
 
-Flow Message(Run& run, TextBuffer& s) {
-  MessageDirective(run, s, false);
-  return Flow::kGoOn;
+void Message(Run& run, TextBuffer& s, Keyword code) {
+  MessageDirective(run, s, code == Keyword::kError);
 }
 
-Flow WorkingDir(Run& run, TextBuffer& s) {
+void WorkingDir(Run& run, TextBuffer& s, Keyword) {
   StoreWorkingDirectory(run, s);
   if (run.ErrorCount == 0) s.NextLine();
-  return Flow::kGoOn;
 }
 
-struct Directive {
-  std::string_view keyword;
-  Keyword code;
-  DirectiveHandler handler;
-};
-
-/// Every directive: its keyword, its code and what runs it.
+/// Every directive, one row each.
 constexpr Directive kDirectives[] = {
     {"createfile", Keyword::kCreateFile, CreateFile},
     {"deletefiles", Keyword::kDeleteFiles, DeleteFiles},
-    {"else", Keyword::kElse, Else},
-    {"elseif", Keyword::kElseIf, ElseIf},
-    {"endfor", Keyword::kEndFor, EndFor},
-    {"endif", Keyword::kEndIf, EndIf},
-    {"error", Keyword::kError, Error},
-    {"foreach", Keyword::kForEach, ForEach},
+    {"else", Keyword::kElse, EndOfBranch},
+    {"elseif", Keyword::kElseIf, EndOfBranch},
+    {"endfor", Keyword::kEndFor, EndFor, {}, LoopMark::kCloses},
+    {"endif", Keyword::kEndIf, EndOfBranch},
+    {"error", Keyword::kError, Message, ">>"},
+    {"foreach", Keyword::kForEach, ForEach, {}, LoopMark::kOpens},
     {"if", Keyword::kIf, If},
-    {"macro", Keyword::kMacro, Macro},
-    {"message", Keyword::kMessage, Message},
+    {"macro", Keyword::kMacro, Macro, ">"},
+    {"message", Keyword::kMessage, Message, ">>"},
     {"workingdir", Keyword::kWorkingDir, WorkingDir},
 };
 
@@ -132,16 +77,27 @@ bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-/// A line that begins with "<": the keyword word, then its handler.
-Flow RunDirective(Run& run, TextBuffer& s) {
-  s.Advance(1);
-  s.ReadWordInto(&run.WorkText);
-  Keyword code = KeywordCode(run.WorkText.view());
+/// The row of the keyword equal to the leading run of ASCII letters and digits of `word`.
+const Directive* FindDirective(std::string_view word) {
+  std::size_t n = 0;
+  while (n < word.size() && IsAsciiAlnum(word[n]))
+    ++n;
+  std::string_view keyword = word.substr(0, n);
   for (const Directive& d : kDirectives) {
-    if (d.code == code) return d.handler(run, s);
+    if (EqualsNoCase(keyword, d.keyword)) return &d;
   }
-  run.ReportScriptError("Unknown command\r\n");
-  return Flow::kGoOn;
+  return nullptr;
+}
+
+/// A directive line: runs its handler; true when the directive ends the body.
+bool RunDirective(Run& run, TextBuffer& s) {
+  const Directive* directive = ReadDirective(run, s);
+  if (directive == nullptr) {
+    run.ReportScriptError("Unknown command\r\n");
+    return false;
+  }
+  directive->handler(run, s, directive->code);
+  return directive->loop == LoopMark::kCloses;
 }
 
 /// A line that begins with "#": runs the named target's body, then goes on after the call.
@@ -151,8 +107,7 @@ void CallTarget(Run& run, TextBuffer& s) {
   std::string label = "[" + run.WorkText.str() + "]";
   run.TargetName.assign(label);
   std::uint32_t resume = s.Position();
-  s.MoveToStart();
-  if (s.Find(run.TargetName.view()) == kNotFound) {
+  if (run.Labels.Find(s, run.TargetName.view()) == kNotFound) {
     run.ReportScriptError("Target not found :" + label + "\r\n");
     return;
   }
@@ -194,15 +149,47 @@ void GatherLogicalLine(Run& run, TextBuffer& s) {
 
 }  // namespace
 
-Keyword KeywordCode(std::string_view word) {
-  std::size_t n = 0;
-  while (n < word.size() && IsAsciiAlnum(word[n]))
-    ++n;
-  std::string_view run = word.substr(0, n);
-  for (const Directive& d : kDirectives) {
-    if (EqualsNoCase(run, d.keyword)) return d.code;
+LineKind ClassifyLine(TextBuffer& ScriptText) {
+  if (ScriptText.SkipChars(kBlanks) == kNotFound) return LineKind::kEnd;
+  switch (ScriptText.PeekChar()) {
+    case ';':
+      return LineKind::kComment;
+    case '[':
+      return LineKind::kSection;
+    case '#':
+      return LineKind::kCall;
+    case '@':
+      return LineKind::kDependency;
+    case '<':
+      return LineKind::kDirective;
+    default:
+      return LineKind::kCommand;
   }
-  return Keyword::kNone;
+}
+
+const Directive* ReadDirective(Run& run, TextBuffer& ScriptText) {
+  // A second "<" of the opening is a delimiter: the word read skips it.
+  ScriptText.Advance(1);
+  ScriptText.ReadWordInto(&run.WorkText);
+  return FindDirective(run.WorkText.view());
+}
+
+Keyword KeywordCode(std::string_view word) {
+  const Directive* directive = FindDirective(word);
+  return directive != nullptr ? directive->code : Keyword::kNone;
+}
+
+bool ExpectColon(Run& run, TextBuffer& ScriptText, std::string_view message) {
+  if (ScriptText.PeekChar() == ':') return true;
+  run.ReportScriptError(message);
+  return false;
+}
+
+bool ExpectClose(Run& run, TextBuffer& ScriptText, std::string_view message) {
+  ScriptText.SkipChars(kBlanks);
+  if (ScriptText.PeekChar() == '>') return true;
+  run.ReportScriptError(message);
+  return false;
 }
 
 void FetchCommandLine(Run& run, TextBuffer& ScriptText) {
@@ -219,17 +206,17 @@ void SkipCommandLine(Run& run, TextBuffer& ScriptText) {
 void RunLines(Run& run, TextBuffer& ScriptText) {
   TextBuffer& s = ScriptText;
   while (run.ErrorCount == 0) {
-    if (s.SkipChars(kBlanks) == kNotFound) return;
-    switch (s.PeekChar()) {
-      case ';':
+    switch (ClassifyLine(s)) {
+      case LineKind::kEnd:
+      case LineKind::kSection:
+        return;
+      case LineKind::kComment:
         s.NextLine();
         break;
-      case '[':
-        return;
-      case '#':
+      case LineKind::kCall:
         CallTarget(run, s);
         break;
-      case '@': {
+      case LineKind::kDependency: {
         bool build = CheckDependencies(run, s);
         if (run.ErrorCount != 0) return;
         if (build) {
@@ -240,10 +227,10 @@ void RunLines(Run& run, TextBuffer& ScriptText) {
         }
         break;
       }
-      case '<':
-        if (RunDirective(run, s) == Flow::kEndBody) return;
+      case LineKind::kDirective:
+        if (RunDirective(run, s)) return;
         break;
-      default:
+      case LineKind::kCommand:
         FetchCommandLine(run, s);
         ExecuteCommand(run, run.CommandText);
         break;

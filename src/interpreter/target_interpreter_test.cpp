@@ -110,6 +110,23 @@ TEST(RunLines, DoesNothingAfterAnError) {
   EXPECT_TRUE(f.host.launched.empty());
 }
 
+// A loop over a list without words passes over its body as the body would run: the text of
+// a message, error or macro directive spans lines, so an endfor inside it does not end the body.
+TEST(RunLines, EmptyLoopPassesOverTextsThatSpanLines) {
+  for (const char* keyword : {"message", "error", "macro"}) {
+    SCOPED_TRACE(keyword);
+    kit::RunFixture f;
+    f.run.ShellPrefix.assign("sh /c ");
+    f.run.MacroTable.setString("EMPTY", "", false);
+    std::string script = "<< foreach: EMPTY >>\r\n<< " + std::string(keyword) +
+                         ": a\r\n<< endfor\r\nb >>\r\n<< endfor >>\r\nafter\r\n";
+    RunLines(f.run, f.LoadScript(script));
+    EXPECT_EQ(f.host.launched, std::vector<std::string>{"sh /c  after"});
+    EXPECT_EQ(f.out.text, "");
+    EXPECT_EQ(f.run.ErrorCount, 0u);
+  }
+}
+
 TEST(FetchCommandLine, LongProcessLineIsFatal) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");

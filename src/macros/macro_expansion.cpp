@@ -1,7 +1,9 @@
 #include "macros/macro_expansion.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexor {
@@ -17,8 +19,9 @@ constexpr std::uint32_t kDollarRunLimit = 128;
 /// Which chain of macro expansions produced each character of the text being expanded, so that
 /// a macro met again inside its own expansion is recognised as a cycle.
 ///
-/// Every character carries a chain: 0 for the text as given, else the chain of the reference it
-/// replaced extended by the macro inserted. A reference takes the chain of its ")": everything
+/// Every character carries a chain (that of the piece of text it stands in, see Expansion): 0
+/// for the text as given, else the chain of the reference it replaced extended by the macro
+/// inserted. A reference takes the chain of its ")": everything
 /// before the ")" comes from the same expansion or from ones nested in it, except a "$" just
 /// before an inserted "(", which the text around supplied. That "$" is why an expansion also
 /// records its context, the run of "$" right before the reference: a value beginning with "("
@@ -33,11 +36,6 @@ constexpr std::uint32_t kDollarRunLimit = 128;
 /// in a text, a value holding many references) get sibling chains, never each other's.
 class Provenance {
  public:
-  /// The chain of the reference whose ")" stands at `close`.
-  std::uint32_t ReferenceChain(std::uint32_t close) const {
-    return origin_.empty() ? 0 : origin_[close];
-  }
-
   bool Contains(std::uint32_t chain, const MacroNode* macro, std::uint32_t context) const {
     for (; chain != 0; chain = chains_[chain].parent) {
       if (chains_[chain].macro == macro && chains_[chain].context == context) return true;
@@ -45,20 +43,10 @@ class Provenance {
     return false;
   }
 
-  /// Records that [start, end) of a text of `length` characters is replaced by `inserted`
-  /// characters of `macro`'s value, reached through `chain` in `context`.
-  void Replace(std::uint32_t length, std::uint32_t start, std::uint32_t end, std::uint32_t inserted,
-               std::uint32_t chain, const MacroNode* macro, std::uint32_t context) {
-    if (origin_.empty()) {
-      // Until something is inserted, every character belongs to the text as given.
-      if (inserted == 0) return;
-      origin_.assign(length, 0);
-    }
-    origin_.erase(origin_.begin() + start, origin_.begin() + end);
-    if (inserted == 0) return;
-    chains_.push_back({macro, context, chain});
-    origin_.insert(origin_.begin() + start, inserted,
-                   static_cast<std::uint32_t>(chains_.size() - 1));
+  /// A new chain: `macro` inserted in `context` by a reference of chain `parent`.
+  std::uint32_t Extend(std::uint32_t parent, const MacroNode* macro, std::uint32_t context) {
+    chains_.push_back({macro, context, parent});
+    return static_cast<std::uint32_t>(chains_.size() - 1);
   }
 
  private:
@@ -68,48 +56,156 @@ class Provenance {
     std::uint32_t parent;
   };
   std::vector<Chain> chains_{{nullptr, 0, 0}};
-  std::vector<std::uint32_t> origin_;  ///< chain of every character; empty: all 0
 };
 
-/// The number of "$" right before `start`, up to kDollarRunLimit.
-std::uint32_t DollarRun(const TextBuffer& text, std::uint32_t start) {
-  std::string_view before = text.View().substr(0, start);
-  std::uint32_t run = 0;
-  while (run < kDollarRunLimit && run < before.size() && before[before.size() - 1 - run] == '$')
-    ++run;
-  return run;
-}
+/// The text being expanded, as the characters already passed over (`done`) followed by the rest.
+/// The rest is a stack of pieces, the innermost inserted value on top, each the unread part of
+/// a value (or of the given text) with the chain of its characters. A replacement therefore
+/// copies nothing: it drops the reference from the top pieces and pushes the macro's value.
+///
+/// The scan resumes where the last reference began, one character early: the text before that
+/// reference held no "$(" and still holds none, except that its last character, a "$", may pair
+/// with a "(" that the inserted value (or the text after an empty one) brings. That is what the
+/// rescan from the start would find first too, so both meet the same references in the same
+/// order, with the same chains and contexts.
+class Expansion {
+ public:
+  /// `given` must stay unchanged until Text() has been taken.
+  explicit Expansion(std::string_view given) {
+    pieces_.push_back({given.data(), given.data() + given.size(), 0});
+  }
+
+  /// Moves on to the next "$(": true with `done` ending in its "$" and the top piece on its
+  /// "("; false when the text holds no further reference before its end or a NUL (the scan of
+  /// the text stops at a NUL, as a search in a terminated string would).
+  bool NextReference() {
+    while (!pieces_.empty()) {
+      Piece& top = pieces_.back();
+      if (top.at == top.end) {
+        pieces_.pop_back();
+        continue;
+      }
+      if (!done_.empty() && done_.back() == '$' && *top.at == '(') return true;
+      std::string_view rest(top.at, static_cast<std::size_t>(top.end - top.at));
+      // A NUL is looked for only up to the reference, so that a scan costs what it passes.
+      std::size_t ref = rest.find("$(");
+      const char* nul = static_cast<const char*>(
+          std::memchr(rest.data(), 0, ref != std::string_view::npos ? ref : rest.size()));
+      if (nul != nullptr) {
+        done_.append(top.at, nul);
+        top.at = nul;
+        return false;
+      }
+      if (ref != std::string_view::npos) {
+        done_.append(rest.substr(0, ref + 1));
+        top.at += ref + 1;
+        return true;
+      }
+      done_.append(rest);
+      top.at += rest.size();
+    }
+    return false;
+  }
+
+  /// With the scan on a reference: finds its ")" (the first after the "(", unless a NUL or the
+  /// end comes first) and fills `name` with the text between; false when there is none.
+  bool FindClose(std::string& name) {
+    name.clear();
+    std::size_t piece = pieces_.size() - 1;
+    const char* p = pieces_[piece].at + 1;
+    for (;;) {
+      const Piece& in = pieces_[piece];
+      auto left = static_cast<std::size_t>(in.end - p);
+      const char* close = static_cast<const char*>(std::memchr(p, ')', left));
+      std::size_t upTo = close != nullptr ? static_cast<std::size_t>(close - p) : left;
+      if (std::memchr(p, 0, upTo) != nullptr) return false;
+      name.append(p, upTo);
+      if (close != nullptr) {
+        closePiece_ = piece;
+        close_ = close;
+        return true;
+      }
+      if (piece == 0) return false;
+      p = pieces_[--piece].at;
+    }
+  }
+
+  /// The chain of the reference found by FindClose: that of its ")".
+  std::uint32_t ReferenceChain() const { return pieces_[closePiece_].chain; }
+
+  /// The number of "$" right before the reference's own "$", up to kDollarRunLimit.
+  std::uint32_t Context() const {
+    std::uint32_t run = 0;
+    std::size_t before = done_.size() - 1;
+    while (run < kDollarRunLimit && run < before && done_[before - 1 - run] == '$')
+      ++run;
+    return run;
+  }
+
+  /// Removes the reference found by FindClose and puts `value` (of chain `chain`) in its place.
+  void Replace(std::string_view value, std::uint32_t chain) {
+    done_.pop_back();
+    pieces_.resize(closePiece_ + 1);
+    pieces_.back().at = close_ + 1;
+    if (!value.empty()) pieces_.push_back({value.data(), value.data() + value.size(), chain});
+  }
+
+  /// The whole text as it stands.
+  std::string Text() const {
+    std::string text = done_;
+    for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece)
+      text.append(piece->at, piece->end);
+    return text;
+  }
+
+ private:
+  struct Piece {
+    const char* at;
+    const char* end;
+    std::uint32_t chain;
+  };
+  std::string done_;
+  std::vector<Piece> pieces_;  ///< the top piece is read first
+  std::size_t closePiece_ = 0;
+  const char* close_ = nullptr;
+};
 
 }  // namespace
 
 void ExpandMacros(Run& run, TextBuffer& text) {
+  text.MoveToStart();
+  if (text.Find("$(") == kNotFound) {
+    text.MoveToEnd();
+    return;
+  }
   CountedString name(kMacroNameCapacity);
+  std::string nameText;
   Provenance provenance;
-  for (;;) {
-    // Always from the start: an inserted value is scanned in its turn, and a "$" left before
-    // the reference can pair with a "(" that the value brings.
-    text.MoveToStart();
-    std::uint32_t start = text.Find("$(");
-    if (start == kNotFound) break;
-    text.Advance(2);
-    std::uint32_t close = text.Find(")");
-    if (close == kNotFound) {
+  Expansion expansion(text.View());
+  while (expansion.NextReference()) {
+    if (!expansion.FindClose(nameText)) {
       run.ReportScriptError("Error in macro: missing closing parenthesis\r\n");
       break;
     }
-    text.CopyRangeTo(start + 2, close, name);
+    name.assign(nameText);
     const MacroNode* macro = run.MacroTable.lookup(name.view());
-    std::uint32_t chain = provenance.ReferenceChain(close);
-    std::uint32_t context = DollarRun(text, start);
+    std::uint32_t chain = expansion.ReferenceChain();
+    std::uint32_t context = expansion.Context();
     if (macro != nullptr && provenance.Contains(chain, macro, context)) {
       run.ReportScriptError("Recursive macro: " + name.str() + "\r\n");
       break;
     }
-    std::uint32_t inserted = macro != nullptr ? macro->value.Length() : 0;
-    provenance.Replace(text.Length(), start, close + 1, inserted, chain, macro, context);
-    text.DeleteRange(start, close + 1);
-    if (macro != nullptr) text.InsertBuffer(macro->value);
+    if (macro == nullptr || macro->value.Length() == 0) {
+      expansion.Replace({}, 0);
+    } else {
+      expansion.Replace(macro->value.View(), provenance.Extend(chain, macro, context));
+    }
   }
+  // The pieces read the text's own storage: the result is whole before the text changes.
+  const std::string expanded = expansion.Text();
+  text.MoveToStart();
+  text.DeleteChars(text.Length());
+  text.InsertString(expanded);
   text.MoveToEnd();
 }
 

@@ -4,8 +4,9 @@
 
 namespace vexor {
 
-/// Replaces every "$(name)" in `text` by the macro's current value, rescanning from the start
-/// after each replacement; undefined macros vanish. A "$(" without ")", or a reference that
+/// Replaces every "$(name)" in `text` by the macro's current value, as a rescan from the start
+/// after each replacement would (the scan resumes where the replacement was made); undefined
+/// macros vanish; `text` is not one of the table's values. A "$(" without ")", or a reference that
 /// would start a macro's expansion over inside itself ("Recursive macro: NAME"), is reported as
 /// a script error and stops the expansion with the text as far as it got. A name over 128
 /// characters is fatal. Cursor ends at the end.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/run_fixture.h"
+#include "kit/test_support.h"
 
 namespace vexor {
 namespace {
@@ -189,6 +193,127 @@ TEST(ExpandMacros, SeesValuesOfTheMoment) {
   text.InsertString("$(V)");
   ExpandMacros(f.run, text);
   EXPECT_EQ(text.View(), "12");
+}
+
+// The expansion as first written: the scan starts again at the start of the text after every
+// replacement, and every character's chain is kept in a vector beside the text. It gives up
+// (nullopt) after `budget` replacements, so that a case which grows without end is left out.
+std::optional<Expansion> LiteralExpand(const Macros& macros, const std::string& input, int budget) {
+  kit::RunFixture f;
+  f.LoadScript("");
+  for (const auto& [name, value] : macros)
+    f.run.MacroTable.setString(name, value, false);
+  TextBuffer text;
+  text.InsertString(input);
+  struct Chain {
+    const MacroNode* macro;
+    std::uint32_t context;
+    std::uint32_t parent;
+  };
+  std::vector<Chain> chains{{nullptr, 0, 0}};
+  std::vector<std::uint32_t> origin(input.size(), 0);
+  CountedString name(128);
+  for (int step = 0;; ++step) {
+    if (step == budget) return std::nullopt;
+    text.MoveToStart();
+    std::uint32_t start = text.Find("$(");
+    if (start == kNotFound) break;
+    text.Advance(2);
+    std::uint32_t close = text.Find(")");
+    if (close == kNotFound) {
+      f.run.ReportScriptError("Error in macro: missing closing parenthesis\r\n");
+      break;
+    }
+    text.CopyRangeTo(start + 2, close, name);
+    const MacroNode* macro = f.run.MacroTable.lookup(name.view());
+    std::uint32_t chain = origin[close];
+    std::uint32_t context = 0;
+    while (context < 128 && context < start && text.View()[start - 1 - context] == '$')
+      ++context;
+    bool cycle = false;
+    for (std::uint32_t c = chain; c != 0 && macro != nullptr; c = chains[c].parent)
+      cycle = cycle || (chains[c].macro == macro && chains[c].context == context);
+    if (cycle) {
+      f.run.ReportScriptError("Recursive macro: " + name.str() + "\r\n");
+      break;
+    }
+    origin.erase(origin.begin() + start, origin.begin() + close + 1);
+    text.DeleteRange(start, close + 1);
+    if (macro != nullptr && macro->value.Length() > 0) {
+      chains.push_back({macro, context, chain});
+      origin.insert(origin.begin() + start, macro->value.Length(),
+                    static_cast<std::uint32_t>(chains.size() - 1));
+      text.InsertBuffer(macro->value);
+    }
+  }
+  text.MoveToEnd();
+  return Expansion{std::string(text.View()), f.out.text, f.run.ErrorCount, text.AtEnd()};
+}
+
+// Random texts and tables over an alphabet dense in "$", "(" and ")", with NULs and names that
+// hold parentheses or blanks: the expansion must give the literal rescan's text, output (errors
+// and cycle reports) and fatal errors.
+TEST(ExpandMacros, SameAsTheLiteralRescan) {
+  const std::vector<std::string> names = {"A", "B", "C", "", "A)", " A", "$"};
+  const std::string alphabet = "$$$((()))AB C";
+  std::mt19937 random(11);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  auto piece = [&](std::size_t most) {
+    std::string text;
+    for (std::size_t n = pick(most + 1); n > 0; --n) {
+      switch (pick(8)) {
+        case 0:
+        case 1:
+        case 2:
+          text += "$(" + names[pick(names.size())] + ")";
+          break;
+        case 3:
+          text += "$$(";
+          break;
+        case 4:
+          text += pick(6) == 0 ? std::string(1, '\0') : std::string(129, 'n');
+          break;
+        default:
+          text += alphabet[pick(alphabet.size())];
+          break;
+      }
+    }
+    return text;
+  };
+  int compared = 0, cycles = 0, fatals = 0, skipped = 0;
+  for (int round = 0; round < 20000; ++round) {
+    Macros macros;
+    for (std::size_t n = pick(7); n > 0; --n)
+      macros.push_back({names[pick(names.size())], piece(6)});
+    const std::string input = piece(10);
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string literalFatal = "none";
+    std::optional<Expansion> literal;
+    literalFatal = kit::FatalName([&] { literal = LiteralExpand(macros, input, 2000); });
+    if (literalFatal == "none" && !literal) {
+      ++skipped;
+      continue;
+    }
+    std::optional<Expansion> fast;
+    std::string fastFatal = kit::FatalName([&] { fast = Expand(macros, input); });
+    ASSERT_EQ(fastFatal, literalFatal);
+    if (literalFatal != "none") {
+      ++fatals;
+      continue;
+    }
+    ASSERT_EQ(fast->text, literal->text);
+    ASSERT_EQ(fast->out, literal->out);
+    ASSERT_EQ(fast->errors, literal->errors);
+    ASSERT_TRUE(fast->cursorAtEnd);
+    if (literal->out.find("Recursive") != std::string::npos) ++cycles;
+    ++compared;
+  }
+  // The random cases reach every outcome often.
+  EXPECT_GT(compared, 10000) << skipped << " cases grew past the budget";
+  EXPECT_GT(cycles, 500);
+  EXPECT_GT(fatals, 500);
 }
 
 }  // namespace

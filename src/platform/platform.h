@@ -21,8 +21,9 @@ bool GetEnvironmentText(const char* name, std::string& value);
 /// the write fails.
 bool WriteStandardOutput(std::string_view bytes, std::string& detail);
 
-/// Tells the user about a fatal error: `text` as one line on the standard error stream.
-void ReportFatal(std::string_view text);
+/// Writes `text` as one line on the standard error stream (a fatal report, an interruption, an
+/// explanation), with the platform's line end; a failure there has nowhere to be told.
+void WriteErrorLine(std::string_view text);
 
 /// Ends the process with `status` (clamped where the platform's status is narrower).
 [[noreturn]] void ExitProcess(std::uint32_t status);
@@ -35,24 +36,48 @@ bool ChangeDirectory(const std::string& path);
 /// the current directory cannot be read).
 std::string AbsolutePath(const std::string& name);
 
-/// True when `path` is a file that can be opened for reading; a directory does not count.
-bool FileExists(const std::string& path);
-/// The last-write time of `path` at the platform's full resolution; nullopt when unreadable.
+/// The last-write time of `path` at the platform's full resolution, from one open for reading
+/// that never blocks; nullopt when the file is missing: it cannot be opened for reading, or it
+/// is a directory. An open file whose time cannot be read (a device) has time 0.
 std::optional<std::uint64_t> FileTime(const std::string& path);
+
+/// A file time as FileTime gives it, as local date and time at its full resolution
+/// ("2026-12-22 07:31:05.123456789" on POSIX), for people to read.
+std::string FileTimeText(std::uint64_t time);
 
 /// Outcome of a whole-file read or write.
 enum class FileStatus { kOk, kOpenFailure, kReadError, kWriteError, kDiskFull, kCloseFailure };
 
-/// Reads the whole file into `content`; `detail` receives the OS's words on failure.
+/// Reads the whole file into `content`, waiting for data until the end of the file (a pipe is
+/// read until its writer closes it); `detail` receives the OS's words on failure.
 FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail);
-/// Creates or replaces the file and writes exactly `content`.
+/// Creates or replaces the file with exactly `content`. The bytes go to a temporary file in the
+/// same directory, which replaces `path` only once all of them are written: on failure the
+/// temporary is removed and an existing file keeps its old content.
 FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail);
 /// Deletes the file; false when that fails.
 bool DeleteFile(const std::string& path);
 
+/// Makes the process ready for a run; called once, first thing. A write to a pipe without a
+/// reader then fails instead of ending the process, and an interruption (POSIX: SIGINT, SIGTERM,
+/// SIGHUP; Windows: Ctrl-C, Ctrl-Break, closing the console) is noted instead of ending it.
+void PrepareProcess();
+
 /// Runs `commandLine` as a child process with inherited handles, environment and directory,
 /// waits until it ends and returns its exit code (a fixed non-zero code when it cannot start).
+/// An interruption noted while it runs reaches the command's processes too, once; the wait
+/// still lasts until the command ends. Once an interruption is noted, nothing more starts.
 std::uint32_t LaunchProcess(const std::string& commandLine);
+
+/// The first interruption noted, by name ("SIGINT", "Ctrl-C", ...); empty while there is none.
+std::string_view Interruption();
+
+/// Ends the process as the interruption noted would have ended it uncaught: by the signal's
+/// default action (POSIX) or with STATUS_CONTROL_C_EXIT (Windows). Without one, status 255.
+[[noreturn]] void EndByInterruption();
+
+/// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
+bool CdTakesDriveSwitch();
 
 /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
 std::uint64_t ClockMilliseconds();

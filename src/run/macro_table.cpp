@@ -25,7 +25,20 @@ MacroTable::~MacroTable() {
 
 // A macro's name and value storage go with its node: MacroNode's destructor frees them.
 void MacroTable::destroy() {
+  index_.clear();
   NodeList::destroy();
+}
+
+Node* MacroTable::append(std::uint32_t data) {
+  Node* node = NodeList::append(data);
+  indexNode(static_cast<MacroNode*>(node));
+  return node;
+}
+
+void MacroTable::remove(Node* node) {
+  if (node == nullptr) return;
+  unindexNode(static_cast<MacroNode*>(node));
+  NodeList::remove(node);
 }
 
 void MacroTable::set(std::string_view name, const TextBuffer& text, bool append) {
@@ -38,15 +51,12 @@ void MacroTable::set(std::string_view name, const TextBuffer& text, bool append)
 
 void MacroTable::undefine(std::string_view name) {
   MacroNode* macro = lookup(name);
-  if (macro != nullptr) NodeList::remove(macro);
+  if (macro != nullptr) remove(macro);
 }
 
 MacroNode* MacroTable::lookup(std::string_view name) const {
-  for (Node* node = first_; node != nullptr; node = node->next) {
-    auto* macro = static_cast<MacroNode*>(node);
-    if (macro->name == name) return macro;
-  }
-  return nullptr;
+  auto found = index_.find(name);
+  return found != index_.end() ? found->second.first : nullptr;
 }
 
 MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
@@ -96,6 +106,7 @@ MacroNode* MacroTable::addEmpty(std::string_view name) {
   auto* macro = static_cast<MacroNode*>(newNode());
   macro->name.assign(name);
   link(macro);
+  indexNode(macro);
   return macro;
 }
 
@@ -115,6 +126,32 @@ void MacroTable::store(MacroNode& macro, std::string_view text, bool append) {
     value.Clear();
   }
   value.InsertString(text);
+}
+
+void MacroTable::indexNode(MacroNode* macro) {
+  // Nodes are linked at the end, so a name already indexed keeps its earlier node.
+  auto entry = index_.try_emplace(macro->name, IndexEntry{macro, 0}).first;
+  ++entry->second.count;
+}
+
+void MacroTable::unindexNode(MacroNode* macro) {
+  auto entry = index_.find(macro->name);
+  if (entry == index_.end()) return;
+  IndexEntry& indexed = entry->second;
+  if (--indexed.count == 0) {
+    index_.erase(entry);
+    return;
+  }
+  if (indexed.first != macro) return;
+  // A second node of the name exists only after `add` or `append`; it stands later in the
+  // list than the first, which is leaving.
+  for (Node* node = macro->next; node != nullptr; node = node->next) {
+    auto* later = static_cast<MacroNode*>(node);
+    if (later->name == macro->name) {
+      indexed.first = later;
+      return;
+    }
+  }
 }
 
 }  // namespace vexor

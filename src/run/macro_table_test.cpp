@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,74 @@ TEST(MacroTable, ValueIsAFreshBufferWithDefaultDelimiters) {
   table.destroy();
   EXPECT_EQ(table.count(), 0u);
   EXPECT_EQ(table.first(), nullptr);
+}
+
+/// The answer of a walk along the list: the first node named `name`, or null.
+const MacroNode* ScanFor(const MacroTable& table, std::string_view name) {
+  for (const Node* node = table.first(); node != nullptr; node = node->next) {
+    const auto* macro = static_cast<const MacroNode*>(node);
+    if (macro->name == name) return macro;
+  }
+  return nullptr;
+}
+
+// Random sequences of every operation that adds or removes nodes, duplicates made by `add` and
+// `append` included; after each step every name is looked up and must give the node that the
+// list walk gives.
+TEST(MacroTable, IndexAnswersAsTheListWalk) {
+  const std::vector<std::string> names = {"", "A", "a", "AB", "B", "%", "A B"};
+  std::mt19937 random(7);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  for (int sequence = 0; sequence < 200; ++sequence) {
+    MacroTable table;
+    CountedString argument(503);
+    for (int step = 0; step < 60; ++step) {
+      const std::string& name = names[pick(names.size())];
+      switch (pick(9)) {
+        case 0:
+          table.set(name, Text("v"), pick(2) == 1);
+          break;
+        case 1:
+          table.setString(name, "w", pick(2) == 1);
+          break;
+        case 2:
+          table.undefine(name);
+          break;
+        case 3:
+          table.add(name, Text("dup"));
+          break;
+        case 4:
+          table.append(static_cast<std::uint32_t>(step));
+          break;
+        case 5: {
+          // Any node, not only the first of its name.
+          std::size_t at = table.count() == 0 ? 0 : pick(table.count());
+          Node* node = table.first();
+          while (node != nullptr && at-- > 0)
+            node = node->next;
+          table.remove(node);
+          break;
+        }
+        case 6:
+          argument.assign(name + (pick(2) == 1 ? "+=" : "=") + (pick(3) == 0 ? "" : "d"));
+          table.define(argument);
+          break;
+        case 7:
+          if (pick(10) == 0) table.destroy();
+          break;
+        default:
+          table.lookup(name);
+          break;
+      }
+      for (const std::string& n : names) {
+        SCOPED_TRACE("sequence " + std::to_string(sequence) + " step " + std::to_string(step) +
+                     " name [" + n + "]");
+        ASSERT_EQ(table.lookup(n), ScanFor(table, n));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ TextBuffer& Run::ScriptText() {
 }
 
 void Run::ReportInternalError(std::string_view message) {
-  Print("Internal Error\r\n\t");
-  Print(message);
+  std::string text = "Internal Error\r\n\t";
+  text += message;
+  Print(text);
   ++ErrorCount;
 }
 

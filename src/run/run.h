@@ -4,10 +4,12 @@
 #include <memory>
 #include <string_view>
 
+#include "run/file_status_cache.h"
+#include "run/generated_file_list.h"
 #include "run/macro_table.h"
+#include "run/target_labels.h"
 #include "support/counted_string.h"
 #include "support/host.h"
-#include "support/node_list.h"
 #include "support/output.h"
 #include "support/text_buffer.h"
 
@@ -36,6 +38,12 @@ struct Run {
 
   OutputSink& Out;
   Host& System;
+  /// Where dependency lines explain their answers, one line each; null when nobody asked
+  /// (the environment variable VEXOR_EXPLAIN).
+  OutputSink* ExplainOut = nullptr;
+  /// What the dependency check and `exists` have learnt of files since the file system last
+  /// may have changed: emptied after every command line, cd, createfile and deletefiles.
+  FileStatusCache FileTimes{System};
 
   RunFlags RunOptions;
   std::uint32_t ErrorCount = 0;
@@ -48,12 +56,14 @@ struct Run {
   CountedString ShellPrefix{kRunStringCapacity};
   CountedString ArgumentText{kRunStringCapacity};
 
-  NameList GeneratedFiles;
+  GeneratedFileList GeneratedFiles;
   vexor::MacroTable MacroTable;
   /// The loaded script; its text is ScriptText(). Null until the script is loaded.
   std::unique_ptr<vexor::SectionFile> Script;
   TextBuffer CommandText;
   TextBuffer MessageText;
+  /// Where the target labels stand in the script text (the driver's target and "#" calls).
+  TargetLabels Labels;
   /// Start of the run, in platform clock milliseconds.
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.

@@ -5,7 +5,7 @@
 
 namespace vexor {
 
-/// The one exception type of the program: a fatal error that ends the process. Its what() is
+/// The exception type of fatal errors: a fatal error that ends the process. Its what() is
 /// the error's name ("String Overflow", "File open failure", ...); detail() may add the OS's
 /// own words for it.
 class FatalError : public std::runtime_error {
@@ -16,6 +16,13 @@ class FatalError : public std::runtime_error {
 
  private:
   std::string detail_;
+};
+
+/// Raised when the run is interrupted (Ctrl-C, SIGTERM, ...): unwinds to the driver, which
+/// deletes the generated files and ends the process by the interruption. what() names it.
+class Interrupted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 /// Raises the fatal error `message`; caught only by main (and by in-process test runners).

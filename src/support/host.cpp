@@ -24,12 +24,12 @@ namespace {
 
 }  // namespace
 
-bool SystemHost::FileExists(const std::string& path) {
-  return platform::FileExists(path);
-}
-
 std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
+}
+
+std::string SystemHost::FileTimeText(std::uint64_t time) {
+  return platform::FileTimeText(time);
 }
 
 std::string SystemHost::ReadFile(const std::string& path) {
@@ -66,6 +66,10 @@ bool SystemHost::ChangeDirectory(const std::string& path) {
 
 std::string SystemHost::AbsolutePath(const std::string& name) {
   return platform::AbsolutePath(name);
+}
+
+std::string_view SystemHost::Interruption() {
+  return platform::Interruption();
 }
 
 }  // namespace vexor

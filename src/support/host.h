@@ -12,13 +12,17 @@ namespace vexor {
 class Host {
  public:
   virtual ~Host() = default;
-  /// True when `path` is a file that can be opened for reading (a directory is not).
-  virtual bool FileExists(const std::string& path) = 0;
-  /// The last-write time of an existing file; nullopt when it cannot be read.
+  /// The last-write time of `path`; nullopt when it is missing: it cannot be opened for
+  /// reading, or it is a directory. A file whose time cannot be read has time 0.
   virtual std::optional<std::uint64_t> FileTime(const std::string& path) = 0;
+  /// A time FileTime gave, as local date and time for people to read.
+  virtual std::string FileTimeText(std::uint64_t time) = 0;
+  /// True when FileTime finds the file.
+  bool FileExists(const std::string& path) { return FileTime(path).has_value(); }
   /// The whole content of the file; "File open failure" / "File read error" are fatal.
   virtual std::string ReadFile(const std::string& path) = 0;
-  /// Creates or replaces the file with exactly `content`; failures are fatal.
+  /// Creates or replaces the file with exactly `content`; failures are fatal, and leave a file
+  /// that was there with its old content.
   virtual void WriteFile(const std::string& path, std::string_view content) = 0;
   /// Deletes the file; false when that fails.
   virtual bool DeleteFile(const std::string& path) = 0;
@@ -30,13 +34,15 @@ class Host {
   virtual bool ChangeDirectory(const std::string& path) = 0;
   /// `name` resolved against the current directory.
   virtual std::string AbsolutePath(const std::string& name) = 0;
+  /// The interruption of the run noted so far ("SIGINT", "Ctrl-C", ...); empty while none.
+  virtual std::string_view Interruption() = 0;
 };
 
 /// The real files and processes.
 class SystemHost final : public Host {
  public:
-  bool FileExists(const std::string& path) override;
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  std::string FileTimeText(std::uint64_t time) override;
   std::string ReadFile(const std::string& path) override;
   void WriteFile(const std::string& path, std::string_view content) override;
   bool DeleteFile(const std::string& path) override;
@@ -44,6 +50,7 @@ class SystemHost final : public Host {
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& path) override;
   std::string AbsolutePath(const std::string& name) override;
+  std::string_view Interruption() override;
 };
 
 }  // namespace vexor

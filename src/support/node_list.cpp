@@ -95,19 +95,6 @@ void NodeList::unlink(Node* node) {
   node->next = node->prev = nullptr;
 }
 
-NameList::~NameList() {
-  NameList::destroy();
-}
-
-// A node's name goes with the node: NameNode's destructor frees it.
-void NameList::destroy() {
-  NodeList::destroy();
-}
-
-void NameList::remove(Node* node) {
-  NodeList::remove(node);
-}
-
 NameNode* NameList::findName(std::string_view name) const {
   for (Node* node = first_; node != nullptr; node = node->next) {
     auto* named = static_cast<NameNode*>(node);

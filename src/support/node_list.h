@@ -55,9 +55,6 @@ struct NameNode : Node {
 /// A NodeList whose nodes carry names, found without regard to ASCII letter case.
 class NameList : public NodeList {
  public:
-  ~NameList() override;
-  void destroy() override;
-  void remove(Node* node) override;
   virtual NameNode* findName(std::string_view name) const;
   virtual NameNode* add(std::string_view name);  ///< a new node at the end, data 0
   virtual void removeName(std::string_view name);

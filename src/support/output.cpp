@@ -5,6 +5,18 @@
 
 namespace vexor {
 
+void AppendPrintable(std::string& line, std::string_view text) {
+  std::size_t start = line.size();
+  line.append(text);
+  for (std::size_t i = start; i < line.size(); ++i) {
+    if (line[i] == '\0') line[i] = ' ';
+  }
+}
+
+void ErrorLineSink::write(std::string_view line) {
+  platform::WriteErrorLine(line);
+}
+
 void ConsoleSink::write(std::string_view bytes) {
   std::string detail;
   if (!platform::WriteStandardOutput(bytes, detail)) Fatal("File write error", detail);

@@ -21,92 +21,90 @@ class SectionFile final {
   SectionFile(Host& host, const std::string& path);
   /// An empty document.
   SectionFile();
-  virtual ~SectionFile() = default;
+  ~SectionFile() = default;
 
-  virtual void Destroy();
+  void Destroy();
   /// Writes the whole text to `path`, byte for byte (created or replaced); failure is fatal.
-  virtual void SaveAs(Host& host, const std::string& path);
+  void SaveAs(Host& host, const std::string& path);
   /// Writes key=value into the section: replaces an existing entry's value, else adds the
   /// entry after the section's last non-blank character, else appends a new section.
-  virtual void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
   /// Copies the entry's value (comment-stripped when stripping is on) into `dest`; false when
   /// the section or key is missing (dest untouched); a value longer than dest is fatal.
-  virtual bool ReadString(std::string_view section, std::string_view key, CountedString& dest);
+  bool ReadString(std::string_view section, std::string_view key, CountedString& dest);
   /// The entry's value as a new string (comment-stripped when on); nullopt when missing.
-  virtual std::optional<std::string> ReadStringCopy(std::string_view section, std::string_view key);
+  std::optional<std::string> ReadStringCopy(std::string_view section, std::string_view key);
   /// Writes the value in upper-case hexadecimal, "_" before the last four of more digits.
-  virtual void WriteHex(std::string_view section, std::string_view key, std::uint32_t value);
+  void WriteHex(std::string_view section, std::string_view key, std::uint32_t value);
   /// The value read as hexadecimal; 0 when missing or not a number. "Value out of range" and
   /// "Illegal character" (a byte of 128 or more) are fatal.
-  virtual std::uint32_t ReadHex(std::string_view section, std::string_view key);
+  std::uint32_t ReadHex(std::string_view section, std::string_view key);
   /// Writes `count` bytes as two upper-case hexadecimal digits each, without separators.
-  virtual void WriteBytes(std::string_view section, std::string_view key,
-                          const std::uint8_t* buffer, std::uint32_t count);
+  void WriteBytes(std::string_view section, std::string_view key, const std::uint8_t* buffer,
+                  std::uint32_t count);
   /// Reads hexadecimal pairs (tabs and spaces between them) into `buffer`, at most `count`:
   /// true at the line end or once `count` bytes are stored; false when missing, at a zero byte
   /// (the end of the text) or at any other character. Bytes stored before a failure stay.
-  virtual bool ReadBytes(std::string_view section, std::string_view key, std::uint8_t* buffer,
-                         std::uint32_t count);
+  bool ReadBytes(std::string_view section, std::string_view key, std::uint8_t* buffer,
+                 std::uint32_t count);
   /// Writes the value in signed decimal.
-  virtual void WriteInt(std::string_view section, std::string_view key, std::int32_t value);
+  void WriteInt(std::string_view section, std::string_view key, std::int32_t value);
   /// The value read as signed decimal ("-" allowed, "+" not); 0 when missing or not a number;
   /// fatal as ReadHex.
-  virtual std::int32_t ReadInt(std::string_view section, std::string_view key);
+  std::int32_t ReadInt(std::string_view section, std::string_view key);
   /// Writes the value in unsigned decimal.
-  virtual void WriteUnsigned(std::string_view section, std::string_view key, std::uint32_t value);
+  void WriteUnsigned(std::string_view section, std::string_view key, std::uint32_t value);
   /// The value read as unsigned decimal; 0 when missing or not a number; fatal as ReadHex.
-  virtual std::uint32_t ReadUnsigned(std::string_view section, std::string_view key);
+  std::uint32_t ReadUnsigned(std::string_view section, std::string_view key);
   /// Deletes the entry's whole line; false when the section or key is missing.
-  virtual bool DeleteKey(std::string_view section, std::string_view key);
+  bool DeleteKey(std::string_view section, std::string_view key);
   /// Deletes the section from its header to the next one, leaving every other byte; a text
   /// left ending inside a line gets a CR LF. Nothing when the section cannot be located.
-  virtual void DeleteSection(std::string_view section);
+  void DeleteSection(std::string_view section);
   /// Deletes line `index` (0-based; empty lines count) of the section; false when absent.
-  virtual bool DeleteSectionLine(std::string_view section, std::uint32_t index);
+  bool DeleteSectionLine(std::string_view section, std::uint32_t index);
   /// The section's content as text (plain or text block) into `dest`; false when missing,
   /// unreadable or a bin block (dest untouched). A null `dest` only answers whether it is
   /// readable as text; the new-string form is ReadSectionTextCopy. Overflowing dest is fatal.
-  virtual bool ReadSectionText(std::string_view section, CountedString* dest);
+  bool ReadSectionText(std::string_view section, CountedString* dest);
   /// The section's content as a new string; nullopt when missing, unreadable or a bin block.
-  virtual std::optional<std::string> ReadSectionTextCopy(std::string_view section);
+  std::optional<std::string> ReadSectionTextCopy(std::string_view section);
   /// Replaces the section's whole body (a block's tags included) by `body`, or appends a new
   /// section when the header is missing. A block without its closing tag is replaced as a
   /// plain body, up to the next line that begins with "[".
-  virtual void WriteSectionText(std::string_view section, std::string_view body);
+  void WriteSectionText(std::string_view section, std::string_view body);
   /// Decodes the section's bin block into `dest` (cleared first); false when it is not a
   /// readable bin block, with the bytes decoded so far left in `dest`.
-  virtual bool ReadBinBlock(std::string_view section, TextBuffer& dest);
+  bool ReadBinBlock(std::string_view section, TextBuffer& dest);
   /// Replaces line `index` of the section by `line`; inserts as InsertSectionLine when the
   /// section or the line is absent.
-  virtual void ReplaceSectionLine(std::string_view section, std::uint32_t index,
-                                  std::string_view line);
+  void ReplaceSectionLine(std::string_view section, std::uint32_t index, std::string_view line);
   /// Inserts `line` + CR LF before line `index`, after the section's last line when it has
   /// fewer lines, or in a new section when it is missing.
-  virtual void InsertSectionLine(std::string_view section, std::uint32_t index,
-                                 std::string_view line);
+  void InsertSectionLine(std::string_view section, std::uint32_t index, std::string_view line);
   /// Copies line `index` (an empty line or one of blanks ends the lines) into `dest`; false
   /// when absent.
-  virtual bool ReadSectionLine(std::string_view section, std::uint32_t index, CountedString& dest);
+  bool ReadSectionLine(std::string_view section, std::uint32_t index, CountedString& dest);
   /// Index of the first line equal to `line`, letters without case; -1 when none.
-  virtual std::int32_t FindSectionLine(std::string_view section, std::string_view line);
+  std::int32_t FindSectionLine(std::string_view section, std::string_view line);
   /// Whether the header occurs anywhere in the text.
-  virtual bool SectionExists(std::string_view section);
-  virtual bool KeyExists(std::string_view section, std::string_view key);
+  bool SectionExists(std::string_view section);
+  bool KeyExists(std::string_view section, std::string_view key);
   /// Number of lines before the first empty (or blanks-only) line, header line or the end; 0
   /// when missing.
-  virtual std::uint32_t CountSectionLines(std::string_view section);
+  std::uint32_t CountSectionLines(std::string_view section);
   /// Switches comment stripping of values read as text on (non-zero) or off.
-  virtual void SetStripComments(std::uint8_t flag);
+  void SetStripComments(std::uint8_t flag);
   /// Finds the header; the cursor goes to the first non-blank character after its line (the
   /// end of the text when not found).
-  virtual bool FindSection(std::string_view section);
+  bool FindSection(std::string_view section);
   /// Finds the section and fills the location fields; kNotFound when missing or a block
   /// without its closing tag.
-  virtual std::uint32_t LocateSection(std::string_view section);
+  std::uint32_t LocateSection(std::string_view section);
   /// From the cursor to the end of the current section, finds the entry whose trimmed key
   /// equals `key` exactly; the cursor ends just after its "=". A line over 4096 characters
   /// is fatal.
-  virtual bool FindKey(std::string_view key);
+  bool FindKey(std::string_view key);
 
   /// Cuts `value` at its first ";" and trims spaces and tabs at both ends; unchanged when it
   /// holds no ";".

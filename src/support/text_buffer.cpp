@@ -43,9 +43,10 @@ void TextBuffer::CreateFromFile(Host& host, const std::string& path) {
   std::string content = ReadFileOrFail(host, path);
   Create();
   Reserve(static_cast<std::uint32_t>(content.size()));
-  // The block is zero-filled, so the NUL after the text is already there.
+  EnsureStorage(content.size());
   std::memcpy(text_.get(), content.data(), content.size());
   length_ = static_cast<std::uint32_t>(content.size());
+  text_[length_] = 0;
 }
 
 void TextBuffer::Destroy() {
@@ -54,8 +55,16 @@ void TextBuffer::Destroy() {
 }
 
 void TextBuffer::Clear() {
-  length_ = selectionStart_ = cursor_ = 0;
   flags_ &= ~kSelectionFlag;
+  if (capacity_ == kInitialCapacity && text_ != nullptr) {
+    // Storage of that size already: zero what the text used instead of allocating a block
+    // (a buffer cleared for every message or command line would otherwise allocate each time).
+    ++revision_;
+    std::memset(text_.get(), 0, static_cast<std::size_t>(length_) + 1);
+    length_ = selectionStart_ = cursor_ = 0;
+    return;
+  }
+  length_ = selectionStart_ = cursor_ = 0;
   Reserve(kInitialCapacity);
 }
 
@@ -174,6 +183,7 @@ void TextBuffer::DeleteRange(std::uint32_t start, std::uint32_t end) {
 }
 
 void TextBuffer::Trim() {
+  ++revision_;
   std::uint32_t first = 0;
   while (first < length_ && kBlanks.contains(static_cast<unsigned char>(text_[first])))
     ++first;
@@ -326,10 +336,8 @@ void TextBuffer::Print(OutputSink& out) const {
     out.write(View());
     return;
   }
-  std::string copy(View());
-  for (char& c : copy) {
-    if (c == 0) c = ' ';
-  }
+  std::string copy;
+  AppendPrintable(copy, View());
   out.write(copy);
 }
 
@@ -358,6 +366,7 @@ std::uint32_t TextBuffer::PeekChar() const {
 }
 
 char* TextBuffer::TextPtr() {
+  ++revision_;
   return text_.get();
 }
 
@@ -382,18 +391,38 @@ bool TextBuffer::Owns(const char* p) const {
 }
 
 void TextBuffer::Reserve(std::uint32_t capacity) {
+  ++revision_;
   if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
-  // A fresh zero-filled block of capacity + 4 bytes: the byte after the text is NUL. The text
-  // moves over as far as it fits.
-  auto block = std::make_unique<char[]>(static_cast<std::size_t>(capacity) + 4);
   std::uint32_t keep = length_ < capacity ? length_ : capacity;
-  if (keep > 0) std::memcpy(block.get(), text_.get(), keep);
-  text_ = std::move(block);
   capacity_ = capacity;
-  storageSize_ = capacity + 4;
   length_ = keep;
+  Reallocate(keep);
   if (cursor_ > length_) cursor_ = length_;
   if (selectionStart_ > length_) selectionStart_ = length_;
+}
+
+void TextBuffer::Reallocate(std::uint32_t room) {
+  // The capacity is what the text may grow to before the buffer grows as the design says; the
+  // storage behind it is allocated only as the text needs it, doubling up to the capacity, so
+  // that thousands of short macro values do not each hold a 4 KB block. The text moves over
+  // and the 4 bytes after it are zeroed: the byte after the text is NUL, and no operation
+  // reads past that.
+  std::uint32_t size = room < kMinStorage ? kMinStorage : room;
+  if (size > capacity_) size = capacity_;
+  auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 4);
+  std::uint32_t keep = length_ < size ? length_ : size;  // all of it: callers make room
+  if (keep > 0) std::memcpy(block.get(), text_.get(), keep);
+  std::memset(block.get() + keep, 0, 4);
+  text_ = std::move(block);
+  storageSize_ = size + 4;
+}
+
+void TextBuffer::EnsureStorage(std::uint64_t length) {
+  if (length + 4 <= storageSize_) return;
+  ++revision_;
+  std::uint64_t twice = 2 * static_cast<std::uint64_t>(storageSize_);
+  Reallocate(static_cast<std::uint32_t>(
+      length > twice ? length : std::min<std::uint64_t>(twice, capacity_)));
 }
 
 void TextBuffer::GrowAsByChars(std::uint32_t n) {
@@ -410,11 +439,13 @@ void TextBuffer::GrowAsByChars(std::uint32_t n) {
 }
 
 void TextBuffer::OpenGap(std::uint32_t n) {
+  ++revision_;
   if (static_cast<std::uint64_t>(length_) + n > capacity_) {
     std::uint64_t grown = capacity_ + 2 * (static_cast<std::uint64_t>(length_) + n);
     if (grown > kMaxCapacity) Fatal("Memory allocation failure");
     Reserve(static_cast<std::uint32_t>(grown));
   }
+  EnsureStorage(static_cast<std::uint64_t>(length_) + n);
   std::memmove(text_.get() + cursor_ + n, text_.get() + cursor_, length_ - cursor_ + 1);
   length_ += n;
 }
@@ -422,6 +453,7 @@ void TextBuffer::OpenGap(std::uint32_t n) {
 void TextBuffer::CloseGap(std::uint32_t n) {
   if (n > length_ - cursor_) n = length_ - cursor_;
   if (n == 0) return;
+  ++revision_;
   std::memmove(text_.get() + cursor_, text_.get() + cursor_ + n, length_ - cursor_ - n + 1);
   length_ -= n;
   if (selectionStart_ > length_) selectionStart_ = length_;

@@ -28,7 +28,7 @@ class TextBuffer final {
   TextBuffer();
   TextBuffer(TextBuffer&&) noexcept = default;
   TextBuffer& operator=(TextBuffer&&) noexcept = default;
-  virtual ~TextBuffer() = default;
+  ~TextBuffer() = default;
 
   /// Re-initialises this buffer in place as Create does.
   void Create();
@@ -36,172 +36,176 @@ class TextBuffer final {
   /// size, cursor 0. "File open failure" / "File read error" when it cannot be opened / read.
   void CreateFromFile(Host& host, const std::string& path);
 
-  /*  0 */ virtual void Destroy();  ///< releases the storage; the buffer is then empty, capacity 0
-  /// Empty text with fresh storage of capacity 4094, cursor 0, no selection; the delimiters and
-  /// real decimals stay.
-  /*  1 */ virtual void Clear();
+  void Destroy();  ///< releases the storage; the buffer is then empty, capacity 0
+  /// Empty text with zeroed storage of capacity 4094 (the same storage when it has that
+  /// capacity), cursor 0, no selection; the delimiters and real decimals stay.
+  void Clear();
   /// `dest` := text[start, min(end, length)); empty when start > length; overflow is fatal.
-  /*  2 */ virtual void CopyRangeTo(std::uint32_t start, std::uint32_t end,
-                                    CountedString& dest) const;
+  void CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const;
   /// The range as a new string; nullopt when start > length; empty when end < start.
-  /*  3 */ virtual std::optional<std::string> NewStringFromRange(std::uint32_t start,
-                                                                 std::uint32_t end) const;
+  std::optional<std::string> NewStringFromRange(std::uint32_t start, std::uint32_t end) const;
   /// Inserts text[start, min(end, length)) into `dest` at its cursor; `dest` grows as it would
   /// inserting one character at a time.
-  /*  4 */ virtual void AppendRangeTo(std::uint32_t start, std::uint32_t end,
-                                      TextBuffer& dest) const;
+  void AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffer& dest) const;
   /// Reads the next word into `dest`; returns `dest`, or nullptr (dest emptied) when none.
   /// A double-quoted word leaves the cursor after its closing quote, a single-quoted one on it.
-  /*  5 */ virtual CountedString* ReadWordInto(CountedString* dest);
+  CountedString* ReadWordInto(CountedString* dest);
   /// As ReadWordInto, as a new string; after a quoted word the cursor stays on the closing quote.
-  /*  6 */ virtual std::optional<std::string> ReadWord();
-  /*  7 */ virtual void InsertString(std::string_view s);  ///< at the cursor; cursor after it
+  std::optional<std::string> ReadWord();
+  void InsertString(std::string_view s);  ///< at the cursor; cursor after it
   /// Inserts `count` bytes from `p` (which may point into this text); cursor after them.
-  /*  8 */ virtual void InsertChars(const char* p, std::uint32_t count);
-  /*  9 */ virtual void InsertChar(char c);    ///< at the cursor; cursor after it
-  virtual void InsertBoolean(std::uint8_t b);  ///< "true" when b != 0, else "false"
+  void InsertChars(const char* p, std::uint32_t count);
+  void InsertChar(char c);             ///< at the cursor; cursor after it
+  void InsertBoolean(std::uint8_t b);  ///< "true" when b != 0, else "false"
   /// Upper-case hexadecimal without leading zeros, "_" before the last four of more digits.
-  virtual void InsertHex8(std::uint8_t v);
-  virtual void InsertHex16(std::uint16_t v);
-  virtual void InsertHex32(std::uint32_t v);
+  void InsertHex8(std::uint8_t v);
+  void InsertHex16(std::uint16_t v);
+  void InsertHex32(std::uint32_t v);
   /// All 16 / 32 digits in groups of four separated by "_".
-  virtual void InsertHex64(std::uint64_t v);
-  virtual void InsertHex128(unsigned __int128 v);
+  void InsertHex64(std::uint64_t v);
+  void InsertHex128(unsigned __int128 v);
   /// Decimal digits; the signed ones preceded by "-" when negative.
-  virtual void InsertUns8(std::uint8_t v);
-  virtual void InsertUns16(std::uint16_t v);
-  virtual void InsertUns32(std::uint32_t v);
-  virtual void InsertUns64(std::uint64_t v);
-  virtual void InsertUns128(unsigned __int128 v);
-  virtual void InsertInt8(std::int8_t v);
-  virtual void InsertInt16(std::int16_t v);
-  virtual void InsertInt32(std::int32_t v);
-  virtual void InsertInt64(std::int64_t v);
-  virtual void InsertInt128(__int128 v);
+  void InsertUns8(std::uint8_t v);
+  void InsertUns16(std::uint16_t v);
+  void InsertUns32(std::uint32_t v);
+  void InsertUns64(std::uint64_t v);
+  void InsertUns128(unsigned __int128 v);
+  void InsertInt8(std::int8_t v);
+  void InsertInt16(std::int16_t v);
+  void InsertInt32(std::int32_t v);
+  void InsertInt64(std::int64_t v);
+  void InsertInt128(__int128 v);
   /// Fixed notation with the real decimals in a field of 50 (50 "#" when wider), or, with 0
   /// decimals, scientific notation filling the field: 18 significant digits correctly rounded,
   /// zeros after them, "e", the exponent's sign and its digits. Blanks around are trimmed.
-  virtual void InsertReal32(float v);
-  virtual void InsertReal64(double v);
-  virtual void InsertReal80(long double v);
+  void InsertReal32(float v);
+  void InsertReal64(double v);
+  void InsertReal80(long double v);
   /// The members in ascending order: above space as themselves, the others as "#$", their code
   /// as by InsertHex8, and a space.
-  virtual void InsertCharSet(const CharSet& set);
-  virtual void InsertBuffer(const TextBuffer& other);  ///< `other` may be this buffer
+  void InsertCharSet(const CharSet& set);
+  void InsertBuffer(const TextBuffer& other);  ///< `other` may be this buffer
   /// Inserts the whole file at the cursor; cursor after it. File errors are fatal.
-  virtual void InsertFile(Host& host, const std::string& path);
+  void InsertFile(Host& host, const std::string& path);
   /// Replaces the text by the whole file, cursor 0; a file larger than the capacity gets storage
   /// of capacity size + 4. File errors are fatal.
-  virtual void LoadFile(Host& host, const std::string& path);
-  virtual void DeleteChars(std::uint32_t n);  ///< at the cursor; cursor unchanged
-  virtual void DeleteLine();                  ///< current line and its line end
+  void LoadFile(Host& host, const std::string& path);
+  void DeleteChars(std::uint32_t n);  ///< at the cursor; cursor unchanged
+  void DeleteLine();                  ///< current line and its line end
   /// Deletes [start, min(end, length)) when start < length and start < end; cursor at start.
-  virtual void DeleteRange(std::uint32_t start, std::uint32_t end);
+  void DeleteRange(std::uint32_t start, std::uint32_t end);
   /// Writes `s` over the text from the cursor, extending it where `s` reaches past the end
   /// (growing the capacity by 2 * |s| when needed); cursor after it.
-  virtual void Overwrite(std::string_view s);
+  void Overwrite(std::string_view s);
   /// Overwrite from min(index, length).
-  virtual void OverwriteAt(std::uint32_t index, std::string_view s);
+  void OverwriteAt(std::uint32_t index, std::string_view s);
   /// Replaces up to `n` characters at the cursor by `n` copies of `c`; cursor after them.
-  virtual void OverwriteChar(char c, std::uint32_t n);
-  virtual void Trim();  ///< blanks off both ends; cursor at the end
+  void OverwriteChar(char c, std::uint32_t n);
+  void Trim();  ///< blanks off both ends; cursor at the end
   /// Leading blanks off, unless the text is only blanks; cursor at 0.
-  virtual void TrimStart();
+  void TrimStart();
   /// Removes the last min(n, length) characters; a cursor past the new end moves to it.
-  virtual void DropTail(std::uint32_t n);
+  void DropTail(std::uint32_t n);
   /// ASCII letters to upper / lower case in the next min(n, rest) characters; cursor unchanged.
-  virtual void UpperCase(std::uint32_t n);
-  virtual void LowerCase(std::uint32_t n);
+  void UpperCase(std::uint32_t n);
+  void LowerCase(std::uint32_t n);
   /// Selects [start, end) limited to the text (end raised to start); the cursor goes to end.
-  virtual void Select(std::uint32_t start, std::uint32_t end);
-  virtual std::uint32_t SelectionStart() const;  ///< kNotFound when none is set
+  void Select(std::uint32_t start, std::uint32_t end);
+  std::uint32_t SelectionStart() const;  ///< kNotFound when none is set
   /// `dest` := the selection as by CopyRangeTo; nothing without a selection.
-  virtual void CopySelectionTo(CountedString& dest) const;
+  void CopySelectionTo(CountedString& dest) const;
   /// Deletes the selection and drops it; nothing without a selection.
-  virtual void DeleteSelection();
+  void DeleteSelection();
   /// DeleteSelection, then inserts `s` / `other`'s text; nothing at all without a selection.
-  virtual void ReplaceSelection(std::string_view s);
-  virtual void ReplaceSelectionWithBuffer(const TextBuffer& other);
+  void ReplaceSelection(std::string_view s);
+  void ReplaceSelectionWithBuffer(const TextBuffer& other);
   /// First occurrence at or after the cursor (scan ends at a NUL): cursor there, or at the end.
-  virtual std::uint32_t Find(std::string_view s);
-  virtual std::uint32_t FindNoCase(std::string_view s);
+  std::uint32_t Find(std::string_view s);
+  std::uint32_t FindNoCase(std::string_view s);
   /// Nearest occurrence ending at or before the cursor: cursor there, or at 0 with kNotFound.
-  virtual std::uint32_t FindBack(std::string_view s);
+  std::uint32_t FindBack(std::string_view s);
   /// As FindBack without case, but with fewer than |s| characters after the cursor the search
   /// starts at length - |s|; a NUL in the text never matches.
-  virtual std::uint32_t FindBackNoCase(std::string_view s);
+  std::uint32_t FindBackNoCase(std::string_view s);
   /// The cursor when the text there begins with `s`, else kNotFound; cursor unchanged.
-  virtual std::uint32_t MatchAt(std::string_view s) const;
-  virtual std::uint32_t MatchAtNoCase(std::string_view s) const;
-  virtual bool Equals(const TextBuffer& other) const;
+  std::uint32_t MatchAt(std::string_view s) const;
+  std::uint32_t MatchAtNoCase(std::string_view s) const;
+  bool Equals(const TextBuffer& other) const;
   /// -1, 0 or 1 as this text orders before, with or after `other`, letters without case.
   /// Each text ends at its first NUL; at the first difference the raw codes order.
-  virtual int CompareNoCase(const TextBuffer& other) const;
+  int CompareNoCase(const TextBuffer& other) const;
   /// Advances over members of `set`: the first non-member's position, or kNotFound at the end.
-  virtual std::uint32_t SkipChars(const CharSet& set);
+  std::uint32_t SkipChars(const CharSet& set);
   /// Backwards from the character at the cursor (the NUL at the end) over members of `set`:
   /// the first non-member's position, or kNotFound with the cursor at 0.
-  virtual std::uint32_t SkipCharsBack(const CharSet& set);
+  std::uint32_t SkipCharsBack(const CharSet& set);
   /// Advances to the first member of `set`: its position, or kNotFound at the end.
-  virtual std::uint32_t SkipToChars(const CharSet& set);
+  std::uint32_t SkipToChars(const CharSet& set);
   /// Backwards from the character at the cursor to a member: its position, or kNotFound at 0.
-  virtual std::uint32_t SkipToCharsBack(const CharSet& set);
-  virtual std::uint32_t MoveToEnd();
-  virtual std::uint32_t MoveToStart();
-  virtual std::uint32_t LineStart();
+  std::uint32_t SkipToCharsBack(const CharSet& set);
+  std::uint32_t MoveToEnd();
+  std::uint32_t MoveToStart();
+  std::uint32_t LineStart();
   /// Cursor to the first CR or LF at or after it, or the end.
-  virtual std::uint32_t LineEnd();
+  std::uint32_t LineEnd();
   /// Cursor after the nearest blank at or before it (0 when none).
-  virtual std::uint32_t WordStart();
+  std::uint32_t WordStart();
   /// Cursor to the first blank at or after it, or the end.
-  virtual std::uint32_t WordEnd();
-  virtual std::uint32_t MoveTo(std::uint32_t index);  ///< min(index, length)
-  virtual std::uint32_t MoveBack(std::uint32_t n);
-  virtual std::uint32_t Advance(std::uint32_t n);
+  std::uint32_t WordEnd();
+  std::uint32_t MoveTo(std::uint32_t index);  ///< min(index, length)
+  std::uint32_t MoveBack(std::uint32_t n);
+  std::uint32_t Advance(std::uint32_t n);
   /// Moves `n` lines up / down keeping the column where the line is long enough (stopping on
   /// its line end otherwise); past the first line: that line; past the last: the end.
-  virtual std::uint32_t LinesUp(std::uint32_t n);
-  virtual std::uint32_t LinesDown(std::uint32_t n);
+  std::uint32_t LinesUp(std::uint32_t n);
+  std::uint32_t LinesDown(std::uint32_t n);
   /// The word around the cursor into `dest`; returns its start, or kNotFound (dest unchanged)
   /// on a blank; cursor unchanged.
-  virtual std::uint32_t CopyWordTo(CountedString* dest) const;
+  std::uint32_t CopyWordTo(CountedString* dest) const;
   /// The current line without its line end into `dest`; returns the line's start.
-  virtual std::uint32_t CopyLineTo(CountedString* dest) const;
+  std::uint32_t CopyLineTo(CountedString* dest) const;
   /// Cursor to line end into `dest`; returns the cursor; cursor unchanged.
-  virtual std::uint32_t CopyLineRestTo(CountedString* dest) const;
-  virtual std::string NewLineRest() const;
+  std::uint32_t CopyLineRestTo(CountedString* dest) const;
+  std::string NewLineRest() const;
   /// From the cursor to the word's end into `dest`; returns the cursor, or kNotFound on a blank.
-  virtual std::uint32_t CopyWordRestTo(CountedString* dest) const;
+  std::uint32_t CopyWordRestTo(CountedString* dest) const;
   /// Cursor to the start of the next line, or the end on the last line.
-  virtual std::uint32_t NextLine();
-  virtual std::uint32_t PrevLine();           ///< start of the previous line (0 on the first)
-  virtual void Print(OutputSink& out) const;  ///< a NUL is written as a space
+  std::uint32_t NextLine();
+  std::uint32_t PrevLine();           ///< start of the previous line (0 on the first)
+  void Print(OutputSink& out) const;  ///< a NUL is written as a space
   /// Creates or replaces the file with exactly the text's bytes.
-  virtual void SaveToFile(Host& host, const std::string& path) const;
-  virtual std::string NewString() const;         ///< the text up to its first NUL
-  virtual void SetRealDecimals(std::uint8_t n);  ///< 0: reals in scientific notation
-  virtual void SetDelimiters(const CharSet& set);
-  virtual std::uint32_t Capacity() const;
-  virtual std::uint32_t Length() const;
-  virtual std::uint32_t Position() const;
-  virtual const char* CursorPtr() const;
-  virtual std::uint32_t PeekChar() const;  ///< zero-extended; NUL at the end
-  virtual char* TextPtr();
-  virtual const char* EndPtr() const;
-  virtual std::uint32_t LineCount() const;  ///< LF characters plus one; 0 when none
+  void SaveToFile(Host& host, const std::string& path) const;
+  std::string NewString() const;         ///< the text up to its first NUL
+  void SetRealDecimals(std::uint8_t n);  ///< 0: reals in scientific notation
+  void SetDelimiters(const CharSet& set);
+  std::uint32_t Capacity() const;
+  std::uint32_t Length() const;
+  std::uint32_t Position() const;
+  const char* CursorPtr() const;
+  std::uint32_t PeekChar() const;  ///< zero-extended; NUL at the end
+  char* TextPtr();
+  const char* EndPtr() const;
+  std::uint32_t LineCount() const;  ///< LF characters plus one; 0 when none
   /// LF characters before the cursor plus one; 0 when there is none.
-  virtual std::uint32_t LineNumber() const;
-  virtual bool AtEnd() const;
+  std::uint32_t LineNumber() const;
+  bool AtEnd() const;
 
   /// The text as a view (for tests and output).
   std::string_view View() const { return {text_.get(), length_}; }
+  /// Changes with every edit of the text or its storage; handing out TextPtr() counts as one,
+  /// since the caller may write through it. Lets a reader keep what it found in the text.
+  std::uint64_t Revision() const { return revision_; }
   const CharSet& Delimiters() const { return delimiters_; }
 
  private:
-  virtual void Reserve(std::uint32_t capacity);
-  virtual void OpenGap(std::uint32_t n);
-  virtual void CloseGap(std::uint32_t n);
-  virtual void InsertCharSetPart(std::uint32_t quarter, unsigned first);
+  void Reserve(std::uint32_t capacity);
+  /// Storage for at least `room` characters (at most the capacity) and the 4 after them.
+  void Reallocate(std::uint32_t room);
+  /// Grows the storage, within the capacity, to hold a text of `length` characters.
+  void EnsureStorage(std::uint64_t length);
+  void OpenGap(std::uint32_t n);
+  void CloseGap(std::uint32_t n);
+  void InsertCharSetPart(std::uint32_t quarter, unsigned first);
 
   static constexpr std::uint32_t kSelectionFlag = 0x01;  // flags_ bit 0: a selection is set
   // The storage block (capacity + 4 bytes) must stay addressable by 32-bit sizes.
@@ -225,7 +229,11 @@ class TextBuffer final {
   /// Whether `p` points into this buffer's storage (the source of an insertion may).
   bool Owns(const char* p) const;
 
-  // Fields in their design order; the storage block holds capacity + 4 bytes.
+  /// The least storage a buffer holds: room for a short macro value or word.
+  static constexpr std::uint32_t kMinStorage = 60;
+
+  // Fields in their design order; the storage block holds storageSize_ bytes, at most
+  // capacity + 4.
   std::uint32_t storageSize_ = 0;
   std::uint32_t capacity_ = 0;
   std::unique_ptr<char[]> text_;
@@ -235,6 +243,7 @@ class TextBuffer final {
   std::uint32_t flags_ = 0;
   CharSet delimiters_ = kDefaultDelimiters;
   std::uint8_t realDecimals_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace vexor

@@ -62,12 +62,14 @@ void TextBuffer::InsertFile(Host& host, const std::string& path) {
 }
 
 void TextBuffer::LoadFile(Host& host, const std::string& path) {
+  ++revision_;
   std::string content = ReadFileOrFail(host, path);
   auto size = static_cast<std::uint32_t>(content.size());
   std::uint32_t selection = selectionStart_;
   length_ = cursor_ = 0;
   // A larger file gets storage of exactly its size plus 4, not the insertion growth.
   if (size > capacity_) Reserve(size + 4);
+  EnsureStorage(size);
   std::memcpy(text_.get(), content.data(), size);
   length_ = size;
   text_[length_] = 0;
@@ -87,6 +89,7 @@ void TextBuffer::Overwrite(std::string_view s) {
     Overwrite(copy);
     return;
   }
+  ++revision_;
   auto n = static_cast<std::uint32_t>(s.size());
   std::uint64_t end = static_cast<std::uint64_t>(cursor_) + n;
   if (end > length_) {
@@ -95,6 +98,7 @@ void TextBuffer::Overwrite(std::string_view s) {
       if (grown > kMaxCapacity) Fatal("Memory allocation failure");
       Reserve(static_cast<std::uint32_t>(grown));
     }
+    EnsureStorage(end);
     length_ = static_cast<std::uint32_t>(end);
     text_[length_] = 0;
   }
@@ -124,6 +128,7 @@ void TextBuffer::TrimStart() {
 }
 
 void TextBuffer::DropTail(std::uint32_t n) {
+  ++revision_;
   length_ -= std::min(n, length_);
   text_[length_] = 0;
   cursor_ = std::min(cursor_, length_);
@@ -131,6 +136,7 @@ void TextBuffer::DropTail(std::uint32_t n) {
 }
 
 void TextBuffer::UpperCase(std::uint32_t n) {
+  ++revision_;
   char* p = text_.get() + cursor_;
   for (char* end = p + std::min(n, length_ - cursor_); p < end; ++p) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
@@ -138,6 +144,7 @@ void TextBuffer::UpperCase(std::uint32_t n) {
 }
 
 void TextBuffer::LowerCase(std::uint32_t n) {
+  ++revision_;
   char* p = text_.get() + cursor_;
   for (char* end = p + std::min(n, length_ - cursor_); p < end; ++p) {
     *p = LowerAscii(*p);

@@ -497,5 +497,22 @@ TEST(TextBufferTest, ClearKeepsDelimitersAndDecimals) {
   EXPECT_EQ(text.Length(), 0u);
 }
 
+// A buffer that already has the initial capacity keeps its storage, zeroed as a fresh block.
+TEST(TextBufferTest, ClearReusesStorageOfTheInitialCapacity) {
+  TextBuffer text;
+  text.InsertString("first text");
+  text.Select(2, 4);
+  text.MoveTo(3);
+  text.Clear();
+  EXPECT_EQ(text.Length(), 0u);
+  EXPECT_EQ(text.Position(), 0u);
+  EXPECT_EQ(text.SelectionStart(), kNotFound);
+  EXPECT_EQ(text.Capacity(), 4094u);
+  EXPECT_EQ(std::string(text.TextPtr(), 11), std::string(11, '\0'));
+  text.InsertString("ab");
+  EXPECT_EQ(text.View(), "ab");
+  EXPECT_EQ(text.PeekChar(), 0u);
+}
+
 }  // namespace
 }  // namespace vexor

@@ -1,12 +1,17 @@
 // The command line, script and target choice, the usage screen, the banner, the summary and
 // the exit status.
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -219,6 +224,33 @@ TEST(Fatal, StandardOutputWithoutReader) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_NE(err.find("vexor: fatal error: File write error"), std::string::npos) << err;
+}
+
+// A script that is a FIFO is read to its end, however slowly its writer gives it.
+TEST(Script, AFifoIsReadUntilItsWriterCloses) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX FIFOs";
+  std::string pattern = (std::filesystem::temp_directory_path() / "vexor-fifo-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::string fifo = pattern + "/script.vxr";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open for reading and writing (at once on Linux): a reader that stops early leaves the
+  // writer neither waiting for a reader nor writing to none.
+  std::thread writer([&] {
+    int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const char* piece : {"[BUILD]\r\n", "echo one\r\n", "echo two\r\n"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_GT(write(fd, piece, std::strlen(piece)), 0);
+    }
+    close(fd);
+  });
+  Outcome o = RunCase({.name = "fifo", .args = {fifo}, .scriptFile = ""});
+  writer.join();
+  EXPECT_EQ(o.out, "one\ntwo\n" + Summary(2, 0)) << o.err;
+  EXPECT_EQ(o.status, 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
+  std::filesystem::remove_all(o.dir, ignored);
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
 // Files generated from the script's sections: createfile, keep, deletefiles and the deletion at
 // the end of the run.
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +18,7 @@ namespace e2e {
 namespace {
 
 using namespace std::string_literals;
+namespace fs = std::filesystem;
 
 const std::string kSyntax = "Syntax: << createfile: section [,keep] >>\r\n";
 
@@ -136,6 +145,44 @@ const std::vector<Case> kDeletion = {
 };
 
 VEXOR_E2E_CASES(GeneratedFileDeletion, kDeletion);
+
+// createfile over a file on a full disk is the fatal disk-full error and leaves the file it
+// would have replaced whole. The disk is a 64 KiB tmpfs, which only root may mount.
+TEST(CreateFileOnAFullDisk, KeepsTheOldFile) {
+  if (WindowsMode()) GTEST_SKIP() << "a tmpfs is a Linux file system";
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  std::string disk = (fs::temp_directory_path() / "vexor-full-XXXXXX").string();
+  ASSERT_NE(mkdtemp(disk.data()), nullptr);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    fs::remove(disk);
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  const std::string file = disk + "/out.txt";
+  const std::string old(16 * 1024, 'o');
+  std::ofstream(file, std::ios::binary) << old;
+  // 60 KiB does not fit in the 48 KiB left beside the old content.
+  Outcome o =
+      RunCase({.name = "full disk",
+               .script = "[BUILD]\r\n<< createfile: " + file + ", keep >>\r\n[" + file +
+                         "]\r\n<text>\r\n" + std::string(60 * 1024, 'n') + "\r\n</text>\r\n"});
+  std::stringstream kept;
+  kept << std::ifstream(file, std::ios::binary).rdbuf();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(disk))
+    names.push_back(entry.path().filename().string());
+  umount(disk.c_str());
+  fs::remove(disk);
+  std::error_code ignored;
+  fs::remove_all(o.dir, ignored);
+
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, 255);
+  EXPECT_NE(o.err.find("vexor: fatal error: Disk full error (write(" + file + "): "),
+            std::string::npos)
+      << o.err;
+  EXPECT_TRUE(kept.str() == old) << "the old content is gone: " << kept.str().size() << " bytes";
+  EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
+}
 
 }  // namespace
 }  // namespace e2e

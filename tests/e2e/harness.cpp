@@ -205,6 +205,7 @@ Outcome RunCase(const Case& c) {
     argv.push_back(Env("VEXOR_E2E_BINARY", VEXOR_BINARY));
   }
   argv.insert(argv.end(), c.args.begin(), c.args.end());
+  env.insert(env.end(), c.env.begin(), c.env.end());
 
   std::vector<char*> argvp, envp;
   for (auto& a : argv)

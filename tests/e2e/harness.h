@@ -41,7 +41,8 @@ struct Case {
   std::string scriptFile = "vexor";  ///< the script's file name; empty: no script is written
   /// COMSPEC for the run: nullopt keeps the mode's interpreter, "" leaves it unset.
   std::optional<std::string> comspec = std::nullopt;
-  std::string subdir = "";  ///< run in this subdirectory of the temporary directory
+  std::string subdir = "";            ///< run in this subdirectory of the temporary directory
+  std::vector<std::string> env = {};  ///< NAME=value entries added to the run's environment
 };
 
 /// What a run gave.

@@ -26,6 +26,18 @@ std::vector<std::string> Definitions(std::size_t count) {
 }
 
 const std::vector<Case> kWindows = {
+    // A device opens but has no file times: it is there, with time 0.
+    {.name = "the nul device as a dependency is never newer",
+     .script = "[BUILD]\r\n@out.txt nul\r\necho build\r\necho after\r\n",
+     .out = "after\r\n" + Summary(1, 0),
+     .files = {{"out.txt", ""}},
+     .shell = Shell::kWindows},
+    {.name = "the nul device as a target is always older",
+     .script = "[BUILD]\r\n@nul a.c\r\necho build\r\n<< if exists nul >>\r\necho there\r\n"
+               "<< endif >>\r\n",
+     .out = "build\r\nthere\r\n" + Summary(2, 0),
+     .files = {{"a.c", ""}},
+     .shell = Shell::kWindows},
     // Console bytes.
     {.name = "cmd output and vexor output interleave byte for byte",
      .script = "[BUILD]\r\n<<message:before>>\r\necho hello\r\ntype crlf.txt\r\ntype lf.txt\r\n"
@@ -93,10 +105,39 @@ const std::vector<Case> kWindows = {
                "type win.ini > nul\r\n",
      .out = "C:\\windows\r\nC:\\windows\r\n" + Summary(2, 0),
      .shell = Shell::kWindows},
-    {.name = "cd with an unquoted drive path stops at the colon",
+    {.name = "cd with an unquoted drive path stops at the colon, and the rest is an error",
      .script = "[BUILD]\r\ncd C:\\windows\r\ntype marker.txt\r\n",
-     .out = "in C\r\n" + Summary(1, 0),
+     .out = ScriptError(2, "Text after the directory of a cd line ::\\windows\r\n") + Summary(0, 0),
+     .status = 1,
      .files = {{"C/marker.txt", "in C\r\n"}},
+     .shell = Shell::kWindows},
+    {.name = "cd /d is passed over as cmd.exe does",
+     .script = "[BUILD]\r\ncd /d sub\r\ntype inner.txt\r\ncd /D \"C:\\windows\"\r\ncd\r\n",
+     .out = "sub\r\nC:\\windows\r\n" + Summary(2, 0),
+     .files = {{"sub/inner.txt", "sub\r\n"}},
+     .shell = Shell::kWindows},
+    {.name = "cd and more is an error, not a silent success",
+     .script = "[BUILD]\r\ncd sub && echo unseen\r\necho not reached\r\n",
+     .out = ScriptError(2, "Text after the directory of a cd line :&& echo unseen\r\n") +
+            Summary(0, 0),
+     .status = 1,
+     .files = {{"sub/", ""}},
+     .shell = Shell::kWindows},
+
+    // Command lines as cmd.exe reads them.
+    {.name = "a command that begins with a quote reaches cmd whole",
+     .script = "[BUILD]\r\n\"C:\\windows\\system32\\cmd.exe\" /c echo \"a b\"\r\n"
+               "\"C:\\windows\\system32\\cmd.exe\" /c exit 3\r\n",
+     .args = {"-v", "-i"},
+     .out = Banner() + ">\"C:\\windows\\system32\\cmd.exe\" /c echo \"a b\"\r\n\"a b\"\r\n" +
+            ">\"C:\\windows\\system32\\cmd.exe\" /c exit 3\r\n" +
+            ProcessError("\"C:\\windows\\system32\\cmd.exe\" /c exit 3") + Summary(2, 1),
+     .shell = Shell::kWindows},
+    {.name = "a zero byte in a command line is an error, not a shorter command",
+     .script = std::string("[BUILD]\r\necho a\0b > out.txt\r\n", 29),
+     .out = ScriptError(2, "Command line holds a zero byte\r\n") + Summary(0, 0),
+     .status = 1,
+     .after = {{"out.txt", std::nullopt}},
      .shell = Shell::kWindows},
     {.name = "CD in capitals changes directory; cd and a tab is an ordinary command",
      .script = "[BUILD]\r\nCD sub\r\ntype inner.txt\r\ncd\tdeeper\r\ntype inner.txt\r\n",

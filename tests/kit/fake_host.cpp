@@ -5,6 +5,7 @@
 namespace kit {
 
 std::optional<std::uint64_t> FakeHost::FileTime(const std::string& path) {
+  ++fileTimeCalls;
   auto it = files.find(Resolve(path));
   if (it == files.end()) return std::nullopt;
   return it->second.time;
@@ -16,8 +17,15 @@ std::string FakeHost::ReadFile(const std::string& path) {
   return it->second.content;
 }
 
+void FakeHost::WriteFile(const std::string& path, std::string_view content) {
+  if (failWrites) vexor::Fatal("Disk full error", path);
+  Put(path, std::string(content));
+}
+
 std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
+  if (launched.size() == interruptAtLaunch) interruption = interruptBy;
+  if (onLaunch) onLaunch(commandLine);
   if (exitCodes.empty()) return 0;
   std::uint32_t code = exitCodes.front();
   exitCodes.pop_front();

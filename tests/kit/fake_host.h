@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -29,19 +30,28 @@ class FakeHost final : public vexor::Host {
     files[Resolve(path)] = {std::move(content), time};
   }
 
-  bool FileExists(const std::string& path) override { return files.count(Resolve(path)) != 0; }
+  /// The file's time, nullopt when it is not there; counted in fileTimeCalls.
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
+  /// "tick N": the fake clock has no calendar.
+  std::string FileTimeText(std::uint64_t time) override { return "tick " + std::to_string(time); }
   /// The file's content; the fatal "File open failure" when it is not there.
   std::string ReadFile(const std::string& path) override;
-  void WriteFile(const std::string& path, std::string_view content) override {
-    Put(path, std::string(content));
+  /// Puts the file; with failWrites set, the fatal "Disk full error" and no file changes, as a
+  /// real write fails.
+  void WriteFile(const std::string& path, std::string_view content) override;
+  /// Records the path asked for and deletes the file; false when there is none.
+  bool DeleteFile(const std::string& path) override {
+    deleted.push_back(Resolve(path));
+    return files.erase(deleted.back()) != 0;
   }
-  bool DeleteFile(const std::string& path) override { return files.erase(Resolve(path)) != 0; }
-  /// Records the command line and returns the next scripted exit code (0 when none is left).
+  /// Records the command line, calls onLaunch with it and returns the next scripted exit code
+  /// (0 when none is left).
   std::uint32_t LaunchProcess(const std::string& commandLine) override;
   std::string CurrentDirectory() override { return cwd; }
   bool ChangeDirectory(const std::string& path) override;
   std::string AbsolutePath(const std::string& name) override { return Resolve(name); }
+  /// Empty until the launch numbered `interruptAtLaunch` (1 for the first) has run.
+  std::string_view Interruption() override { return interruption; }
 
   /// `name` against the current directory ("/" separated; absolute names unchanged).
   std::string Resolve(const std::string& name) const;
@@ -50,8 +60,15 @@ class FakeHost final : public vexor::Host {
   std::set<std::string> directories{"/work"};  ///< absolute paths
   std::string cwd = "/work";
   std::uint64_t clock = 0;
-  std::vector<std::string> launched;    ///< command lines in launch order
-  std::deque<std::uint32_t> exitCodes;  ///< returned in order by LaunchProcess
+  std::vector<std::string> launched;                 ///< command lines in launch order
+  std::vector<std::string> deleted;                  ///< absolute paths in DeleteFile order
+  std::deque<std::uint32_t> exitCodes;               ///< returned in order by LaunchProcess
+  std::function<void(const std::string&)> onLaunch;  ///< what a command does to the files
+  unsigned fileTimeCalls = 0;                        ///< FileTime calls so far
+  bool failWrites = false;                           ///< WriteFile fails as on a full disk
+  std::size_t interruptAtLaunch = 0;                 ///< 0: never interrupted
+  std::string interruptBy = "SIGINT";                ///< the interruption that launch notes
+  std::string interruption;                          ///< the interruption noted so far
 };
 
 }  // namespace kit

@@ -1,11 +1,32 @@
 #include "kit/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <random>
+#include <set>
 
+#include "platform/platform.h"
 #include "support/fatal.h"
 
 namespace kit {
+
+std::string ReadWhole(const std::string& path) {
+  std::string content, detail;
+  EXPECT_EQ(vexor::platform::ReadWholeFile(path, content, detail), vexor::platform::FileStatus::kOk)
+      << detail;
+  return content;
+}
+
+std::string DirectoryNames(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  std::string list;
+  for (const std::string& name : names)
+    list += (list.empty() ? "" : " ") + name;
+  return list;
+}
 
 vexor::TextBuffer Text(std::string_view text, std::uint32_t cursor) {
   vexor::TextBuffer buffer;

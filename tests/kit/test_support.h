@@ -26,6 +26,12 @@ std::string FatalName(const std::function<void()>& action);
 /// The table in creation order: "name=[value]" for each macro, blank separated.
 std::string Render(const vexor::MacroTable& table);
 
+/// The whole file as the platform layer reads it; a failed read fails the test.
+std::string ReadWhole(const std::string& path);
+
+/// The names in `dir`, blank separated, in order.
+std::string DirectoryNames(const std::string& dir);
+
 /// A fresh directory under the system's temporary directory, removed again by the destructor.
 class TempDir {
  public:

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Runs the end-to-end suite against the Windows build: cross-builds vexor.exe with the mingw
-# preset, builds the native test runner, and runs it in Windows mode, so that every case runs
-# vexor.exe under wine with wine's own cmd.exe as COMSPEC. Arguments go to the test runner
-# (for example --gtest_filter=...). Skips, and exits 0, when mingw-w64 or wine is missing;
+# Runs the Windows build's tests: cross-builds vexor.exe and the unit tests with the mingw
+# preset and runs the unit tests under wine; then builds the native end-to-end runner and runs
+# it in Windows mode, so that every case runs vexor.exe under wine with wine's own cmd.exe as
+# COMSPEC; then tests/example/windows.sh checks the example C project's Windows commands there.
+# Arguments go to the end-to-end runner (for example --gtest_filter=...). Skips, and exits 0,
+# when mingw-w64 or wine is missing;
 # with CI=true a missing toolchain or wine is a failure instead.
 #
 #   VEXOR_NATIVE_BUILD  native build directory for the runner (default build/win-native)
@@ -27,9 +29,11 @@ wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || skip "wineserver not found"
 
-echo "== cross-building vexor.exe (preset mingw)"
+echo "== cross-building vexor.exe and its unit tests (preset mingw)"
 (cd "$root" && cmake --preset mingw >/dev/null && cmake --build --preset mingw)
 exe=$root/build/mingw/vexor.exe
+echo "== making and checking the Windows zip"
+sh "$root/tests/packaging/zip_test.sh" "$root/build/mingw"
 
 echo "== building the end-to-end runner in $native"
 if [ ! -f "$native/CMakeCache.txt" ]; then
@@ -69,10 +73,17 @@ echo "== preparing a wine prefix in $WINEPREFIX"
   exit 1
 }
 
-echo "== running the end-to-end suite against $exe under wine"
 status=0
+echo "== running the Windows unit tests under wine"
+# Through ctest, which puts CMAKE_CROSSCOMPILING_EMULATOR (wine) before the test program.
+ctest --test-dir "$root/build/mingw" --output-on-failure || status=$?
+
+echo "== running the end-to-end suite against $exe under wine"
 VEXOR_E2E_MODE=windows VEXOR_E2E_BINARY=$exe VEXOR_E2E_WINE=$wine \
   "$native/tests/vexor_e2e_tests" "$@" || status=$?
+echo "== the example C project's commands, vexor.exe -n under wine"
+sh "$root/tests/example/windows.sh" "$exe" "$wine" "$root/examples/c-project" ||
+  { [ "$status" -ne 0 ] || status=1; }
 if [ "$status" -eq 0 ]; then
   echo "Windows suite passed"
 else

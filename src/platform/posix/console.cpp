@@ -1,6 +1,5 @@
 // Command line, environment, standard streams, exit and clock on POSIX.
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,32 +14,17 @@ namespace vexor::platform {
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
-  // A pipe whose reader has gone away must fail the write (EPIPE), so that it is the fatal
-  // error with its report; SIGPIPE would end the process without a word. The signal is blocked
-  // only while writing, so that child processes start with the caller's mask.
-  sigset_t pipeSignal, saved;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
-  bool written = true;
+  // SIGPIPE is blocked for the whole run (PrepareProcess), so a pipe whose reader has gone away
+  // fails the write with EPIPE: the fatal error with its report, not an end without a word.
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      written = false;
-      break;
+      return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (!written && errno == EPIPE) {
-    // Take the SIGPIPE now pending, so that unblocking does not deliver it.
-    int error = errno;
-    timespec none{};
-    sigtimedwait(&pipeSignal, nullptr, &none);
-    errno = error;
-  }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  return written;
+  return true;
 }
 
 }  // namespace
@@ -63,7 +47,7 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return false;
 }
 
-void ReportFatal(std::string_view text) {
+void WriteErrorLine(std::string_view text) {
   std::string line(text);
   line += "\n";
   WriteAll(STDERR_FILENO, line);

@@ -1,9 +1,33 @@
-// Child processes on POSIX.
+// Child processes on POSIX, and the signals that interrupt a run.
+//
+// The signal state is process-wide by nature (a handler has nowhere else to put it), so it lives
+// in this file's statics; it is set once by PrepareProcess and only read by the rest.
+//
+// Interruptions: SIGINT, SIGTERM and SIGHUP are caught; the handler only notes the signal. While
+// a command runs, vexor waits with these signals and SIGCHLD blocked except inside sigsuspend, so
+// a signal is never missed between a check and the wait. The command's processes must get an
+// interruption once, and nobody else may get it:
+// - Without a controlling terminal (CI runners, services, `timeout`, nohup'd jobs) no signal can
+//   reach the command by itself, so each command runs in a process group of its own, and every
+//   interruption vexor gets is passed to that group: exactly the command's processes, never the
+//   caller, even when vexor does not lead its own group (`sh -c 'vexor; echo'`).
+// - With a controlling terminal the command stays in vexor's process group, so that it can read
+//   the terminal and job control (Ctrl-Z, fg, bg) sees one job. Ctrl-C, Ctrl-\ and a hang-up
+//   reach the whole foreground group from the kernel, the command included, and are not passed
+//   on. A signal sent by a process (`kill PID`) is passed on: to vexor's whole group when vexor
+//   leads it (the job it leads: vexor and the command, the job's pipeline partners too), else to
+//   the command's own process alone, since vexor's group is then its caller's. A signal that a
+//   process sent to the whole group reaches the command twice in the first case, and a command's
+//   grandchildren miss one sent to vexor alone in the second: the terminal leaves nothing finer.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -14,6 +38,63 @@ namespace vexor::platform {
 namespace {
 
 constexpr std::uint32_t kCannotStart = 127;
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile sig_atomic_t gInterruption = 0;  // the first interruption noted
+volatile sig_atomic_t gToForward = 0;     // an interruption still to pass on to the command
+bool gPrepared = false;
+bool gOwnGroups = false;  // each command in a process group of its own
+pid_t gSelf = 0;
+sigset_t gStartMask;      // the mask the process started with, handed on to every command
+sigset_t gWaitMask;       // the start mask with the interruptions and SIGCHLD let through
+sigset_t gLaunchBlocked;  // the interruptions and SIGCHLD
+
+bool SentByProcess(const siginfo_t* info) {
+  if (info == nullptr) return false;
+  switch (info->si_code) {
+    case SI_USER:
+    case SI_QUEUE:
+#ifdef SI_TKILL
+    case SI_TKILL:
+#endif
+      return info->si_pid != gSelf;
+    default:
+      return false;  // the kernel's: the terminal sent it to the whole foreground group
+  }
+}
+
+void OnInterruption(int signal, siginfo_t* info, void*) {
+  if (gInterruption == 0) gInterruption = signal;
+  if (gOwnGroups || SentByProcess(info)) gToForward = signal;
+}
+
+void OnChildEnd(int) {}  // only so that sigsuspend returns when the command ends
+
+void PassOn(int signal, pid_t child) {
+  if (gOwnGroups) {
+    ::kill(-child, signal);
+  } else if (::getpgrp() == gSelf) {
+    ::kill(0, signal);
+  } else {
+    ::kill(child, signal);
+  }
+}
+
+/// Waits for `child` to end, passing interruptions on; called with gLaunchBlocked blocked.
+bool WaitFor(pid_t child, int& status) {
+  for (;;) {
+    pid_t ended = ::waitpid(child, &status, gPrepared ? WNOHANG : 0);
+    if (ended == child) return true;
+    if (ended < 0 && errno != EINTR) return false;
+    if (gToForward != 0) {
+      int signal = gToForward;
+      gToForward = 0;
+      PassOn(signal, child);
+      continue;
+    }
+    if (ended == 0) ::sigsuspend(&gWaitMask);
+  }
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -36,12 +117,9 @@ std::string NextWord(const std::string& line, std::size_t& pos) {
   return word;
 }
 
-}  // namespace
-
-std::uint32_t LaunchProcess(const std::string& commandLine) {
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   // The program is the first word. "PROGRAM /c TEXT" hands TEXT to the program as "-c TEXT",
   // which is how a POSIX shell named by COMSPEC runs a command line.
-  if (commandLine.empty() || IsBlank(commandLine[0])) return kCannotStart;
   std::size_t pos = 0;
   std::vector<std::string> words{NextWord(commandLine, pos)};
   std::size_t afterProgram = pos;
@@ -49,31 +127,141 @@ std::uint32_t LaunchProcess(const std::string& commandLine) {
       (pos == commandLine.size() || commandLine[pos] == ' ')) {
     words.push_back("-c");
     words.push_back(pos < commandLine.size() ? commandLine.substr(pos + 1) : std::string());
-  } else {
-    pos = afterProgram;
-    for (;;) {
-      while (pos < commandLine.size() && IsBlank(commandLine[pos]))
-        ++pos;
-      if (pos >= commandLine.size()) break;
-      words.push_back(NextWord(commandLine, pos));
-    }
+    return words;
   }
+  pos = afterProgram;
+  for (;;) {
+    while (pos < commandLine.size() && IsBlank(commandLine[pos]))
+      ++pos;
+    if (pos >= commandLine.size()) break;
+    words.push_back(NextWord(commandLine, pos));
+  }
+  return words;
+}
+
+bool HasControllingTerminal() {
+  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  ::close(tty);
+  return true;
+}
+
+}  // namespace
+
+void PrepareProcess() {
+  gSelf = ::getpid();
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::sigprocmask(SIG_BLOCK, &pipeSignal, &gStartMask);
+  gOwnGroups = !HasControllingTerminal();
+
+  gWaitMask = gStartMask;
+  sigemptyset(&gLaunchBlocked);
+  sigaddset(&gLaunchBlocked, SIGCHLD);
+  sigdelset(&gWaitMask, SIGCHLD);
+  struct sigaction action {};
+  action.sa_sigaction = OnInterruption;
+  action.sa_flags = SA_SIGINFO;
+  sigfillset(&action.sa_mask);
+  for (int signal : kInterruptions) {
+    // A signal ignored from the start (a job started in the background by a shell without job
+    // control) stays ignored, by vexor and, through exec, by its commands.
+    struct sigaction previous {};
+    ::sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+    sigaddset(&gLaunchBlocked, signal);
+    sigdelset(&gWaitMask, signal);
+  }
+  struct sigaction childEnd {};
+  childEnd.sa_handler = OnChildEnd;
+  childEnd.sa_flags = SA_NOCLDSTOP;
+  sigemptyset(&childEnd.sa_mask);
+  ::sigaction(SIGCHLD, &childEnd, nullptr);
+  gPrepared = true;
+}
+
+std::uint32_t LaunchProcess(const std::string& commandLine) {
+  if (commandLine.empty() || IsBlank(commandLine[0])) return kCannotStart;
+  std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+  // The command starts with the mask vexor started with (SIGPIPE not blocked as in vexor) and
+  // SIGPIPE at its default, so that its own broken pipe ends it as usual; caught signals are
+  // reset by exec itself.
+  sigset_t saved;
+  if (gPrepared) {
+    ::sigprocmask(SIG_BLOCK, &gLaunchBlocked, &saved);
+  } else {
+    ::sigprocmask(SIG_BLOCK, nullptr, &gStartMask);
+  }
+  if (gInterruption != 0) {
+    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
     return kCannotStart;
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return kCannotStart;
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &gStartMask);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (gOwnGroups) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
   }
+  posix_spawnattr_setflags(&attributes, flags);
+  pid_t child = 0;
+  int spawned = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  bool waited = spawned == 0 && WaitFor(child, status);
+  if (gPrepared) ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (!waited) return kCannotStart;
   if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return 128 + static_cast<std::uint32_t>(WTERMSIG(status));
   return kCannotStart;
+}
+
+std::string_view Interruption() {
+  switch (gInterruption) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return {};
+  }
+}
+
+void EndByInterruption() {
+  int signal = gInterruption;
+  if (signal != 0) {
+    // The caller must see a death by the signal (a shell's status 130 for SIGINT), so the signal
+    // is raised again with its default action.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal);
+  }
+  std::_Exit(255);
+}
+
+bool CdTakesDriveSwitch() {
+  return false;
 }
 
 }  // namespace vexor::platform

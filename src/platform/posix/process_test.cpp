@@ -41,15 +41,5 @@ TEST(ExitProcess, StatusIsClampedTo255) {
   EXPECT_EXIT(ExitProcess(0xFFFFFFFFu), ::testing::ExitedWithCode(255), "");
 }
 
-TEST(Files, ExistenceAndTimes) {
-  kit::TempDir dir;
-  std::string file = dir.File("a.txt", "x");
-  EXPECT_TRUE(FileExists(file));
-  EXPECT_FALSE(FileExists(dir.Path("")));
-  EXPECT_FALSE(FileExists(dir.Path("missing")));
-  EXPECT_TRUE(FileTime(file).has_value());
-  EXPECT_FALSE(FileTime(dir.Path("missing")).has_value());
-}
-
 }  // namespace
 }  // namespace vexor::platform

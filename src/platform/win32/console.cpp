@@ -17,13 +17,29 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-bool WriteAll(DWORD which, std::string_view bytes) {
+/// Writes all of `bytes` to the standard handle `which`; false, with the cause in `detail`, when
+/// the process has no such handle or a write fails.
+bool WriteAll(DWORD which, std::string_view bytes, std::string& detail) {
+  const char* name = which == STD_OUTPUT_HANDLE ? "standard output" : "standard error";
   HANDLE handle = ::GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    detail = SystemErrorText("GetStdHandle", name);
+    return false;
+  }
+  if (handle == nullptr) {
+    // A process started without the handle (a GUI parent, DETACHED_PROCESS): no error is set.
+    detail = std::string("GetStdHandle(") + name + "): the process has no such handle";
+    return false;
+  }
   while (!bytes.empty()) {
     DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kWritePiece));
     DWORD written = 0;
-    if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr) || written == 0) {
+    if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr)) {
+      detail = SystemErrorText("WriteFile", name);
+      return false;
+    }
+    if (written == 0) {
+      detail = std::string("WriteFile(") + name + "): nothing was written";
       return false;
     }
     bytes.remove_prefix(written);
@@ -78,16 +94,15 @@ bool GetEnvironmentText(const char* name, std::string& value) {
 }
 
 bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
-  if (WriteAll(STD_OUTPUT_HANDLE, bytes)) return true;
-  detail = SystemErrorText("WriteFile", "standard output");
-  return false;
+  return WriteAll(STD_OUTPUT_HANDLE, bytes, detail);
 }
 
-void ReportFatal(std::string_view text) {
+void WriteErrorLine(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
   std::string line(text);
   line += "\r\n";
-  WriteAll(STD_ERROR_HANDLE, line);
+  std::string ignored;
+  WriteAll(STD_ERROR_HANDLE, line, ignored);
 }
 
 void ExitProcess(std::uint32_t status) {

@@ -1,6 +1,7 @@
 // Files and the current directory on Windows.
 
 #include <algorithm>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/system_error.h"
@@ -13,11 +14,63 @@ namespace {
 // ReadFile and WriteFile count in 32 bits; larger texts go in pieces.
 constexpr std::size_t kFilePiece = std::size_t{1} << 30;
 
-/// Opens an existing file for reading, shared with no one. A directory cannot be opened
-/// this way (CreateFile needs backup semantics for one), so it counts as missing.
+/// Opens an existing file for reading, shared with everyone, so that a file another program
+/// holds open still counts as there. A directory cannot be opened this way (CreateFile needs
+/// backup semantics for one), so it counts as missing.
 HANDLE OpenForReading(const std::string& path) {
-  return ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+/// Writes all of `content` to `file`; kOk, or the failure with the system's words in `detail`.
+FileStatus WriteAll(HANDLE file, std::string_view content, const std::string& path,
+                    std::string& detail) {
+  while (!content.empty()) {
+    DWORD piece = static_cast<DWORD>(std::min(content.size(), kFilePiece));
+    DWORD written = 0;
+    if (!::WriteFile(file, content.data(), piece, &written, nullptr)) {
+      DWORD code = ::GetLastError();
+      detail = SystemErrorText("WriteFile", path);
+      return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? FileStatus::kDiskFull
+                                                                       : FileStatus::kWriteError;
+    }
+    if (written < piece) {
+      // Fewer bytes than asked without an error: the volume is full.
+      ::SetLastError(ERROR_DISK_FULL);
+      detail = SystemErrorText("WriteFile", path);
+      return FileStatus::kDiskFull;
+    }
+    content.remove_prefix(written);
+  }
+  return FileStatus::kOk;
+}
+
+/// Creates or truncates `path` and writes it in place (a device: there is no file to replace).
+FileStatus WriteInPlace(const std::string& path, std::string_view content, std::string& detail) {
+  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    detail = SystemErrorText("CreateFile", path);
+    return FileStatus::kOpenFailure;
+  }
+  FileStatus status = WriteAll(file, content, path, detail);
+  if (!::CloseHandle(file) && status == FileStatus::kOk) {
+    detail = SystemErrorText("CloseHandle", path);
+    return FileStatus::kCloseFailure;
+  }
+  return status;
+}
+
+/// True when `path` opens as something other than a disk file: a device such as nul or con.
+bool IsDevice(const std::string& path) {
+  HANDLE file =
+      ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD type = ::GetFileType(file);
+  ::CloseHandle(file);
+  return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
 }
 
 }  // namespace
@@ -57,20 +110,14 @@ std::string AbsolutePath(const std::string& name) {
   return Narrow(buffer);
 }
 
-bool FileExists(const std::string& path) {
-  HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(file);
-  return true;
-}
-
 std::optional<std::uint64_t> FileTime(const std::string& path) {
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  // A device (nul, con) opens but has no times: it is there, and never newer than anything.
   FILETIME written{};
-  BOOL ok = ::GetFileTime(file, nullptr, nullptr, &written);
+  BOOL known = ::GetFileTime(file, nullptr, nullptr, &written);
   ::CloseHandle(file);
-  if (!ok) return std::nullopt;
+  if (!known) return 0;
   return (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
 }
 
@@ -89,6 +136,8 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      // A pipe whose writer has closed it has reached its end.
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
       detail = SystemErrorText("ReadFile", path);
       ::CloseHandle(file);
       return FileStatus::kReadError;
@@ -104,36 +153,47 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
 }
 
 FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  // A device has attributes too (nul reports an archive file), so it is asked first.
+  if (IsDevice(path)) return WriteInPlace(path, content, detail);
+  std::wstring target = Wide(path);
+  DWORD attributes = ::GetFileAttributesW(target.c_str());
+  bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    // What CreateFile would have refused: the rename alone could not tell a read-only file
+    // from one that is merely in use.
+    ::SetLastError(ERROR_ACCESS_DENIED);
     detail = SystemErrorText("CreateFile", path);
     return FileStatus::kOpenFailure;
   }
-  while (!content.empty()) {
-    DWORD piece = static_cast<DWORD>(std::min(content.size(), kFilePiece));
-    DWORD written = 0;
-    if (!::WriteFile(file, content.data(), piece, &written, nullptr)) {
-      DWORD code = ::GetLastError();
-      detail = SystemErrorText("WriteFile", path);
-      ::CloseHandle(file);
-      return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? FileStatus::kDiskFull
-                                                                       : FileStatus::kWriteError;
+  // A hidden or system file keeps those attributes. Replacing it through CreateFile with
+  // CREATE_ALWAYS and normal attributes is refused; a rename over it is not.
+  DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
+
+  // The temporary sits beside the target, so the rename stays on one volume.
+  std::wstring temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = target + L".~vx" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                std::to_wstring(attempt);
+    file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {
+      detail = SystemErrorText("CreateFile", path);
+      return FileStatus::kOpenFailure;
     }
-    if (written < piece) {
-      // Fewer bytes than asked without an error: the volume is full.
-      ::SetLastError(ERROR_DISK_FULL);
-      detail = SystemErrorText("WriteFile", path);
-      ::CloseHandle(file);
-      return FileStatus::kDiskFull;
-    }
-    content.remove_prefix(written);
   }
-  if (!::CloseHandle(file)) {
+  FileStatus status = WriteAll(file, content, path, detail);
+  if (!::CloseHandle(file) && status == FileStatus::kOk) {
     detail = SystemErrorText("CloseHandle", path);
-    return FileStatus::kCloseFailure;
+    status = FileStatus::kCloseFailure;
   }
-  return FileStatus::kOk;
+  if (status == FileStatus::kOk &&
+      !::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    detail = SystemErrorText("MoveFileEx", path);
+    status = FileStatus::kWriteError;
+  }
+  if (status != FileStatus::kOk) ::DeleteFileW(temporary.c_str());
+  return status;
 }
 
 bool DeleteFile(const std::string& path) {

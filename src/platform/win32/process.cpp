@@ -1,4 +1,11 @@
-// Child processes on Windows.
+// Child processes on Windows, and the console events that interrupt a run.
+//
+// Ctrl-C, Ctrl-Break and closing the console go to every process attached to the console, the
+// running command included, so nothing is passed on: the handler notes the event and the wait
+// for the command goes on until the command ends. The handler runs on a thread of its own; the
+// state is process-wide by nature and lives in this file's statics.
+
+#include <atomic>
 
 #include "platform/platform.h"
 #include "platform/win32/windows_api.h"
@@ -10,13 +17,65 @@ namespace {
 // No exit code exists for a process that never started; cmd.exe's own code for a command it
 // cannot find says the same thing.
 constexpr std::uint32_t kCannotStart = 9009;
+// What a process ended by Ctrl-C reports (STATUS_CONTROL_C_EXIT).
+constexpr std::uint32_t kControlCExit = 0xC000013A;
+
+enum class Event : int { kNone, kCtrlC, kCtrlBreak, kClose };
+
+std::atomic<Event> gEvent{Event::kNone};
+
+/// The interruption a console event stands for; kNone for those that are not one of ours.
+Event EventOf(DWORD type) {
+  switch (type) {
+    case CTRL_C_EVENT:
+      return Event::kCtrlC;
+    case CTRL_BREAK_EVENT:
+      return Event::kCtrlBreak;
+    case CTRL_CLOSE_EVENT:
+      return Event::kClose;
+    default:
+      return Event::kNone;  // log-off and shut-down reach services only
+  }
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD type) {
+  Event event = EventOf(type);
+  if (event == Event::kNone) return FALSE;
+  Event none = Event::kNone;
+  gEvent.compare_exchange_strong(none, event);  // the first one decides the end
+  // After a close event the system ends the process as soon as this returns, so the handler
+  // holds on: the main thread cleans up and ends the process itself, within the few seconds the
+  // system allows.
+  if (event == Event::kClose) ::Sleep(INFINITE);
+  return TRUE;
+}
+
+/// cmd.exe /c removes the first and the last quote of a command that begins with one (unless the
+/// command is a single quoted program name with a blank in it), which breaks
+/// "C:\Program Files\tool\tool.exe" "a b". Such a command gets one more pair of quotes, which
+/// is what cmd.exe then removes.
+std::string ForCmd(const std::string& commandLine) {
+  std::size_t slashC = commandLine.find(" /c ");
+  if (slashC == std::string::npos) return commandLine;
+  std::size_t command = commandLine.find_first_not_of(" \t", slashC + 4);
+  if (command == std::string::npos || commandLine[command] != '"') return commandLine;
+  std::string line = commandLine;
+  line.insert(command, 1, '"');
+  line += '"';
+  return line;
+}
 
 }  // namespace
 
+void PrepareProcess() {
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
 std::uint32_t LaunchProcess(const std::string& commandLine) {
+  if (gEvent.load() != Event::kNone) return kCannotStart;
   // CreateProcessW may write into the command line, so it gets a copy of its own. With no
   // application name, the program is the line's first word: the interpreter from COMSPEC.
-  std::wstring line = Wide(commandLine);
+  std::wstring line = Wide(ForCmd(commandLine));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
@@ -32,6 +91,27 @@ std::uint32_t LaunchProcess(const std::string& commandLine) {
   ::CloseHandle(child.hThread);
   ::CloseHandle(child.hProcess);
   return code;
+}
+
+std::string_view Interruption() {
+  switch (gEvent.load()) {
+    case Event::kCtrlC:
+      return "Ctrl-C";
+    case Event::kCtrlBreak:
+      return "Ctrl-Break";
+    case Event::kClose:
+      return "closing the console";
+    default:
+      return {};
+  }
+}
+
+void EndByInterruption() {
+  ::ExitProcess(gEvent.load() != Event::kNone ? kControlCExit : 255);
+}
+
+bool CdTakesDriveSwitch() {
+  return true;
 }
 
 }  // namespace vexor::platform

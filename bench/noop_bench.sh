@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The no-op build: a generated C project whose every output is up to date, built by make, ninja
+# and vexor from the same graph (each object from its .c and every header, an archive of the
+# objects, a program linked from main.o and the archive). Each tool builds the project once,
+# must then launch nothing, and the three no-ops are timed in one hyperfine run.
+#
+# Usage: bench/noop_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
+#   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
+#   RUNS         hyperfine runs per command (default 30)
+#   SYSCALLS     when set, also count each no-op's system calls with strace
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEXOR_BUILD:-$top/build/release}
+if [ ! -x "$build/vexor" ]; then
+  cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
+  build=$top/build/release
+fi
+vexor=$build/vexor
+runs=${RUNS:-30}
+for tool in make ninja hyperfine python3 cc ar; do
+  command -v "$tool" >/dev/null || { echo "noop_bench: $tool is not installed" >&2; exit 1; }
+done
+(($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
+(($#)) || set -- 34 28 1000 30
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Writes the project of $1 sources and $2 headers, and its three build descriptions, into $3.
+generate() {
+  local sources=$1 headers=$2 dir=$3 i h
+  mkdir -p "$dir/src" "$dir/include" "$dir/obj"
+  local names=() hdrs=() objs=()
+  for ((h = 0; h < headers; h++)); do
+    printf -v name 'h%02d' "$h"
+    printf '#pragma once\nint %s(void);\n' "$name" >"$dir/include/$name.h"
+    hdrs+=("include/$name.h")
+  done
+  local includes=""
+  for name in "${hdrs[@]}"; do includes+="#include \"${name#include/}\""$'\n'; done
+  for ((i = 0; i < sources; i++)); do
+    printf -v name 's%04d' "$i"
+    printf '%sint f%04d(void) { return %d; }\n' "$includes" "$i" "$i" >"$dir/src/$name.c"
+    names+=("$name")
+    objs+=("obj/$name.o")
+  done
+  printf '%sint main(void) { return 0; }\n' "$includes" >"$dir/src/main.c"
+  # The archive's members for vexor, whose command lines are at most 1,024 characters.
+  printf '%s\n' "${objs[@]}" >"$dir/objs.rsp"
+
+  local cflags="-O0 -Iinclude"
+  {
+    echo "HDRS = ${hdrs[*]}"
+    echo "OBJS = ${objs[*]}"
+    echo "app: obj/main.o lib.a"
+    printf '\tcc -o app obj/main.o lib.a\n'
+    echo "lib.a: \$(OBJS)"
+    printf '\trm -f lib.a && ar rcs lib.a $(OBJS)\n'
+    echo "obj/%.o: src/%.c \$(HDRS)"
+    printf '\tcc %s -c $< -o $@\n' "$cflags"
+  } >"$dir/Makefile"
+
+  {
+    echo "rule cc"
+    echo "  command = cc $cflags -c \$in -o \$out"
+    echo "rule ar"
+    echo "  command = rm -f \$out && ar rcs \$out \$in"
+    echo "rule link"
+    echo "  command = cc -o \$out \$in"
+    for name in "${names[@]}" main; do
+      echo "build obj/$name.o: cc src/$name.c | ${hdrs[*]}"
+    done
+    echo "build lib.a: ar ${objs[*]}"
+    echo "build app: link obj/main.o lib.a"
+    echo "default app"
+  } >"$dir/build.ninja"
+
+  # Macro values continue over lines with a trailing "\", 50 words a line.
+  wrap() {
+    local n=0 word
+    for word in "$@"; do
+      printf ' %s' "$word"
+      n=$((n + 1))
+      if ((n % 50 == 0 && n < $#)); then printf ' \\\r\n'; fi
+    done
+  }
+  {
+    printf '[MACROS]\r\n'
+    printf 'SRCS =%s\r\n' "$(wrap "${names[@]}")"
+    printf 'HDRS =%s\r\n' "$(wrap "${hdrs[@]}")"
+    printf 'OBJS =%s\r\n' "$(wrap "${objs[@]}")"
+    printf '[BUILD]\r\n'
+    printf '<< foreach: SRCS >>\r\n'
+    printf '@obj/$(%%).o src/$(%%).c $(HDRS)\r\n'
+    printf 'cc %s -c src/$(%%).c -o obj/$(%%).o\r\n' "$cflags"
+    printf '<< endfor >>\r\n'
+    printf '@obj/main.o src/main.c $(HDRS)\r\n'
+    printf 'cc %s -c src/main.c -o obj/main.o\r\n' "$cflags"
+    printf '@lib.a $(OBJS)\r\n'
+    printf 'rm -f lib.a && ar rcs lib.a @objs.rsp\r\n'
+    printf '@app obj/main.o lib.a\r\n'
+    printf 'cc -o app obj/main.o lib.a\r\n'
+  } >"$dir/vexor"
+}
+
+export COMSPEC=/bin/sh
+for ((arg = 1; arg < $#; arg += 2)); do
+  sources=${!arg}
+  next=$((arg + 1))
+  headers=${!next}
+  echo "== $sources sources, $headers headers"
+  for tool in make ninja vexor; do
+    generate "$sources" "$headers" "$work/$tool-$sources"
+  done
+  # One real build each; then a no-op must launch nothing.
+  (cd "$work/make-$sources" && make -s -j"$(nproc)" >/dev/null)
+  (cd "$work/ninja-$sources" && ninja >/dev/null)
+  (cd "$work/vexor-$sources" && "$vexor" >/dev/null)
+  (cd "$work/make-$sources" && make -q) || { echo "make's no-op would build" >&2; exit 1; }
+  (cd "$work/ninja-$sources" && ninja -n | grep -qx 'ninja: no work to do.') ||
+    { echo "ninja's no-op would build" >&2; exit 1; }
+  (cd "$work/vexor-$sources" && "$vexor" | grep -q $'^Processes Launched :0\r$') ||
+    { echo "vexor's no-op launched a process" >&2; exit 1; }
+
+  if [ -n "${SYSCALLS:-}" ] && command -v strace >/dev/null; then
+    # System calls of one no-op each, the total line of strace's summary.
+    for tool in make ninja vexor; do
+      case $tool in
+        make) cmd=(make -s -C "$work/make-$sources") ;;
+        ninja) cmd=(ninja -C "$work/ninja-$sources") ;;
+        vexor) cmd=("$vexor") ;;
+      esac
+      calls=$(cd "$work/vexor-$sources" && strace -f -c -o /dev/stdout "${cmd[@]}" 2>/dev/null |
+        awk '/^100.00/ {print $4}' | tail -1)
+      echo "system calls: $tool $calls"
+    done
+  fi
+  json=$work/result-$sources.json
+  # vexor runs in its project's directory; make and ninja change to theirs by -C.
+  (cd "$work/vexor-$sources" && hyperfine -N --warmup 3 --runs "$runs" --export-json "$json" \
+    -n make "make -s -C $work/make-$sources" \
+    -n ninja "ninja -C $work/ninja-$sources" \
+    -n vexor "$vexor")
+  python3 - "$json" <<'PY'
+import json, sys
+r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+print(f"median: make {r['make']*1000:.2f} ms, ninja {r['ninja']*1000:.2f} ms, "
+      f"vexor {r['vexor']*1000:.2f} ms; vexor/make {r['vexor']/r['make']:.3f}, "
+      f"vexor/ninja {r['vexor']/r['ninja']:.3f}")
+PY
+done

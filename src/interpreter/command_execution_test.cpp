@@ -1,0 +1,136 @@
+#include "interpreter/command_execution.h"
+
+#include <gtest/gtest.h>
+
+#include "interpreter/target_interpreter.h"
+#include "kit/run_fixture.h"
+#include "support/fatal.h"
+
+namespace vexor {
+namespace {
+
+using namespace std::string_literals;
+
+/// Runs `script` from its start with COMSPEC as "sh".
+struct Body : kit::RunFixture {
+  explicit Body(std::string_view script, RunFlags flags = {}) {
+    host.directories.insert("/work/sub");
+    host.directories.insert("/work/two words");
+    run.ShellPrefix.assign("sh /c ");
+    run.RunOptions = flags;
+    RunLines(run, LoadScript(script));
+  }
+};
+
+std::string ScriptError(int line, const std::string& message) {
+  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
+}
+
+TEST(ExecuteCommand, LinesThatAreNotLaunched) {
+  struct {
+    const char* name;
+    std::string script;
+    std::string out;
+    std::string cwd;
+    std::vector<std::string> launched;
+  } cases[] = {
+      {"a zero byte would cut the line the shell runs",
+       "; x\r\necho a\0b && rm -rf x\r\nnever\r\n"s,
+       ScriptError(2, "Command line holds a zero byte\r\n"),
+       "/work",
+       {}},
+      {"a zero byte from a continued line is reported on its last line",
+       "; x\r\necho a\\\r\n\0b\r\nnever\r\n"s,
+       ScriptError(3, "Command line holds a zero byte\r\n"),
+       "/work",
+       {}},
+      {"a zero byte on the script's last line, without a line end",
+       "; x\r\necho \0"s,
+       ScriptError(2, "Command line holds a zero byte\r\n"),
+       "/work",
+       {}},
+      {"cd and more does not change the directory and drops nothing unseen",
+       "; x\r\ncd sub && make\r\nnever\r\n",
+       ScriptError(2, "Text after the directory of a cd line :&& make\r\n"),
+       "/work",
+       {}},
+      {"cd with a word after the directory",
+       "; x\r\ncd sub other\r\n",
+       ScriptError(2, "Text after the directory of a cd line :other\r\n"),
+       "/work",
+       {}},
+      {"cd with text right after a delimiter",
+       "; x\r\ncd sub|more\r\n",
+       ScriptError(2, "Text after the directory of a cd line :|more\r\n"),
+       "/work",
+       {}},
+      {"cd /d is a directory and a word on POSIX",
+       "; x\r\ncd /d sub\r\n",
+       ScriptError(2, "Text after the directory of a cd line :sub\r\n"),
+       "/work",
+       {}},
+      {"cd and one word", "cd sub\r\nafter\r\n", "", "/work/sub", {"sh /c  after"}},
+      {"cd and a double-quoted word",
+       "cd \"two words\"\r\nafter\r\n",
+       "",
+       "/work/two words",
+       {"sh /c  after"}},
+      {"cd and a single-quoted word",
+       "cd 'two words'  \r\nafter\r\n",
+       "",
+       "/work/two words",
+       {"sh /c  after"}},
+      {"cd to a missing directory is a process error",
+       "cd gone\r\nafter\r\n",
+       "Process Error :cd gone\r\n",
+       "/work",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Body b(c.script);
+    EXPECT_EQ(b.out.text, c.out);
+    EXPECT_EQ(b.host.cwd, c.cwd);
+    EXPECT_EQ(b.host.launched, c.launched);
+    EXPECT_EQ(b.run.ErrorCount, c.out.empty() ? 0u : 1u);
+    EXPECT_EQ(b.run.ProcessCount, c.launched.size());
+  }
+}
+
+TEST(ExecuteCommand, NoExecuteShowsLinesItWouldReject) {
+  Body b("cd sub && make\r\necho a\0b\r\n"s, RunFlags{.NoExecute = true, .Verbose = true});
+  EXPECT_EQ(b.out.text, ">cd sub && make\r\n>echo a b\r\n");
+  EXPECT_EQ(b.run.ErrorCount, 0u);
+}
+
+TEST(ExecuteCommand, EachPrintedLineIsOneWrite) {
+  kit::RunFixture f;
+  f.run.ShellPrefix.assign("sh /c ");
+  f.run.RunOptions.Verbose = true;
+  f.run.RunOptions.IgnoreErrors = true;
+  f.host.exitCodes = {3};
+  f.run.CommandText.InsertString("fails");
+  ExecuteCommand(f.run, f.run.CommandText);
+  EXPECT_EQ(f.out.text, ">fails\r\nProcess Error :sh /c  fails\r\n");
+  EXPECT_EQ(f.out.writes, 2u);
+}
+
+TEST(ExecuteCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
+  kit::RunFixture f;
+  f.run.ShellPrefix.assign("sh /c ");
+  f.host.exitCodes = {130};
+  f.host.interruptAtLaunch = 1;
+  f.host.interruptBy = "SIGTERM";
+  f.run.CommandText.InsertString("sleep 30");
+  try {
+    ExecuteCommand(f.run, f.run.CommandText);
+    ADD_FAILURE() << "no interruption raised";
+  } catch (const Interrupted& interruption) {
+    EXPECT_STREQ(interruption.what(), "SIGTERM");
+  }
+  EXPECT_EQ(f.out.text, "");
+  EXPECT_EQ(f.run.ProcessErrorCount, 0u);
+}
+
+}  // namespace
+}  // namespace vexor

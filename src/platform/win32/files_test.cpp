@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kit/test_support.h"
+#include "platform/platform.h"
+#include "platform/win32/windows_api.h"
+
+namespace vexor::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+using kit::DirectoryNames;
+using kit::ReadWhole;
+
+/// A handle on `path` held open with the given sharing for the object's lifetime.
+class OpenHandle {
+ public:
+  OpenHandle(const std::string& path, DWORD access, DWORD share)
+      : handle_(::CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~OpenHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  OpenHandle(const OpenHandle&) = delete;
+  OpenHandle& operator=(const OpenHandle&) = delete;
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(FileTimeTest, MissingOrTime) {
+  kit::TempDir dir;
+  std::string file = dir.File("a.txt", "x");
+  struct {
+    const char* name;
+    std::string path;
+    bool exists;
+  } cases[] = {
+      {"a file", file, true},
+      {"a directory is missing", dir.Path(""), false},
+      {"a missing file", dir.Path("missing"), false},
+      {"a file in a missing directory", dir.Path("no\\a.txt"), false},
+      // A device opens; its time, which Windows refuses to give, is 0.
+      {"the nul device", "nul", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileTime(c.path).has_value(), c.exists);
+  }
+  EXPECT_GT(*FileTime(file), 0u);
+}
+
+// A build tool, an editor or a virus scanner may hold a file open while vexor looks at it.
+TEST(FileTimeTest, AFileOpenElsewhereIsThere) {
+  kit::TempDir dir;
+  std::string file = dir.File("held", "x");
+  for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_WRITE},
+                      DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    SCOPED_TRACE(share);
+    OpenHandle held(file, GENERIC_READ | GENERIC_WRITE, share);
+    ASSERT_TRUE(held.ok());
+    // A holder that lets no one else read makes the file unreadable for everyone, so missing.
+    EXPECT_EQ(FileTime(file).has_value(), (share & FILE_SHARE_READ) != 0);
+  }
+  OpenHandle reading(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  ASSERT_TRUE(reading.ok());
+  EXPECT_TRUE(FileTime(file).has_value());
+}
+
+TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
+  kit::TempDir dir;
+  std::string file = dir.File("out", "old content");
+  std::string detail;
+  ASSERT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(ReadWhole(file), "new");
+  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), detail), FileStatus::kOk);
+  EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
+}
+
+// CreateFile with CREATE_ALWAYS and normal attributes is refused over a hidden or system file;
+// the rename of a fresh file over it is not, and the file keeps those attributes.
+TEST(WriteWholeFileTest, ReplacesHiddenAndSystemFiles) {
+  kit::TempDir dir;
+  for (DWORD attribute : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM}}) {
+    SCOPED_TRACE(attribute);
+    std::string file = dir.File("out", "old");
+    ASSERT_TRUE(::SetFileAttributesW(Wide(file).c_str(), attribute));
+    std::string detail;
+    EXPECT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+    EXPECT_EQ(ReadWhole(file), "new");
+    EXPECT_NE(::GetFileAttributesW(Wide(file).c_str()) & attribute, 0u);
+    ::SetFileAttributesW(Wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(DirectoryNames(dir.Path("")), "out");
+  }
+}
+
+TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
+  kit::TempDir dir;
+  std::string detail;
+  EXPECT_EQ(WriteWholeFile(dir.Path("no\\such\\dir"), "x", detail), FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", detail), FileStatus::kOpenFailure);
+
+  std::string locked = dir.File("locked", "old");
+  ASSERT_TRUE(::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(WriteWholeFile(locked, "new", detail), FileStatus::kOpenFailure);
+  EXPECT_NE(detail.find("CreateFile(" + locked + "): "), std::string::npos) << detail;
+  EXPECT_EQ(ReadWhole(locked), "old");
+  ::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  // Held open without delete sharing, the file cannot be replaced: the temporary goes again.
+  std::string held = dir.File("held", "old");
+  {
+    OpenHandle reader(held, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(WriteWholeFile(held, "new", detail), FileStatus::kWriteError);
+    EXPECT_NE(detail.find("MoveFileEx(" + held + "): "), std::string::npos) << detail;
+  }
+  EXPECT_EQ(ReadWhole(held), "old");
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "held locked");
+}
+
+TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
+  std::string detail;
+  EXPECT_EQ(WriteWholeFile("nul", "x", detail), FileStatus::kOk) << detail;
+}
+
+}  // namespace
+}  // namespace vexor::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "support/host.h"
+
+namespace vexor {
+
+/// The host's answers to "missing, or last-write time" for the paths a run asks about, each
+/// asked of the host once until Forget. The paths are keys as written, so whoever changes the
+/// file system or the current directory calls Forget.
+class FileStatusCache {
+ public:
+  explicit FileStatusCache(Host& host) : host_(host) {}
+
+  /// The host's FileTime of `path`, remembered since the last Forget.
+  std::optional<std::uint64_t> FileTime(std::string_view path);
+  /// Drops every remembered answer.
+  void Forget() { answers_.clear(); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+
+  Host& host_;
+  std::unordered_map<std::string, std::optional<std::uint64_t>, Hash, std::equal_to<>> answers_;
+};
+
+}  // namespace vexor

@@ -1,0 +1,100 @@
+#include "run/target_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/test_support.h"
+
+namespace vexor {
+namespace {
+
+struct Found {
+  std::uint32_t at;
+  std::uint32_t cursor;
+  bool operator==(const Found&) const = default;
+};
+
+Found Search(TextBuffer& script, std::string_view label) {
+  script.MoveToStart();
+  std::uint32_t at = script.Find(label);
+  return {at, script.Position()};
+}
+
+Found Cached(TargetLabels& labels, TextBuffer& script, std::string_view label) {
+  std::uint32_t at = labels.Find(script, label);
+  return {at, script.Position()};
+}
+
+// Every look-up, first or repeated, from any cursor, answers as the search from the start:
+// labels inside comments and longer lines, letter case, a NUL that ends the search, absent
+// labels.
+TEST(TargetLabels, AnswerAsTheSearchFromTheStart) {
+  const std::string longName(600, 'L');
+  const std::string script =
+      std::string("; calls [B] below\r\n[BUILD]\r\n#B\r\n[b]\r\n[B]\r\nx[C]y [x[y] ]]\r\n[") +
+      longName + "]\r\n[A]\r\n[ [ [D]\r\n" + '\0' + "[Z]\r\n[A]\r\n";
+  const std::vector<std::string> labels = {"[BUILD]",
+                                           "[B]",
+                                           "[b]",
+                                           "[C]",
+                                           "[A]",
+                                           "[Z]",
+                                           "[Q]",
+                                           "[",
+                                           "B]",
+                                           "[x[y]",
+                                           "[y]",
+                                           "[x[y] ]",
+                                           "[D]",
+                                           "[ [D]",
+                                           "]",
+                                           "[]",
+                                           "[" + longName + "]"};
+  std::mt19937 random(3);
+  TextBuffer text = kit::Text(script);
+  TargetLabels cache;
+  for (int i = 0; i < 500; ++i) {
+    const std::string& label = labels[random() % labels.size()];
+    SCOPED_TRACE(label);
+    std::uint32_t from = random() % (script.size() + 1);
+    text.MoveTo(from);
+    Found cached = Cached(cache, text, label);
+    text.MoveTo(from);
+    EXPECT_EQ(cached, Search(text, label));
+  }
+}
+
+TEST(TargetLabels, EditsAndOtherTextsAreSearchedAgain) {
+  TextBuffer text = kit::Text("[A]\r\n[B]\r\n");
+  TargetLabels cache;
+  EXPECT_EQ(cache.Find(text, "[B]"), 5u);
+  EXPECT_EQ(cache.Find(text, "[C]"), kNotFound);
+
+  text.MoveToStart();
+  text.InsertString("[C]\r\n");
+  EXPECT_EQ(cache.Find(text, "[B]"), 10u);
+  EXPECT_EQ(cache.Find(text, "[C]"), 0u);
+
+  // A write through the text's pointer.
+  text.TextPtr()[1] = 'D';
+  EXPECT_EQ(cache.Find(text, "[C]"), kNotFound);
+  EXPECT_EQ(cache.Find(text, "[D]"), 0u);
+
+  TextBuffer other = kit::Text("[B]");
+  EXPECT_EQ(cache.Find(other, "[B]"), 0u);
+  EXPECT_EQ(cache.Find(text, "[B]"), 10u);
+
+  // Another text moved into the same buffer.
+  text = kit::Text("[B]\r\n[C]\r\n");
+  EXPECT_EQ(cache.Find(text, "[B]"), 0u);
+  EXPECT_EQ(cache.Find(text, "[C]"), 5u);
+
+  cache.Forget();
+  EXPECT_EQ(cache.Find(text, "[C]"), 5u);
+}
+
+}  // namespace
+}  // namespace vexor

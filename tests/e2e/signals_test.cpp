@@ -1,0 +1,314 @@
+// Signals end to end on POSIX, with real sessions and process groups: an interrupted run passes
+// the signal to the command's processes once, deletes its generated files, says so on standard
+// error and dies by the same signal; a command's own broken pipe still ends it by SIGPIPE.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/harness.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// A fresh directory holding `script` as the file "vexor"; removed at the end.
+struct Workspace {
+  explicit Workspace(const std::string& script) {
+    std::string pattern = (fs::temp_directory_path() / "vexor-signals-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
+    std::ofstream(dir / "vexor", std::ios::binary) << script;
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  fs::path dir;
+};
+
+enum class Terminal { kNone, kPty };
+
+struct Launch {
+  Terminal terminal = Terminal::kNone;
+  bool viaShell = false;  ///< vexor started by `sh -c 'vexor; ...'`, so that it leads no group
+  bool ignorePipe = false;
+};
+
+/// vexor started in a session of its own (or of its calling shell), stdout and stderr to files.
+class Started {
+ public:
+  Started(const Workspace& w, const Launch& how) : viaShell_(how.viaShell) {
+    std::string binary = VEXOR_BINARY;
+    std::vector<std::string> args;
+    if (how.viaShell) {
+      args = {"/bin/sh", "-c", "'" + binary + "'; echo $? > caller.txt"};
+    } else {
+      args = {binary};
+    }
+    std::vector<char*> argv;
+    for (auto& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env{"COMSPEC=/bin/sh", "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (auto& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, w.dir.c_str());
+    std::string slave;
+    if (how.terminal == Terminal::kPty) {
+      master_ = posix_openpt(O_RDWR | O_NOCTTY);
+      grantpt(master_);
+      unlockpt(master_);
+      slave = ptsname(master_);
+      // Opened by the new session's leader: it becomes the controlling terminal.
+      posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    if (how.ignorePipe) sigaction(SIGPIPE, &ignore, &saved);
+    int rc = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+    if (how.ignorePipe) sigaction(SIGPIPE, &saved, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (rc != 0) pid_ = -1;
+  }
+  ~Started() {
+    if (pid_ > 0 && !waited_) {
+      kill(-pid_, SIGKILL);
+      Wait();
+    }
+    if (master_ >= 0) close(master_);
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  pid_t pid() const { return pid_; }
+  /// The pid of vexor itself: the session leader, or the calling shell's child.
+  pid_t VexorPid() const {
+    if (!viaShell()) return pid_;
+    for (int i = 0; i < 100; ++i) {
+      std::string children =
+          ReadFile("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+      if (!children.empty()) return std::stoi(children);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  bool viaShell() const { return viaShell_; }
+  void Type(const std::string& keys) const {
+    if (write(master_, keys.data(), keys.size()) < 0) ADD_FAILURE() << "no write to the pty";
+  }
+  /// The raw wait status of the session's first process.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool waited_ = false;
+  bool viaShell_;
+};
+
+std::string SignalName(int signal) {
+  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
+
+/// Waits up to ten seconds for `path` to hold a line.
+bool AwaitLine(const fs::path& path) {
+  for (int i = 0; i < 500; ++i) {
+    std::string text = ReadFile(path);
+    if (!text.empty() && text.back() == '\n') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+/// True while `pid` runs: a zombie waiting for its reaper has ended.
+bool Running(pid_t pid) {
+  if (kill(pid, 0) != 0) return false;
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+}
+
+bool EndsWithin(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 50; ++i) {
+    if (!Running(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The command: a shell whose child (the sleep, its pid in sleep.pid) runs long, with more work
+// after it that must never run; then a line that must not run either.
+const std::string kScript =
+    "[BUILD]\r\n<<createfile: gen.txt>>\r\n<<createfile: kept.txt, keep>>\r\n"
+    "sh -c 'echo $$ > sleep.pid; exec sleep 30'; echo after > after.txt\r\n"
+    "echo next > next.txt\r\n[gen.txt]\r\ngenerated\r\n[kept.txt]\r\nkept\r\n";
+
+/// How the signal reaches the run.
+enum class Sender {
+  kTerminal,    ///< Ctrl-C typed on the controlling terminal: the foreground group gets SIGINT
+  kGroup,       ///< kill(-group): vexor's whole process group
+  kVexorAlone,  ///< kill(pid) of vexor alone (a CI runner's timeout, `kill PID`)
+};
+
+struct InterruptCase {
+  std::string name;
+  Launch launch;
+  Sender sender;
+  int signal;
+  /// False where the terminal gives no way to reach the sleep: vexor shares its caller's group.
+  bool sleepEnds = true;
+};
+
+const std::vector<InterruptCase> kInterruptCases = {
+    {"no terminal, SIGINT to the group", {}, Sender::kGroup, SIGINT},
+    {"no terminal, SIGTERM to vexor alone", {}, Sender::kVexorAlone, SIGTERM},
+    {"no terminal, SIGHUP to vexor alone", {}, Sender::kVexorAlone, SIGHUP},
+    {"no terminal, vexor leads no group, SIGTERM to vexor alone",
+     {.viaShell = true},
+     Sender::kVexorAlone,
+     SIGTERM},
+    {"terminal, Ctrl-C", {.terminal = Terminal::kPty}, Sender::kTerminal, SIGINT},
+    {"terminal, SIGTERM to vexor alone",
+     {.terminal = Terminal::kPty},
+     Sender::kVexorAlone,
+     SIGTERM},
+    {"terminal, SIGHUP to the group", {.terminal = Terminal::kPty}, Sender::kGroup, SIGHUP},
+    {"terminal, vexor leads no group, Ctrl-C",
+     {.terminal = Terminal::kPty, .viaShell = true},
+     Sender::kTerminal,
+     SIGINT},
+    {"terminal, vexor leads no group, SIGTERM to vexor alone",
+     {.terminal = Terminal::kPty, .viaShell = true},
+     Sender::kVexorAlone,
+     SIGTERM,
+     false},
+};
+
+TEST(Signals, InterruptedRunCleansUpAndDiesByTheSignal) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  for (const InterruptCase& c : kInterruptCases) {
+    SCOPED_TRACE(c.name);
+    Workspace w(kScript);
+    Started run(w, c.launch);
+    ASSERT_GT(run.pid(), 0);
+    ASSERT_TRUE(AwaitLine(w.dir / "sleep.pid")) << ReadFile(w.dir / "err.txt");
+    pid_t sleep = std::stoi(ReadFile(w.dir / "sleep.pid"));
+    pid_t vexor = run.VexorPid();
+    ASSERT_GT(vexor, 0);
+    switch (c.sender) {
+      case Sender::kTerminal:
+        run.Type("\x03");
+        break;
+      case Sender::kGroup:
+        kill(-getpgid(vexor), c.signal);
+        break;
+      case Sender::kVexorAlone:
+        kill(vexor, c.signal);
+        break;
+    }
+    int status = run.Wait();
+    std::string err = ReadFile(w.dir / "err.txt");
+    // A calling shell may add its own words after vexor's line.
+    std::string line = "vexor: interrupted by " + SignalName(c.signal) + "\n";
+    EXPECT_EQ(err.substr(0, line.size()), line);
+    if (c.launch.viaShell && c.sender == Sender::kVexorAlone) {
+      // The caller was not hit: it ran on and saw vexor die by the signal.
+      ASSERT_TRUE(WIFEXITED(status)) << "caller ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(ReadFile(w.dir / "caller.txt"), std::to_string(128 + c.signal) + "\n");
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    }
+    EXPECT_FALSE(fs::exists(w.dir / "gen.txt"));
+    EXPECT_EQ(ReadFile(w.dir / "kept.txt"), "kept\r\n");
+    EXPECT_FALSE(fs::exists(w.dir / "next.txt"));
+    if (c.sleepEnds) {
+      EXPECT_TRUE(EndsWithin(sleep, 5)) << "the command's sleep runs on";
+    }
+    EXPECT_FALSE(fs::exists(w.dir / "after.txt"));
+    EXPECT_EQ(ReadFile(w.dir / "out.txt"), "") << "no summary after an interruption";
+    if (Running(sleep)) kill(sleep, SIGKILL);
+  }
+}
+
+// A command that outlives the signal is waited for; a second signal during the wait changes
+// nothing: the run still ends by the first one, after the command.
+TEST(Signals, CommandThatOutlivesTheSignalIsWaitedFor) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  Workspace w(
+      "[BUILD]\r\n<<createfile: gen.txt>>\r\n"
+      "trap '' INT TERM; echo $$ > sleep.pid; sleep 1; echo late > late.txt\r\n"
+      "echo next > next.txt\r\n[gen.txt]\r\ngenerated\r\n");
+  Started run(w, {});
+  ASSERT_GT(run.pid(), 0);
+  ASSERT_TRUE(AwaitLine(w.dir / "sleep.pid"));
+  kill(run.pid(), SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(run.pid(), SIGINT);
+  kill(run.pid(), SIGTERM);
+  int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(ReadFile(w.dir / "late.txt"), "late\n");
+  EXPECT_FALSE(fs::exists(w.dir / "next.txt"));
+  EXPECT_FALSE(fs::exists(w.dir / "gen.txt"));
+  EXPECT_EQ(ReadFile(w.dir / "err.txt"), "vexor: interrupted by SIGINT\n");
+}
+
+// vexor's own writes fail instead of ending it by SIGPIPE; its commands must not inherit that:
+// one writing into a closed pipe dies of SIGPIPE, also when vexor was started with it ignored.
+TEST(Signals, CommandWritingIntoAClosedPipeDiesOfSigpipe) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  for (bool ignorePipe : {false, true}) {
+    SCOPED_TRACE(ignorePipe ? "vexor started with SIGPIPE ignored" : "default SIGPIPE");
+    Workspace w(
+        "[BUILD]\r\n(yes; echo \"yes ended by $?\" > status.txt) | head -c 1 > /dev/null\r\n");
+    Started run(w, {.ignorePipe = ignorePipe});
+    ASSERT_GT(run.pid(), 0);
+    int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(w.dir / "out.txt");
+    EXPECT_EQ(ReadFile(w.dir / "status.txt"), "yes ended by 141\n");
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the scope assertions in grammar/*.vxr against the TextMate grammar, through the VS Code
+# language contribution in editors/textmate/package.json.
+# Usage: grammar_test.sh WORK_DIR   (the node project is installed there with npm ci)
+# Exits 77 (skipped) when node or npm is missing, unless CI=true.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+work=${1:?usage: grammar_test.sh WORK_DIR}
+for tool in node npm; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    if [ "${CI:-}" = "true" ]; then
+      echo "TextMate grammar test FAILED: $tool not found (CI=true)"
+      exit 1
+    fi
+    echo "TextMate grammar test SKIPPED: $tool not found"
+    exit 77
+  fi
+done
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+# Install again only when the lock file changed since the last install in WORK_DIR.
+if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" ||
+  [ ! -x "$work/node_modules/.bin/vscode-tmgrammar-test" ]; then
+  cp "$here/package.json" "$here/package-lock.json" "$work/"
+  (cd "$work" && npm ci --no-audit --no-fund)
+fi
+cd "$here"
+"$work/node_modules/.bin/vscode-tmgrammar-test" --config "$top/editors/textmate/package.json" 'grammar/*.vxr'
