@@ -122,9 +122,12 @@ TEST(RunScript, FatalErrorsNameTheScriptLine) {
        "script line 4"},
       {"before the first LF the line is 0, as in script errors",
        "[BUILD]\r<< macro: " + longName + " = 1 >>\r\n", "String Overflow", "script line 0"},
+      {"a command line over the process line's capacity: the command's own line",
+       "[BUILD]\r\necho a\r\necho " + std::string(5000, 'x') + "\r\necho b\r\n", "String Overflow",
+       "script line 3"},
       {"a generated file that cannot be written keeps its own detail",
        "[BUILD]\r\necho a\r\n<<createfile: out.txt>>\r\n[out.txt]\r\nx\r\n[end]\r\n",
-       "Disk full error", "/work/out.txt; script line 6"},
+       "Disk full error", "/work/out.txt; script line 5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -156,9 +156,8 @@ TEST(Fatal, ReportsOneLineOnStandardError) {
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 255);
   // wine may add lines of its own; ours is whole, with the platform's line end.
-  // The report names the script line as a script error there would: the dependency line has
-  // been read whole by then, so that is the line after it.
-  std::string line = std::string("vexor: fatal error: String Overflow (script line 4)") +
+  // The report names the script line, the dependency line's.
+  std::string line = std::string("vexor: fatal error: String Overflow (script line 3)") +
                      (WindowsMode() ? "\r\n" : "\n");
   EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(o.dir) / "out.txt"));
@@ -167,8 +166,8 @@ TEST(Fatal, ReportsOneLineOnStandardError) {
 }
 
 // A fatal error that has a detail of its own keeps it and adds the script line after it, on the
-// same one line. The line is where the directive's section read left the script (the next
-// header's), as for the directive's other errors.
+// same one line. The line is where the directive's section read left the script (the end of
+// the section it wrote), as for the directive's other errors.
 TEST(Fatal, DetailAndScriptLineShareTheReport) {
   Case c = {.name = "fatal with detail",
             .script =
@@ -186,7 +185,7 @@ TEST(Fatal, DetailAndScriptLineShareTheReport) {
   ASSERT_NE(end, std::string::npos) << o.err;
   const std::string report = o.err.substr(start, end - start);
   EXPECT_NE(report.find("out.txt"), std::string::npos) << report;
-  const std::string tail = "; script line 7)";
+  const std::string tail = "; script line 6)";
   ASSERT_GT(report.size(), head.size() + tail.size()) << report;
   EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << report;
   std::error_code ignored;
