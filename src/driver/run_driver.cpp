@@ -1,6 +1,8 @@
 #include "driver/run_driver.h"
 
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "interpreter/generated_files.h"
 #include "interpreter/target_interpreter.h"
@@ -17,6 +19,24 @@ namespace {
 constexpr std::size_t kMaxArguments = 254;
 
 constexpr const char* kDefaultScripts[] = {"vexor", ".vexor", ".vexors"};
+
+/// `error` with the script line it arose on added to its detail: "script line N" alone, or
+/// after the detail it had and "; ", so that the report stays one line.
+FatalError AtScriptLine(const FatalError& error, std::uint32_t line) {
+  std::string where = "script line " + std::to_string(line);
+  return FatalError(error.what(), error.detail().empty() ? where : error.detail() + "; " + where);
+}
+
+/// The script line of the cursor as the script error reports number it. A cursor that has just
+/// passed a LF stands for the line it left, as the reports of a command's errors take it: the
+/// interpreter moves on to the next line before it runs the command it gathered.
+std::uint32_t LineBeingRun(TextBuffer& script) {
+  const std::uint32_t position = script.Position();
+  if (position > 0 && script.View()[position - 1] == '\n') script.MoveTo(position - 1);
+  const std::uint32_t line = script.LineNumber();
+  script.MoveTo(position);
+  return line;
+}
 
 }  // namespace
 
@@ -130,15 +150,23 @@ void RunScript(Run& run, TextBuffer& ScriptText) {
   std::uint32_t target = ScriptText.Position();
   ScriptText.SetDelimiters(kScriptDelimiters);
   run.MessageText.Create();
-  ScriptText.MoveToStart();
-  if (ScriptText.Find("[MACROS]") != kNotFound) {
-    ScriptText.NextLine();
-    ApplyMacroSection(run, ScriptText);
+  // A fatal error met while the script's lines are read tells on which line, as script errors
+  // do: the line of the cursor at that moment.
+  try {
+    ScriptText.MoveToStart();
+    if (ScriptText.Find("[MACROS]") != kNotFound) {
+      ScriptText.NextLine();
+      ApplyMacroSection(run, ScriptText);
+    }
+    ScriptText.MoveTo(target);
+    run.CommandText.Create();
+    run.CommandText.SetDelimiters(kScriptDelimiters);
+    RunLines(run, ScriptText);
+  } catch (const FatalError& error) {
+    throw AtScriptLine(error, LineBeingRun(ScriptText));
+  } catch (const std::bad_alloc&) {
+    throw AtScriptLine(FatalError("Memory allocation failure", ""), LineBeingRun(ScriptText));
   }
-  ScriptText.MoveTo(target);
-  run.CommandText.Create();
-  run.CommandText.SetDelimiters(kScriptDelimiters);
-  RunLines(run, ScriptText);
 }
 
 void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/fake_host.h"
 #include "kit/run_fixture.h"
 #include "support/fatal.h"
 
@@ -97,6 +102,54 @@ TEST(ParseArguments, StopsAtHelpAndUnknownOptions) {
 TEST(ParseArguments, LongArgumentIsFatal) {
   kit::RunFixture f;
   EXPECT_THROW(ParseArguments(f.run, {std::string(504, 'a')}), FatalError);
+}
+
+// A fatal error met while the target runs or [MACROS] is read names the script line, in the
+// detail, as a script error there would; a detail the error had stays in front.
+TEST(RunScript, FatalErrorsNameTheScriptLine) {
+  const std::string longName(300, 'Y');
+  struct {
+    const char* name;
+    std::string script;
+    const char* error;
+    std::string detail;
+  } cases[] = {
+      {"a directive's macro name over its capacity",
+       "[BUILD]\r\necho a\r\n<< macro: " + longName + " = 1 >>\r\necho b\r\n", "String Overflow",
+       "script line 3"},
+      {"a [MACROS] name over its capacity",
+       "[MACROS]\r\nA = 1\r\n\r\n" + longName + " = 2\r\n[BUILD]\r\necho b\r\n", "String Overflow",
+       "script line 4"},
+      {"before the first LF the line is 0, as in script errors",
+       "[BUILD]\r<< macro: " + longName + " = 1 >>\r\n", "String Overflow", "script line 0"},
+      {"a command line over the process line's capacity: the command's own line",
+       "[BUILD]\r\necho a\r\necho " + std::string(5000, 'x') + "\r\necho b\r\n", "String Overflow",
+       "script line 3"},
+      {"a generated file that cannot be written keeps its own detail",
+       "[BUILD]\r\necho a\r\n<<createfile: out.txt>>\r\n[out.txt]\r\nx\r\n[end]\r\n",
+       "Disk full error", "/work/out.txt; script line 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureSink out;
+    kit::FakeHost host;
+    host.failWrites = true;
+    vexor::Run run(out, host);
+    host.Put("script.vxr", c.script);
+    run.ScriptName.assign("script.vxr");
+    run.TargetName.assign("BUILD");
+    LoadScript(run);
+    FindTarget(run);
+    try {
+      RunScript(run, run.ScriptText());
+      ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(std::string(error.what()), c.error);
+      EXPECT_EQ(error.detail(), c.detail);
+      EXPECT_EQ(FatalReportText(error),
+                "vexor: fatal error: " + std::string(c.error) + " (" + c.detail + ")");
+    }
+  }
 }
 
 TEST(PrintSummary, TimeFieldFromTenths) {

@@ -74,20 +74,27 @@ std::uint32_t SectionFile::LocateSection(std::string_view section) {
     from = p + 1;
   }
 
-  // The next header is the first "[" that directly follows a LF; like Find, the scan ends at
-  // the first zero byte. The cursor is left on that "[" or at the end, as Find leaves it.
-  nextHeaderPos = kNotFound;
-  for (std::uint32_t at = from; at < text.Length() && base[at] != 0; ++at) {
-    if (base[at] == '[' && base[at - 1] == '\n') {
-      nextHeaderPos = at;
-      break;
-    }
-  }
-  text.MoveTo(nextHeaderPos);
+  nextHeaderPos = NextHeader(from);
   if ((flags & (kTextBlock | kBinBlock)) == 0) {
     bodyEnd = nextHeaderPos == kNotFound ? text.Length() : nextHeaderPos;
   }
   return bodyStart;
+}
+
+std::uint32_t SectionFile::NextHeader(std::uint32_t from) {
+  // The first "[" that begins a line: it directly follows a LF, or a lone CR (a CR directly
+  // before "[" is never half of a CR LF pair). Like Find, the scan ends at the first zero byte.
+  // The cursor is left on that "[" or at the end, as Find leaves it.
+  const char* base = text.TextPtr();
+  std::uint32_t found = kNotFound;
+  for (std::uint32_t at = from; at < text.Length() && base[at] != 0; ++at) {
+    if (base[at] == '[' && (base[at - 1] == '\n' || base[at - 1] == '\r')) {
+      found = at;
+      break;
+    }
+  }
+  text.MoveTo(found);
+  return found;
 }
 
 bool SectionFile::ReadSectionText(std::string_view section, CountedString* dest) {

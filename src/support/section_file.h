@@ -58,8 +58,8 @@ class SectionFile final {
   std::uint32_t ReadUnsigned(std::string_view section, std::string_view key);
   /// Deletes the entry's whole line; false when the section or key is missing.
   bool DeleteKey(std::string_view section, std::string_view key);
-  /// Deletes the section from its header to the next one, trims the whole text and ends it
-  /// with one CR LF; nothing when the section cannot be located.
+  /// Deletes the section from its header to the next one, leaving every other byte; a text
+  /// left ending inside a line gets a CR LF. Nothing when the section cannot be located.
   void DeleteSection(std::string_view section);
   /// Deletes line `index` (0-based; empty lines count) of the section; false when absent.
   bool DeleteSectionLine(std::string_view section, std::uint32_t index);
@@ -70,7 +70,8 @@ class SectionFile final {
   /// The section's content as a new string; nullopt when missing, unreadable or a bin block.
   std::optional<std::string> ReadSectionTextCopy(std::string_view section);
   /// Replaces the section's whole body (a block's tags included) by `body`, or appends a new
-  /// section when it cannot be located.
+  /// section when the header is missing. A block without its closing tag is replaced as a
+  /// plain body, up to the next line that begins with "[".
   void WriteSectionText(std::string_view section, std::string_view body);
   /// Decodes the section's bin block into `dest` (cleared first); false when it is not a
   /// readable bin block, with the bytes decoded so far left in `dest`.
@@ -81,14 +82,16 @@ class SectionFile final {
   /// Inserts `line` + CR LF before line `index`, after the section's last line when it has
   /// fewer lines, or in a new section when it is missing.
   void InsertSectionLine(std::string_view section, std::uint32_t index, std::string_view line);
-  /// Copies line `index` (an empty line ends the lines) into `dest`; false when absent.
+  /// Copies line `index` (an empty line or one of blanks ends the lines) into `dest`; false
+  /// when absent.
   bool ReadSectionLine(std::string_view section, std::uint32_t index, CountedString& dest);
   /// Index of the first line equal to `line`, letters without case; -1 when none.
   std::int32_t FindSectionLine(std::string_view section, std::string_view line);
   /// Whether the header occurs anywhere in the text.
   bool SectionExists(std::string_view section);
   bool KeyExists(std::string_view section, std::string_view key);
-  /// Number of lines before the first empty line, header line or the end; 0 when missing.
+  /// Number of lines before the first empty (or blanks-only) line, header line or the end; 0
+  /// when missing.
   std::uint32_t CountSectionLines(std::string_view section);
   /// Switches comment stripping of values read as text on (non-zero) or off.
   void SetStripComments(std::uint8_t flag);
@@ -122,6 +125,9 @@ class SectionFile final {
  private:
   /// Searches "[" + section + "]" from the start; the cursor ends on its "[" or at the end.
   bool FindHeader(std::string_view section);
+  /// The first "[" at or after `from` (which is past the text's first character) that begins
+  /// a line, or kNotFound; the cursor goes there, or to the end.
+  std::uint32_t NextHeader(std::uint32_t from);
   /// FindSection, then FindKey: the shared first step of the entry operations.
   bool FindEntry(std::string_view section, std::string_view key);
   /// Writes one entry by the three cases of the writers; `finalBreak` ends a new section's
@@ -133,10 +139,12 @@ class SectionFile final {
   void EndLastLine();
   /// Appends "\r\n[" + section + "]\r\n" + body + "\r\n" at the end of the text.
   void AppendSection(std::string_view section, std::string_view body);
-  /// Whether the cursor stands on a line of the section: not "[" and not the end, and with
-  /// `emptyEnds` not an empty line either.
+  /// Whether the cursor (at a line's start) stands on a line of the section: not "[" and not
+  /// the end, and with `emptyEnds` not an empty line or one of blanks only either.
   bool LineExists(bool emptyEnds) const;
-  /// FindSection, then `index` steps down, the line existing before each step and after the
+  /// FindSection, then the cursor to the start of the line it found (the section's first line).
+  bool FindFirstLine(std::string_view section);
+  /// FindFirstLine, then `index` lines down, the line existing before each step and after the
   /// last.
   bool WalkToLine(std::string_view section, std::uint32_t index, bool emptyEnds);
 };

@@ -152,7 +152,8 @@ void SectionFile::WriteEntry(std::string_view section, std::string_view key, std
                              bool finalBreak) {
   if (!FindSection(section)) {
     text.MoveToEnd();
-    text.InsertString("\r\n[");
+    EndLastLine();
+    text.InsertString("[");
     text.InsertString(section);
     text.InsertString("]\r\n");
     text.InsertString(key);
@@ -167,15 +168,27 @@ void SectionFile::WriteEntry(std::string_view section, std::string_view key, std
     text.ReplaceSelection(value);
     return;
   }
-  // The cursor is on the line that ends the section, or at the end: the new entry goes right
-  // after the section's last non-blank character, before any blank lines.
-  text.MoveBack(1);
-  text.SkipCharsBack(kBlanks);
-  text.Advance(1);
-  text.InsertString("\r\n");
+  // The cursor is on the line that ends the section, or at the end: the new entry gets a line
+  // of its own after the section's last line that holds anything (the header's at the least),
+  // before any blank lines, and no byte of an existing line changes.
+  std::uint32_t at = text.AtEnd() ? text.Length() : text.LineStart();
+  while (at > 0) {
+    text.MoveTo(at - 1);
+    const std::uint32_t start = text.LineStart();
+    if (!TrimChars(std::string_view(text.TextPtr() + start, at - start), kWhitespace).empty()) {
+      break;
+    }
+    at = start;
+  }
+  text.MoveTo(at);
+  // After a last line without a line end the entry becomes the new last line, without one.
+  const char before = at > 0 ? text.TextPtr()[at - 1] : '\n';
+  const bool openLine = before != '\n' && before != '\r';
+  if (openLine) text.InsertString("\r\n");
   text.InsertString(key);
   text.InsertString("=");
   text.InsertString(value);
+  if (!openLine) text.InsertString("\r\n");
 }
 
 void SectionFile::WriteString(std::string_view section, std::string_view key,
@@ -220,10 +233,14 @@ bool SectionFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void SectionFile::DeleteSection(std::string_view section) {
   if (LocateSection(section) == kNotFound) return;
+  // Only the section's own bytes go: the other sections keep theirs, blanks included.
+  const bool last = nextHeaderPos == kNotFound;
   text.DeleteRange(headerPos, nextHeaderPos);
-  text.Trim();
-  text.MoveToEnd();
-  text.InsertString("\r\n");
+  // A header quoted inside a line of the last section leaves that line without its line end.
+  if (last) {
+    text.MoveToEnd();
+    EndLastLine();
+  }
 }
 
 void SectionFile::EndLastLine() {
@@ -235,7 +252,8 @@ void SectionFile::EndLastLine() {
 
 void SectionFile::AppendSection(std::string_view section, std::string_view body) {
   text.MoveToEnd();
-  text.InsertString("\r\n[");
+  EndLastLine();
+  text.InsertString("[");
   text.InsertString(section);
   text.InsertString("]\r\n");
   text.InsertString(body);
@@ -244,14 +262,28 @@ void SectionFile::AppendSection(std::string_view section, std::string_view body)
 
 void SectionFile::WriteSectionText(std::string_view section, std::string_view body) {
   if (LocateSection(section) == kNotFound) {
-    AppendSection(section, body);
-    return;
+    if (!FindHeader(section)) {
+      AppendSection(section, body);
+      return;
+    }
+    // A block without its closing tag cannot be located, and a section appended after it would
+    // never be found (the first header wins): its body is replaced as a plain one instead.
+    headerPos = text.Position();
+    const std::uint32_t bodyLine = text.NextLine();
+    nextHeaderPos = text.PeekChar() == '[' ? bodyLine : NextHeader(bodyLine + 1);
   }
   // A block is replaced with its tags: the new body starts on the line after the header.
   text.MoveTo(headerPos);
   text.NextLine();
   // A header that ends the text without a line end would otherwise get the body on its line.
   EndLastLine();
+  const std::uint32_t start = text.Position();
+  if (start > 0 && text.TextPtr()[start - 1] == '\r' && !body.empty() && body.front() == '\n') {
+    // A header line ended by a lone CR would join a body's first LF into one CR LF line end,
+    // and the body would read back without it: the header's CR gets a LF of its own.
+    text.InsertString("\n");
+    if (nextHeaderPos != kNotFound) ++nextHeaderPos;
+  }
   text.Select(text.Position(), nextHeaderPos);
   text.ReplaceSelection(body);
   if (text.AtEnd()) {
@@ -265,23 +297,34 @@ bool SectionFile::LineExists(bool emptyEnds) const {
   if (text.AtEnd()) return false;
   const std::uint32_t c = text.PeekChar();
   if (c == '[') return false;
-  return !(emptyEnds && (c == '\r' || c == '\n'));
+  if (!emptyEnds) return true;
+  // A line of blanks ends the lines as an empty one does: the section's first line is found
+  // past blanks, so such a line could never stand first.
+  return !TrimChars(text.NewLineRest(), kSpaceTab).empty();
+}
+
+bool SectionFile::FindFirstLine(std::string_view section) {
+  if (!FindSection(section)) return false;
+  // Whole lines, indentation included: the walk goes from line start to line start, so an
+  // edit never splits a line and a line is judged by its own first character.
+  if (!text.AtEnd()) text.LineStart();
+  return true;
 }
 
 bool SectionFile::WalkToLine(std::string_view section, std::uint32_t index, bool emptyEnds) {
-  if (!FindSection(section)) return false;
+  if (!FindFirstLine(section)) return false;
   for (std::uint32_t step = 0; step < index; ++step) {
     if (!LineExists(emptyEnds)) return false;
-    text.LinesDown(1);
+    text.NextLine();
   }
   return LineExists(emptyEnds);
 }
 
 std::uint32_t SectionFile::CountSectionLines(std::string_view section) {
-  if (!FindSection(section)) return 0;
+  if (!FindFirstLine(section)) return 0;
   std::uint32_t count = 0;
   while (LineExists(true)) {
-    text.LinesDown(1);
+    text.NextLine();
     ++count;
   }
   return count;
@@ -295,10 +338,10 @@ bool SectionFile::ReadSectionLine(std::string_view section, std::uint32_t index,
 }
 
 std::int32_t SectionFile::FindSectionLine(std::string_view section, std::string_view line) {
-  if (!FindSection(section)) return -1;
+  if (!FindFirstLine(section)) return -1;
   for (std::int32_t steps = 0; LineExists(true); ++steps) {
     if (EqualsNoCase(text.NewLineRest(), line)) return steps;
-    text.LinesDown(1);
+    text.NextLine();
   }
   return -1;
 }
@@ -311,7 +354,7 @@ bool SectionFile::DeleteSectionLine(std::string_view section, std::uint32_t inde
 
 void SectionFile::InsertSectionLine(std::string_view section, std::uint32_t index,
                                     std::string_view line) {
-  if (!FindSection(section)) {
+  if (!FindFirstLine(section)) {
     AppendSection(section, line);
     return;
   }
@@ -321,10 +364,10 @@ void SectionFile::InsertSectionLine(std::string_view section, std::uint32_t inde
       text.MoveBack(1);
       text.SkipCharsBack(kBlanks);
       text.LineStart();
-      text.LinesDown(1);
+      text.NextLine();
       break;
     }
-    text.LinesDown(1);
+    text.NextLine();
   }
   // After a last line without a line end, the new line would be glued onto it.
   EndLastLine();

@@ -228,15 +228,35 @@ TEST(SectionFileEntriesTest, Writers) {
        [](SectionFile& f) { f.WriteString("a", "k", "v"); }, "[a]\r\nk=v\r\n[b]\r\n"},
       {"new key at the end of the text", "[a]\r\nx=1\r\n",
        [](SectionFile& f) { f.WriteString("a", "k", "v"); }, "[a]\r\nx=1\r\nk=v\r\n"},
+      // A new entry takes a line of its own; the lines before it keep every byte.
+      {"the previous value keeps its trailing blanks", "[k]\r\nx=1  \r\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "2"); }, "[k]\r\nx=1  \r\ny=2\r\n"},
+      {"trailing blanks before blank lines and the next header", "[k]\r\nx=1 \t\r\n \r\n\r\n[b]",
+       [](SectionFile& f) { f.WriteInt("k", "y", -2); }, "[k]\r\nx=1 \t\r\ny=-2\r\n \r\n\r\n[b]"},
+      {"a blank-only last line is stepped over", "[k]\r\nx=1 \r\n  ",
+       [](SectionFile& f) { f.WriteHex("k", "y", 0xAB); }, "[k]\r\nx=1 \r\ny=AB\r\n  "},
+      {"a last line without a line end keeps its blanks", "[k]\r\nx=1  ",
+       [](SectionFile& f) { f.WriteUnsigned("k", "y", 7); }, "[k]\r\nx=1  \r\ny=7"},
+      {"the header line's own text stays", "[k] note \r\n\r\n[b]\r\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "v"); }, "[k] note \r\ny=v\r\n\r\n[b]\r\n"},
+      {"an LF line keeps its line end", "[k]\nx=1 \n[b]\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "v"); }, "[k]\nx=1 \ny=v\r\n[b]\n"},
+      {"before an indented header line, where the entries end", "[k]\r\nx=1 \r\n  [z]\r\n",
+       [](SectionFile& f) { f.WriteString("k", "y", "v"); }, "[k]\r\nx=1 \r\ny=v\r\n  [z]\r\n"},
       {"hex of 1F", "[a]\r\n", [](SectionFile& f) { f.WriteHex("a", "k", 0x1F); },
        "[a]\r\nk=1F\r\n"},
       {"hex of five digits", "", [](SectionFile& f) { f.WriteHex("s", "k", 0x12345); },
-       "\r\n[s]\r\nk=1_2345\r\n"},
-      {"hex of 0", "", [](SectionFile& f) { f.WriteHex("s", "k", 0); }, "\r\n[s]\r\nk=0\r\n"},
+       "[s]\r\nk=1_2345\r\n"},
+      {"hex of 0", "", [](SectionFile& f) { f.WriteHex("s", "k", 0); }, "[s]\r\nk=0\r\n"},
+      // A new section starts on a line of its own and adds no blank line to the one before.
+      {"a new section after a final line break", "[a]\r\nx=1\r\n",
+       [](SectionFile& f) { f.WriteString("s", "k", "v"); }, "[a]\r\nx=1\r\n[s]\r\nk=v\r\n"},
+      {"a new section after a lone CR", "[a]\rx=1\r",
+       [](SectionFile& f) { f.WriteString("s", "k", "v"); }, "[a]\rx=1\r[s]\r\nk=v\r\n"},
       {"bytes, two digits each", "[a]\r\nk=x\r\n",
        [&](SectionFile& f) { f.WriteBytes("a", "k", bytes, 3); }, "[a]\r\nk=00AB0C\r\n"},
       {"bytes to a new section end without a line break", "",
-       [&](SectionFile& f) { f.WriteBytes("s", "k", bytes, 3); }, "\r\n[s]\r\nk=00AB0C"},
+       [&](SectionFile& f) { f.WriteBytes("s", "k", bytes, 3); }, "[s]\r\nk=00AB0C"},
       {"no bytes", "[a]\r\nk=x\r\n", [&](SectionFile& f) { f.WriteBytes("a", "k", bytes, 0); },
        "[a]\r\nk=\r\n"},
       {"signed", "[a]\r\nk=1\r\n", [](SectionFile& f) { f.WriteInt("a", "k", -5); },
@@ -259,6 +279,21 @@ TEST(SectionFileEntriesTest, WrittenNumbersReadBack) {
   }
 }
 
+TEST(SectionFileEntriesTest, NewEntriesReadBackAndLeaveTheOthersAlone) {
+  auto doc = Doc("[k]\r\nx=1  \r\n\r\n[m]\r\nz= 3 \r\n");
+  doc->WriteString("k", "s", "two  ");
+  doc->WriteHex("k", "h", 0x12345);
+  doc->WriteInt("k", "i", -7);
+  doc->WriteUnsigned("k", "u", 8);
+  EXPECT_EQ(doc->ReadStringCopy("k", "x"), "1  ");
+  EXPECT_EQ(doc->ReadStringCopy("k", "s"), "two  ");
+  EXPECT_EQ(doc->ReadHex("k", "h"), 0x12345u);
+  EXPECT_EQ(doc->ReadInt("k", "i"), -7);
+  EXPECT_EQ(doc->ReadUnsigned("k", "u"), 8u);
+  EXPECT_EQ(doc->ReadStringCopy("m", "z"), " 3 ");
+  EXPECT_EQ(doc->ReadSectionTextCopy("m"), "z= 3 \r\n");
+}
+
 TEST(SectionFileEntriesTest, SectionEdits) {
   CheckEdits({
       {"delete key", "[a]\r\nx=1\r\nk=2\r\ny=3\r\n",
@@ -267,8 +302,14 @@ TEST(SectionFileEntriesTest, SectionEdits) {
        [](SectionFile& f) { EXPECT_FALSE(f.DeleteKey("a", "k")); }, "[a]\r\nx=1\r\n"},
       {"delete first section", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n",
        [](SectionFile& f) { f.DeleteSection("a"); }, "[b]\r\ny=2\r\n"},
+      // Only the section's own bytes go: the blank line is the end of a's body and stays, and
+      // the other sections keep their blanks.
       {"delete last section", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2",
-       [](SectionFile& f) { f.DeleteSection("b"); }, "[a]\r\nx=1\r\n"},
+       [](SectionFile& f) { f.DeleteSection("b"); }, "[a]\r\nx=1\r\n\r\n"},
+      {"the other sections keep their blanks", "\r\n[a]\r\nx=1\r\n[b]\r\ny=2  ",
+       [](SectionFile& f) { f.DeleteSection("a"); }, "\r\n[b]\r\ny=2  "},
+      {"a header quoted in a line: the line before it ends", "[a]\r\n; see [b]\r\nx=1",
+       [](SectionFile& f) { f.DeleteSection("b"); }, "[a]\r\n; see \r\n"},
       {"delete missing section", "[a]\r\n", [](SectionFile& f) { f.DeleteSection("b"); },
        "[a]\r\n"},
       {"replace a body", "[a]\r\nold\r\n[b]\r\n",
@@ -283,6 +324,22 @@ TEST(SectionFileEntriesTest, SectionEdits) {
        [](SectionFile& f) { f.WriteSectionText("a", "new"); }, "[a]\r\nnew\r\n"},
       {"replace the body of a header that ends the text", "[x]\r\n[a]",
        [](SectionFile& f) { f.WriteSectionText("a", "new"); }, "[x]\r\n[a]\r\nnew\r\n"},
+      // An appended [a] would never be found behind the first one.
+      {"a text block without its end tag is replaced as a plain body",
+       "[a]\r\n<text>\r\nx\r\n[b]\r\ny\r\n",
+       [](SectionFile& f) {
+         f.WriteSectionText("a", "new");
+         EXPECT_EQ(f.ReadSectionTextCopy("a"), "new\r\n\r\n");
+       },
+       "[a]\r\nnew\r\n\r\n[b]\r\ny\r\n"},
+      {"a bin block without its end tag, last in the text", "[a]\r\n<bin>41",
+       [](SectionFile& f) { f.WriteSectionText("a", "new"); }, "[a]\r\nnew\r\n"},
+      {"a body beginning with LF after a header line ended by a lone CR", "[a]\rold\r[b]\r",
+       [](SectionFile& f) {
+         f.WriteSectionText("a", "\nx");
+         EXPECT_EQ(f.ReadSectionTextCopy("a"), "\nx\r\n\r\n");
+       },
+       "[a]\r\n\nx\r\n\r\n[b]\r"},
       {"append a new section", "[a]\r\nx", [](SectionFile& f) { f.WriteSectionText("s", "new"); },
        "[a]\r\nx\r\n[s]\r\nnew\r\n"},
   });
@@ -321,6 +378,48 @@ TEST(SectionFileEntriesTest, ReadingLines) {
   EXPECT_EQ(empty->CountSectionLines("a"), 0u);
   auto last = Doc("[a]\r\nx\r\ny");
   EXPECT_EQ(last->CountSectionLines("a"), 2u);
+
+  // A line of blanks ends the lines as an empty one does, so the count does not depend on
+  // whether such a line stands first (where the search for the first line passes over it).
+  auto blanks = Doc("[a]\r\none\r\n \t\r\ntwo\r\n");
+  EXPECT_EQ(blanks->CountSectionLines("a"), 1u);
+  EXPECT_EQ(blanks->FindSectionLine("a", "two"), -1);
+  EXPECT_TRUE(blanks->DeleteSectionLine("a", 0));
+  EXPECT_EQ(blanks->text.View(), "[a]\r\n \t\r\ntwo\r\n");
+  EXPECT_EQ(blanks->CountSectionLines("a"), 1u);
+  EXPECT_EQ(blanks->FindSectionLine("a", "two"), 0);
+}
+
+// Lines are whole lines, whatever the first one's indentation: the walk neither keeps that
+// column (which split lines and took shorter ones for empty ones) nor judges a line by the
+// character there (which took a header for a line of the section before it).
+TEST(SectionFileEntriesTest, LinesAfterAnIndentedFirstLine) {
+  const char kIndented[] = "[a]\r\n   one\r\ntw\r\nthree\r\n[b]\r\nz\r\n";
+  auto doc = Doc(kIndented);
+  EXPECT_EQ(doc->CountSectionLines("a"), 3u);
+  CountedString line(20);
+  EXPECT_TRUE(doc->ReadSectionLine("a", 0, line));
+  EXPECT_EQ(line.str(), "   one");
+  EXPECT_TRUE(doc->ReadSectionLine("a", 2, line));
+  EXPECT_EQ(line.str(), "three");
+  EXPECT_EQ(doc->FindSectionLine("a", "   ONE"), 0);
+  EXPECT_EQ(doc->FindSectionLine("a", "Three"), 2);
+  CheckEdits({
+      {"insert before a longer line", kIndented,
+       [](SectionFile& f) { f.InsertSectionLine("a", 2, "new"); },
+       "[a]\r\n   one\r\ntw\r\nnew\r\nthree\r\n[b]\r\nz\r\n"},
+      {"insert first, before the indentation", kIndented,
+       [](SectionFile& f) { f.InsertSectionLine("a", 0, "new"); },
+       "[a]\r\nnew\r\n   one\r\ntw\r\nthree\r\n[b]\r\nz\r\n"},
+      {"replace a whole line", kIndented, [](SectionFile& f) { f.ReplaceSectionLine("a", 2, "3"); },
+       "[a]\r\n   one\r\ntw\r\n3\r\n[b]\r\nz\r\n"},
+      {"replace the indented line", kIndented,
+       [](SectionFile& f) { f.ReplaceSectionLine("a", 0, "1"); },
+       "[a]\r\n1\r\ntw\r\nthree\r\n[b]\r\nz\r\n"},
+      {"the next header is no line to delete", "[a]\r\n  x\r\n[b]\r\ny\r\n",
+       [](SectionFile& f) { EXPECT_FALSE(f.DeleteSectionLine("a", 1)); },
+       "[a]\r\n  x\r\n[b]\r\ny\r\n"},
+  });
 }
 
 TEST(SectionFileEntriesTest, EditingLines) {
@@ -346,8 +445,7 @@ TEST(SectionFileEntriesTest, EditingLines) {
       {"insert into an empty section", "[a]\r\n[b]\r\n",
        [](SectionFile& f) { f.InsertSectionLine("a", 5, "new"); }, "[a]\r\nnew\r\n[b]\r\n"},
       {"insert into a missing section", "[a]\r\nx\r\n",
-       [](SectionFile& f) { f.InsertSectionLine("s", 0, "new"); },
-       "[a]\r\nx\r\n\r\n[s]\r\nnew\r\n"},
+       [](SectionFile& f) { f.InsertSectionLine("s", 0, "new"); }, "[a]\r\nx\r\n[s]\r\nnew\r\n"},
       {"replace a line", kLines, [](SectionFile& f) { f.ReplaceSectionLine("a", 1, "TWO"); },
        "[a]\r\none\r\nTWO\r\n\r\n[b]\r\nz\r\n"},
       {"replace the last line of the text", "[a]\r\nx",

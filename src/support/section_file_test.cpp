@@ -36,6 +36,8 @@ TEST(SectionFileTest, ReadSectionTextCopy) {
       {"header at the very end", "[a]\r\nx\r\n[b]", "b", ""},
       {"empty section", "[a]\r\n[b]\r\nx\r\n", "a", ""},
       {"lone LF line ends", "[a]\nx\n[b]\ny\n", "a", "x\n"},
+      {"lone CR line ends: a header after a lone CR ends the body", "[a]\rx\r[b]\ry\r", "a", "x\r"},
+      {"lone CR line ends: the next section's body", "[a]\rx\r[b]\ry\r", "b", "y\r"},
       {"headers compare with case", "[A]\r\nx\r\n", "a", std::nullopt},
       {"missing section", "[a]\r\nx\r\n", "b", std::nullopt},
       {"text block drops the line break before its end tag",

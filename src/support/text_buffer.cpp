@@ -167,9 +167,9 @@ void TextBuffer::DeleteLine() {
   DeleteRange(start, cursor_);
   cursor_ = start;
   if (length_ > 1) {
-    if (text_[cursor_] == '\r') {
+    if (text_[cursor_] == '\r' && text_[cursor_ + 1] == '\n') {
       CloseGap(2);
-    } else if (text_[cursor_] == '\n') {
+    } else if (text_[cursor_] == '\n' || text_[cursor_] == '\r') {
       CloseGap(1);
     }
   }
@@ -285,9 +285,9 @@ std::uint32_t TextBuffer::LineStartOf(std::uint32_t pos) const {
   if (p >= 0 && text_[p] == '\r') --p;
   while (p >= 0 && text_[p] != '\n' && text_[p] != '\r')
     --p;
-  // A CR found here is taken as the first half of a CR LF pair, even when it stands alone.
-  std::int64_t start = p < 0 ? 0 : p + (text_[p] == '\r' ? 2 : 1);
-  return static_cast<std::uint32_t>(start < length_ ? start : length_);
+  // Scanning backwards meets the LF of a CR LF pair first, so a CR found here stands alone and
+  // ends its line by itself: either way the line starts right after what was found.
+  return static_cast<std::uint32_t>(p + 1);
 }
 
 std::uint32_t TextBuffer::LineEndOf(std::uint32_t pos) const {
@@ -327,7 +327,8 @@ std::string TextBuffer::NewLineRest() const {
 
 std::uint32_t TextBuffer::NextLine() {
   if (SkipToChars(kLineEnds) == kNotFound) return cursor_;
-  return Advance(text_[cursor_] == '\r' ? 2 : 1);
+  // CR LF is one line end, and so is a lone CR or a lone LF.
+  return Advance(text_[cursor_] == '\r' && text_[cursor_ + 1] == '\n' ? 2 : 1);
 }
 
 void TextBuffer::Print(OutputSink& out) const {

@@ -19,6 +19,12 @@ bool IsLineEnd(char c) {
   return c == '\r' || c == '\n';
 }
 
+// Whether a line ends with the character at `pos`: a LF, or a CR that no LF follows (the CR of
+// a CR LF pair is not the end yet). `text[length]` is NUL.
+bool EndsLine(const char* text, std::uint32_t pos) {
+  return text[pos] == '\n' || (text[pos] == '\r' && text[pos + 1] != '\n');
+}
+
 // The position after the nearest blank at or before `pos`, or 0; `text[length]` is NUL.
 std::uint32_t WordStartOf(const char* text, std::uint32_t pos) {
   std::int64_t p = pos;
@@ -37,10 +43,10 @@ std::uint32_t WordEndOf(const char* text, std::uint32_t length, std::uint32_t po
 // The column step of LinesUp / LinesDown: up to `column` single steps from a line's first
 // character, stopping on the first CR or LF stepped onto or at the end. A first CR is stepped
 // over, so on an empty CR LF line the cursor lands on the LF; an empty line that is a lone LF
-// is not left, or the step would carry the cursor into the line after it.
+// or a lone CR is not left, or the step would carry the cursor into the line after it.
 std::uint32_t StepColumn(const char* text, std::uint32_t length, std::uint32_t pos,
                          std::uint32_t column) {
-  if (text[pos] == '\n') return pos;
+  if (EndsLine(text, pos)) return pos;
   for (std::uint32_t i = 0; i < column && pos < length; ++i) {
     ++pos;
     if (IsLineEnd(text[pos])) break;
@@ -266,15 +272,14 @@ std::uint32_t TextBuffer::CopyWordRestTo(CountedString* dest) const {
 std::uint32_t TextBuffer::LinesUp(std::uint32_t n) {
   if (n == 0) return cursor_;
   std::uint32_t start = LineStartOf(cursor_);
-  // A lone CR can put the computed line start after the cursor: that is column 0.
   std::uint32_t column = cursor_ > start ? cursor_ - start : 0;
   std::int64_t p = cursor_;
-  if (text_[p] == '\n') --p;
+  if (EndsLine(text_.get(), cursor_)) --p;
   std::uint32_t found = 0;
-  while (p >= 0 && !(text_[p] == '\n' && ++found == n))
+  while (p >= 0 && !(EndsLine(text_.get(), static_cast<std::uint32_t>(p)) && ++found == n))
     --p;
-  // The target line is the one that this LF ends; starting from the LF itself (not the
-  // character before it) keeps an empty lone-LF line from being taken for the line above it.
+  // The target line is the one that this line end ends; starting from the end itself (not the
+  // character before it) keeps an empty line from being taken for the line above it.
   cursor_ = p < 0 ? 0 : LineStartOf(static_cast<std::uint32_t>(p));
   return cursor_ = StepColumn(text_.get(), length_, cursor_, column);
 }
@@ -285,7 +290,7 @@ std::uint32_t TextBuffer::LinesDown(std::uint32_t n) {
   std::uint32_t column = cursor_ > start ? cursor_ - start : 0;
   std::uint32_t p = cursor_, found = 0;
   while (p < length_ && found < n) {
-    if (text_[p] == '\n') ++found;
+    if (EndsLine(text_.get(), p)) ++found;
     ++p;
   }
   if (found < n) return cursor_ = length_;
@@ -293,8 +298,9 @@ std::uint32_t TextBuffer::LinesDown(std::uint32_t n) {
 }
 
 std::uint32_t TextBuffer::PrevLine() {
+  // One step back lands on the previous line's end, which belongs to that line.
   LineStart();
-  MoveBack(cursor_ > 0 && text_[cursor_ - 1] == '\r' ? 2 : 1);
+  MoveBack(1);
   return LineStart();
 }
 

@@ -350,6 +350,8 @@ TEST(TextBufferEditTest, LinesUpAndDown) {
   const std::string kCrLf = "abcd\r\nef\r\n\r\nwxyz";
   // a0 b1 c2 LF3 LF4 x5 y6 z7, length 8: the empty line is the lone LF at 4.
   const std::string kLf = "abc\n\nxyz";
+  // a0 b1 c2 CR3 d4 e5 f6 CR7 CR8 x9 y10 z11, length 12: the empty line is the lone CR at 8.
+  const std::string kLoneCr = "abc\rdef\r\rxyz";
   struct Case {
     std::string text;
     const char* name;
@@ -378,6 +380,14 @@ TEST(TextBufferEditTest, LinesUpAndDown) {
       {kLf, "up onto the empty line with a column stops on its LF", 6, true, 1, 4},
       {kLf, "up over the empty line keeps the column", 6, true, 2, 1},
       {kLf, "up from the empty line", 4, true, 1, 0},
+      // Lines ended by a lone CR move as LF lines do.
+      {kLoneCr, "down over a lone CR keeps the column", 1, false, 1, 5},
+      {kLoneCr, "down onto the empty lone-CR line stops on it", 1, false, 2, 8},
+      {kLoneCr, "down over the empty line keeps the column", 1, false, 3, 10},
+      {kLoneCr, "up over a lone CR keeps the column", 5, true, 1, 1},
+      {kLoneCr, "up from a line's own lone CR", 7, true, 1, 3},
+      {kLoneCr, "up onto the empty line", 10, true, 1, 8},
+      {kLoneCr, "up over the empty line keeps the column", 10, true, 2, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,6 +404,12 @@ TEST(TextBufferEditTest, PrevLine) {
   EXPECT_EQ(text.PrevLine(), 0u);
   text.MoveTo(6);  // on the LF of "cd": that line's previous one
   EXPECT_EQ(text.PrevLine(), 0u);
+
+  // a0 CR1 CR2 b3 CR4 c5: lone CRs end the line "a", an empty line and "b".
+  TextBuffer lone = Text("a\r\rb\rc", 5);
+  EXPECT_EQ(lone.PrevLine(), 3u);
+  EXPECT_EQ(lone.PrevLine(), 2u);  // the empty line
+  EXPECT_EQ(lone.PrevLine(), 0u);
 }
 
 TEST(TextBufferEditTest, LineCount) {

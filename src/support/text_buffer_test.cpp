@@ -222,9 +222,13 @@ TEST(TextBufferTest, LineStartAndEnd) {
       {"empty first line, on its LF", "\r\nx", 1, 0, 1},
       {"empty LF line", "a\n\nb", 2, 2, 2},
       {"empty CR LF line in the middle", "a\r\n\r\nb", 4, 3, 4},
-      // A CR found backwards is taken as the first half of a CR LF pair, alone or not.
-      {"after a lone CR", "a\rbc", 2, 3, 4},
-      {"a lone CR ending the text: never past the end", "a\r", 2, 2, 2},
+      // A lone CR ends its line by itself: the next line starts right after it.
+      {"after a lone CR", "a\rbc", 2, 2, 4},
+      {"on the next line's first character after a lone CR", "a\rbc", 3, 2, 4},
+      {"on a lone CR", "a\rbc", 1, 0, 1},
+      {"empty line of a lone CR", "a\r\rb", 2, 2, 2},
+      {"a lone CR before a CR LF empty line", "a\r\r\nb", 3, 2, 3},
+      {"a lone CR ending the text", "a\r", 2, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +247,13 @@ TEST(TextBufferTest, NextLine) {
   EXPECT_EQ(text.NextLine(), 5u);
   EXPECT_EQ(text.NextLine(), 6u);  // last line: the end
   EXPECT_EQ(text.NextLine(), 6u);
+
+  // A lone CR is one character of line end: nothing of the next line is stepped over.
+  TextBuffer lone = Text("ab\rcd\r\rx\r");
+  EXPECT_EQ(lone.NextLine(), 3u);
+  EXPECT_EQ(lone.NextLine(), 6u);  // the empty line of a lone CR
+  EXPECT_EQ(lone.NextLine(), 7u);
+  EXPECT_EQ(lone.NextLine(), 9u);  // a lone CR ending the text
 }
 
 TEST(TextBufferTest, CopyLineParts) {
@@ -282,6 +293,8 @@ TEST(TextBufferTest, DeleteLine) {
       {"last line without a line end", "a\nb", 2, "a\n", 2},
       {"a single line end left stays", "a\n", 0, "\n", 0},
       {"empty line", "a\n\nb", 2, "a\nb", 2},
+      {"line ending in a lone CR keeps the next line whole", "a\rbc\r", 0, "bc\r", 0},
+      {"empty line of a lone CR", "a\r\rb", 2, "a\rb", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

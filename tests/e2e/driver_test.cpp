@@ -156,10 +156,38 @@ TEST(Fatal, ReportsOneLineOnStandardError) {
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 255);
   // wine may add lines of its own; ours is whole, with the platform's line end.
-  std::string line =
-      std::string("vexor: fatal error: String Overflow") + (WindowsMode() ? "\r\n" : "\n");
+  // The report names the script line, the dependency line's.
+  std::string line = std::string("vexor: fatal error: String Overflow (script line 3)") +
+                     (WindowsMode() ? "\r\n" : "\n");
   EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(o.dir) / "out.txt"));
+  std::error_code ignored;
+  std::filesystem::remove_all(o.dir, ignored);
+}
+
+// A fatal error that has a detail of its own keeps it and adds the script line after it, on the
+// same one line. The line is where the directive's section read left the script (the end of
+// the section it wrote), as for the directive's other errors.
+TEST(Fatal, DetailAndScriptLineShareTheReport) {
+  Case c = {.name = "fatal with detail",
+            .script =
+                "[BUILD]\r\necho a\r\n<<createfile: nodir/out.txt>>\r\necho no\r\n"
+                "[nodir/out.txt]\r\nx\r\n[end]\r\n",
+            .out = "a\n"};
+  Outcome o = RunCase(c);
+  ASSERT_FALSE(o.dir.empty());
+  EXPECT_EQ(o.status, 255);
+  const std::string eol = WindowsMode() ? "\r\n" : "\n";
+  const std::string head = "vexor: fatal error: File open failure (";
+  const std::size_t start = o.err.find(head);
+  ASSERT_NE(start, std::string::npos) << o.err;
+  const std::size_t end = o.err.find(eol, start);
+  ASSERT_NE(end, std::string::npos) << o.err;
+  const std::string report = o.err.substr(start, end - start);
+  EXPECT_NE(report.find("out.txt"), std::string::npos) << report;
+  const std::string tail = "; script line 6)";
+  ASSERT_GT(report.size(), head.size() + tail.size()) << report;
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail) << report;
   std::error_code ignored;
   std::filesystem::remove_all(o.dir, ignored);
 }

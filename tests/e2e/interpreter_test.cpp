@@ -27,6 +27,15 @@ const std::vector<Case> kLines = {
     {.name = "LF line ends work as well",
      .script = "[BUILD]\necho one\necho two\n",
      .out = "one\ntwo\n" + Summary(2, 0)},
+    // A lone CR ends a line by itself and takes nothing of the line after it.
+    {.name = "lone CR line ends lose no character",
+     .script = "[BUILD]\rprintf a\rprintf b\r\rprintf 'c\\n'\r",
+     .out = "abc\n" + Summary(3, 0),
+     .shell = Shell::kPosix},
+    {.name = "lone CR lines through macros, a continuation, a directive and a target call",
+     .script = "[MACROS]\rX = one\r[BUILD]\recho $(X),\rtwo\r<< message: three >>\r#sub\r"
+               "[sub]\recho four\r",
+     .out = "one, two\n three \r\nfour\n" + Summary(2, 0)},
     {.name = "an unknown directive",
      .script = "[BUILD]\r\n<< iffy >>\r\necho no\r\n",
      .out = ScriptError(2, "Unknown command\r\n") + Summary(0, 0),
