@@ -14,8 +14,8 @@ std::string FileTimeText(std::uint64_t time) {
     return std::to_string(time) + " x 100 ns";
   }
   char text[64];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%07llu", parts.wYear, parts.wMonth,
-                parts.wDay, parts.wHour, parts.wMinute, parts.wSecond,
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%07llu", parts.wYear,
+                parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond,
                 static_cast<unsigned long long>(time % 10000000));
   return text;
 }
