@@ -1,6 +1,7 @@
 #include "run/macro_table.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "support/ascii.h"
@@ -26,6 +27,7 @@ MacroTable::~MacroTable() {
 // A macro's name and value storage go with its node: MacroNode's destructor frees them.
 void MacroTable::destroy() {
   index_.clear();
+  indexed_ = 0;
   NodeList::destroy();
 }
 
@@ -55,8 +57,8 @@ void MacroTable::undefine(std::string_view name) {
 }
 
 MacroNode* MacroTable::lookup(std::string_view name) const {
-  auto found = index_.find(name);
-  return found != index_.end() ? found->second.first : nullptr;
+  if (index_.empty()) return nullptr;
+  return index_[findSlot(name, std::hash<std::string_view>{}(name))].first;
 }
 
 MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
@@ -129,29 +131,74 @@ void MacroTable::store(MacroNode& macro, std::string_view text, bool append) {
 }
 
 void MacroTable::indexNode(MacroNode* macro) {
+  if (2 * (indexed_ + 1) > index_.size()) growIndex();
+  std::size_t hash = std::hash<std::string_view>{}(macro->name);
+  IndexSlot& slot = index_[findSlot(macro->name, hash)];
   // Nodes are linked at the end, so a name already indexed keeps its earlier node.
-  auto entry = index_.try_emplace(macro->name, IndexEntry{macro, 0}).first;
-  ++entry->second.count;
+  if (slot.first == nullptr) {
+    slot = IndexSlot{hash, macro, 0};
+    ++indexed_;
+  }
+  ++slot.count;
 }
 
 void MacroTable::unindexNode(MacroNode* macro) {
-  auto entry = index_.find(macro->name);
-  if (entry == index_.end()) return;
-  IndexEntry& indexed = entry->second;
-  if (--indexed.count == 0) {
-    index_.erase(entry);
+  if (index_.empty()) return;
+  std::size_t at = findSlot(macro->name, std::hash<std::string_view>{}(macro->name));
+  IndexSlot& slot = index_[at];
+  if (slot.first == nullptr) return;
+  if (--slot.count == 0) {
+    eraseSlot(at);
     return;
   }
-  if (indexed.first != macro) return;
+  if (slot.first != macro) return;
   // A second node of the name exists only after `add` or `append`; it stands later in the
   // list than the first, which is leaving.
   for (Node* node = macro->next; node != nullptr; node = node->next) {
     auto* later = static_cast<MacroNode*>(node);
     if (later->name == macro->name) {
-      indexed.first = later;
+      slot.first = later;
       return;
     }
   }
+}
+
+std::size_t MacroTable::findSlot(std::string_view name, std::size_t hash) const {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const IndexSlot& slot = index_[at];
+    if (slot.first == nullptr || (slot.hash == hash && slot.first->name == name)) return at;
+  }
+}
+
+void MacroTable::growIndex() {
+  std::vector<IndexSlot> old(index_.empty() ? 64 : 2 * index_.size());
+  old.swap(index_);
+  const std::size_t mask = index_.size() - 1;
+  for (const IndexSlot& slot : old) {
+    if (slot.first == nullptr) continue;
+    std::size_t at = slot.hash & mask;
+    while (index_[at].first != nullptr)
+      at = (at + 1) & mask;
+    index_[at] = slot;
+  }
+}
+
+void MacroTable::eraseSlot(std::size_t at) {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t hole = at;
+  for (std::size_t next = (at + 1) & mask; index_[next].first != nullptr;
+       next = (next + 1) & mask) {
+    // An entry may fill the hole when the hole lies on its probe path: between its home slot
+    // and where it stands now.
+    std::size_t home = index_[next].hash & mask;
+    if (((next - home) & mask) >= ((next - hole) & mask)) {
+      index_[hole] = index_[next];
+      hole = next;
+    }
+  }
+  index_[hole] = IndexSlot{};
+  --indexed_;
 }
 
 }  // namespace vexor

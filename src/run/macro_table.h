@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "support/counted_string.h"
 #include "support/node_list.h"
@@ -51,20 +50,25 @@ class MacroTable final : public NodeList {
   /// Records a node just linked at the end / a node about to be unlinked.
   void indexNode(MacroNode* macro);
   void unindexNode(MacroNode* macro);
+  /// The slot holding `name`, or the empty slot where it would go; the index is not empty.
+  std::size_t findSlot(std::string_view name, std::size_t hash) const;
+  /// Doubles the slots (64 at first), placing every entry again.
+  void growIndex();
+  /// Empties the slot at `at`, moving later entries of its probe run back into the gap.
+  void eraseSlot(std::size_t at);
 
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
   /// The first node of a name in list order and how many nodes bear it (more than one only
-  /// when `add` or `append` made a second).
-  struct IndexEntry {
-    MacroNode* first;
-    std::uint32_t count;
+  /// when `add` or `append` made a second). A null `first` marks an empty slot.
+  struct IndexSlot {
+    std::size_t hash = 0;
+    MacroNode* first = nullptr;
+    std::uint32_t count = 0;
   };
-  std::unordered_map<std::string, IndexEntry, NameHash, std::equal_to<>> index_;
+  /// Open addressing with linear probing, a power of two of slots, at most half of them used:
+  /// one look-up reads a few adjacent slots and one node, where a node-based map would chase
+  /// pointers through memory for every probe.
+  std::vector<IndexSlot> index_;
+  std::size_t indexed_ = 0;
 };
 
 /// Capacity of the name of a command-line definition.

@@ -147,15 +147,19 @@ const MacroNode* ScanFor(const MacroTable& table, std::string_view name) {
 // `append` included; after each step every name is looked up and must give the node that the
 // list walk gives.
 TEST(MacroTable, IndexAnswersAsTheListWalk) {
-  const std::vector<std::string> names = {"", "A", "a", "AB", "B", "%", "A B"};
+  // A few names that differ little, and enough more that the index grows and its probe runs
+  // meet and wrap around.
+  std::vector<std::string> names = {"", "A", "a", "AB", "B", "%", "A B"};
+  for (int n = 0; n < 80; ++n)
+    names.push_back(std::string("N").append(std::to_string(n)));
   std::mt19937 random(7);
   auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
   };
-  for (int sequence = 0; sequence < 200; ++sequence) {
+  for (int sequence = 0; sequence < 20; ++sequence) {
     MacroTable table;
     CountedString argument(503);
-    for (int step = 0; step < 60; ++step) {
+    for (int step = 0; step < 400; ++step) {
       const std::string& name = names[pick(names.size())];
       switch (pick(9)) {
         case 0:
@@ -187,7 +191,7 @@ TEST(MacroTable, IndexAnswersAsTheListWalk) {
           table.define(argument);
           break;
         case 7:
-          if (pick(10) == 0) table.destroy();
+          if (pick(40) == 0) table.destroy();
           break;
         default:
           table.lookup(name);
@@ -200,6 +204,33 @@ TEST(MacroTable, IndexAnswersAsTheListWalk) {
       }
     }
   }
+}
+
+// Enough names that the index grows many times, then removals all over it, then names again.
+TEST(MacroTable, IndexHoldsManyNames) {
+  MacroTable table;
+  auto name = [](int n) { return std::string("M").append(std::to_string(n)); };
+  for (int n = 0; n < 3000; ++n)
+    table.setString(name(n), std::to_string(n), false);
+  for (int n = 0; n < 3000; n += 3)
+    table.undefine(name(n));
+  for (int n = 0; n < 3000; n += 6)
+    table.setString(name(n), "again", false);
+  for (int n = 0; n < 3000; ++n) {
+    SCOPED_TRACE(name(n));
+    MacroNode* macro = table.lookup(name(n));
+    ASSERT_EQ(macro, ScanFor(table, name(n)));
+    if (n % 6 == 0) {
+      ASSERT_NE(macro, nullptr);
+      EXPECT_EQ(macro->value.View(), "again");
+    } else if (n % 3 == 0) {
+      EXPECT_EQ(macro, nullptr);
+    } else {
+      ASSERT_NE(macro, nullptr);
+      EXPECT_EQ(macro->value.View(), std::to_string(n));
+    }
+  }
+  EXPECT_EQ(table.lookup("M3000"), nullptr);
 }
 
 }  // namespace
