@@ -27,17 +27,6 @@ FatalError AtScriptLine(const FatalError& error, std::uint32_t line) {
   return FatalError(error.what(), error.detail().empty() ? where : error.detail() + "; " + where);
 }
 
-/// The script line of the cursor as the script error reports number it. A cursor that has just
-/// passed a LF stands for the line it left, as the reports of a command's errors take it: the
-/// interpreter moves on to the next line before it runs the command it gathered.
-std::uint32_t LineBeingRun(TextBuffer& script) {
-  const std::uint32_t position = script.Position();
-  if (position > 0 && script.View()[position - 1] == '\n') script.MoveTo(position - 1);
-  const std::uint32_t line = script.LineNumber();
-  script.MoveTo(position);
-  return line;
-}
-
 }  // namespace
 
 void ShowUsage(Run& run) {
@@ -163,9 +152,9 @@ void RunScript(Run& run, TextBuffer& ScriptText) {
     run.CommandText.SetDelimiters(kScriptDelimiters);
     RunLines(run, ScriptText);
   } catch (const FatalError& error) {
-    throw AtScriptLine(error, LineBeingRun(ScriptText));
+    throw AtScriptLine(error, run.LineBeingRun());
   } catch (const std::bad_alloc&) {
-    throw AtScriptLine(FatalError("Memory allocation failure", ""), LineBeingRun(ScriptText));
+    throw AtScriptLine(FatalError("Memory allocation failure", ""), run.LineBeingRun());
   }
 }
 

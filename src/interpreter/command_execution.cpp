@@ -30,16 +30,6 @@ void ReportProcessError(Run& run, std::string_view line) {
   if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
 }
 
-/// A script error on the line the command was gathered from: the interpreter has already moved
-/// the cursor to the start of the next line, so the report steps back onto the line end.
-void ReportCommandError(Run& run, std::string_view message) {
-  TextBuffer& script = run.ScriptText();
-  std::uint32_t position = script.Position();
-  if (position > 0 && script.View()[position - 1] == '\n') script.MoveTo(position - 1);
-  run.ReportScriptError(message);
-  script.MoveTo(position);
-}
-
 /// Reads the directory of a "cd " line into WorkText; false, reported, when more follows it.
 /// The directory is one word read by the command text's rules (quotes group); anything after it
 /// is an error rather than dropped unseen, since "cd sub && make" would otherwise change the
@@ -66,7 +56,7 @@ bool ReadCdDirectory(Run& run, TextBuffer& CommandText) {
     std::string message = "Text after the directory of a cd line :";
     message += text.substr(CommandText.Position());
     message += "\r\n";
-    ReportCommandError(run, message);
+    run.ReportErrorOfLineBeingRun(message);
     return false;
   }
   return true;
@@ -91,7 +81,7 @@ void ExecuteCommand(Run& run, TextBuffer& CommandText) {
   // The interpreter's command line ends at a zero byte: the process would run less than the
   // line shows.
   if (CommandText.View().find('\0') != std::string_view::npos) {
-    ReportCommandError(run, "Command line holds a zero byte\r\n");
+    run.ReportErrorOfLineBeingRun("Command line holds a zero byte\r\n");
     return;
   }
   if (IsCdLine(CommandText.View())) {

@@ -21,13 +21,35 @@ void Run::ReportInternalError(std::string_view message) {
   ++ErrorCount;
 }
 
-void Run::ReportScriptError(std::string_view message) {
+namespace {
+
+std::string ScriptErrorText(std::uint32_t line, std::string_view message) {
   std::string text = "Script Error at line:";
-  text += std::to_string(ScriptText().LineNumber());
+  text += std::to_string(line);
   text += "\r\n\t";
   text += message;
-  Print(text);
+  return text;
+}
+
+}  // namespace
+
+void Run::ReportScriptError(std::string_view message) {
+  Print(ScriptErrorText(ScriptText().LineNumber(), message));
   ++ErrorCount;
+}
+
+void Run::ReportErrorOfLineBeingRun(std::string_view message) {
+  Print(ScriptErrorText(LineBeingRun(), message));
+  ++ErrorCount;
+}
+
+std::uint32_t Run::LineBeingRun() {
+  TextBuffer& script = ScriptText();
+  const std::uint32_t position = script.Position();
+  if (position > 0 && script.View()[position - 1] == '\n') script.MoveTo(position - 1);
+  const std::uint32_t line = script.LineNumber();
+  script.MoveTo(position);
+  return line;
 }
 
 }  // namespace vexor

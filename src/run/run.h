@@ -81,6 +81,12 @@ struct Run {
   void ReportInternalError(std::string_view message);
   /// "Script Error at line:" + line of ScriptText's cursor + "\r\n\t" + message; counts one error.
   void ReportScriptError(std::string_view message);
+  /// The same report naming LineBeingRun() instead of the cursor's line.
+  void ReportErrorOfLineBeingRun(std::string_view message);
+  /// The script line now being run, numbered as the reports number it: the cursor's line, or
+  /// the line just left when the cursor has just passed its LF (the interpreter moves on to the
+  /// next line before it runs the command it gathered).
+  std::uint32_t LineBeingRun();
 };
 
 }  // namespace vexor
