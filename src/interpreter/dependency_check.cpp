@@ -46,34 +46,36 @@ bool CheckDependencies(Run& run, TextBuffer& ScriptText) {
     run.ReportScriptError("Comparing files must have a target\r\n");
     return false;
   }
-  if (!FileExists(run, name.str())) {
+  // One answer per word: missing, or its time.
+  const std::optional<std::uint64_t> targetTime = run.FileTimes.FileTime(name.view());
+  if (!targetTime) {
     if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
     return true;
   }
-  const std::string output = name.str();
-  const std::uint64_t targetTime = FileTime(run, output);
+  // The reading of the inputs overwrites `name`; only an explanation needs the output again.
+  const std::string output = run.ExplainOut != nullptr ? name.str() : std::string();
 
   // Left to right; the first newer dependency decides, and nothing after it is looked at.
   while (line.ReadWordInto(&name) != nullptr) {
-    if (!FileExists(run, name.str())) {
+    const std::optional<std::uint64_t> time = run.FileTimes.FileTime(name.view());
+    if (!time) {
       std::string message = "Dependency file not found :";
       message += name.view();
       message += "\r\n";
       run.ReportScriptError(message);
       return false;
     }
-    const std::uint64_t time = FileTime(run, name.str());
-    if (time > targetTime) {
+    if (*time > *targetTime) {
       if (run.ExplainOut != nullptr) {
         Explain(run, output,
-                "building, " + Stamped(run, name.view(), time) + " is newer than " +
-                    Stamped(run, output, targetTime));
+                "building, " + Stamped(run, name.view(), *time) + " is newer than " +
+                    Stamped(run, output, *targetTime));
       }
       return true;
     }
   }
   if (run.ExplainOut != nullptr) {
-    Explain(run, output, "up to date, no input is newer than " + Stamped(run, output, targetTime));
+    Explain(run, output, "up to date, no input is newer than " + Stamped(run, output, *targetTime));
   }
   return false;
 }
