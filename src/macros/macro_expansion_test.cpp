@@ -17,6 +17,13 @@ namespace {
 
 using Macros = std::vector<std::pair<std::string, std::string>>;
 
+/// An empty script and the table holding `macros`, as an expansion finds them in a run.
+void Prepare(kit::RunFixture& f, const Macros& macros) {
+  f.LoadScript("");
+  for (const auto& [name, value] : macros)
+    f.run.MacroTable.setString(name, value, false);
+}
+
 const std::string kMissingParen =
     "Script Error at line:0\r\n\tError in macro: missing closing parenthesis\r\n";
 
@@ -33,9 +40,7 @@ struct Expansion {
 
 Expansion Expand(const Macros& macros, const std::string& input) {
   kit::RunFixture f;
-  f.LoadScript("");
-  for (const auto& [name, value] : macros)
-    f.run.MacroTable.setString(name, value, false);
+  Prepare(f, macros);
   TextBuffer text;
   text.InsertString(input);
   text.MoveTo(1);
@@ -200,9 +205,7 @@ TEST(ExpandMacros, SeesValuesOfTheMoment) {
 // (nullopt) after `budget` replacements, so that a case which grows without end is left out.
 std::optional<Expansion> LiteralExpand(const Macros& macros, const std::string& input, int budget) {
   kit::RunFixture f;
-  f.LoadScript("");
-  for (const auto& [name, value] : macros)
-    f.run.MacroTable.setString(name, value, false);
+  Prepare(f, macros);
   TextBuffer text;
   text.InsertString(input);
   struct Chain {

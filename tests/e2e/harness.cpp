@@ -75,10 +75,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 /// Runs wine with `args` (a reg.exe call), its output discarded; true when it exits 0.
 bool RunWine(std::vector<std::string> args) {
   args.insert(args.begin(), Env("VEXOR_E2E_WINE", "/usr/bin/wine"));
-  std::vector<char*> argv;
-  for (auto& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullTerminated(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -169,6 +166,14 @@ std::string Banner() {
   return "\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n";
 }
 
+std::vector<char*> NullTerminated(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words)
+    pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 Outcome RunCase(const Case& c) {
   Outcome result;
   std::string pattern = (fs::temp_directory_path() / "vexor-e2e-XXXXXX").string();
@@ -207,13 +212,7 @@ Outcome RunCase(const Case& c) {
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   env.insert(env.end(), c.env.begin(), c.env.end());
 
-  std::vector<char*> argvp, envp;
-  for (auto& a : argv)
-    argvp.push_back(a.data());
-  argvp.push_back(nullptr);
-  for (auto& e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argvp = NullTerminated(argv), envp = NullTerminated(env);
 
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;

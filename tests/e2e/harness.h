@@ -64,6 +64,10 @@ std::string Banner();
 /// The interpreter's path as it stands in "Process Error :" lines.
 std::string ShellPath();
 
+/// Pointers to `words` ending in a null pointer, as posix_spawn takes argv and envp; valid while
+/// `words` stays as it is.
+std::vector<char*> NullTerminated(std::vector<std::string>& words);
+
 /// Runs one case and returns what it gave, leaving the directory in place.
 Outcome RunCase(const Case& c);
 /// Runs one case and checks stdout, status and the files of `after`.
