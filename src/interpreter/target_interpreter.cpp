@@ -15,8 +15,9 @@ namespace vexor {
 
 namespace {
 
-// A handler hands its directive to the family's file, which makes the directive's own checks;
-// where the family's entry point starts after the ":", the handler tests for it first.
+// A handler hands its directive to its family's file. The ":" or ">" after a keyword is tested
+// here only where the family's entry point starts after it (or, for deletefiles and endfor,
+// where there is no more to the directive); the families test the rest themselves.
 
 void CreateFile(Run& run, Keyword) {
   if (!ExpectColon(run, kCreateFileSyntax)) return;
