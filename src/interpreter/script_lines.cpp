@@ -21,6 +21,8 @@ constexpr Directive kDirectives[] = {
     {"macro", Keyword::kMacro, ">"},
     {"message", Keyword::kMessage, ">>"},
     {"workingdir", Keyword::kWorkingDir},
+    {"commandlog", Keyword::kCommandLog},
+    {"depfile", Keyword::kDepfile},
 };
 static_assert(std::size(kDirectives) == kKeywordCount - 1, "one row per keyword code");
 
@@ -86,6 +88,37 @@ bool ExpectClose(Run& run, std::string_view message) {
   if (script.PeekChar() == '>') return true;
   run.ReportScriptError(message);
   return false;
+}
+
+void ReadExpandedWord(Run& run, CountedString& name) {
+  run.ScriptText().ReadWordInto(&name);
+  TextBuffer expanded;
+  expanded.InsertString(name.view());
+  ExpandMacros(run, expanded);
+  expanded.CopyRangeTo(0, expanded.Length(), name);
+}
+
+bool ReadDirectiveFileName(Run& run, CountedString& name, std::string_view syntax) {
+  if (!ExpectColon(run, syntax)) return false;
+  TextBuffer& script = run.ScriptText();
+  script.Advance(1);
+  // The word read would go on past the ">" and the line end to find a name.
+  while (script.PeekChar() == ' ' || script.PeekChar() == '\t')
+    script.Advance(1);
+  const char next = script.PeekChar();
+  if (next == '>' || next == '\r' || next == '\n' || script.AtEnd()) {
+    run.ReportScriptError(syntax);
+    return false;
+  }
+  ReadExpandedWord(run, name);
+  if (run.ErrorCount != 0) return false;
+  if (name.view().empty()) {
+    run.ReportScriptError(syntax);
+    return false;
+  }
+  if (!ExpectClose(run, syntax)) return false;
+  script.NextLine();
+  return true;
 }
 
 void GatherLine(Run& run, TextBuffer& line) {

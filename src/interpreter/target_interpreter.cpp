@@ -3,8 +3,10 @@
 #include <string>
 
 #include "interpreter/command_execution.h"
+#include "interpreter/command_records.h"
 #include "interpreter/conditionals.h"
 #include "interpreter/dependency_check.h"
+#include "interpreter/depfiles.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/loops.h"
 #include "interpreter/messages.h"
@@ -53,6 +55,14 @@ void Message(Run& run, Keyword code) {
   MessageDirective(run, code == Keyword::kError);
 }
 
+void CommandLog(Run& run, Keyword) {
+  CommandLogDirective(run);
+}
+
+void Depfile(Run& run, Keyword) {
+  DepfileDirective(run);
+}
+
 void WorkingDir(Run& run, Keyword) {
   StoreWorkingDirectory(run);
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
@@ -77,6 +87,8 @@ constexpr Handler kHandlers[] = {
     {Keyword::kMacro, Macro},
     {Keyword::kMessage, Message},
     {Keyword::kWorkingDir, WorkingDir},
+    {Keyword::kCommandLog, CommandLog},
+    {Keyword::kDepfile, Depfile},
 };
 
 constexpr bool InCodeOrder() {
@@ -139,13 +151,19 @@ void RunDependencyLine(Run& run) {
   script.MoveTo(guardedEnd);
   if (build) ExpandMacros(run, run.CommandText);
   script.NextLine();
-  if (build) ExecuteCommand(run);
+  if (build) RunGuardedCommand(run, DependencyOutput(run));
 }
 
 }  // namespace
 
 void RunLines(Run& run) {
   TextBuffer& script = run.ScriptText();
+  // A depfile directive that no dependency line of this body took ends with the body.
+  struct DepfileScope {
+    Run& run;
+    std::uint32_t depth;
+    ~DepfileScope() { DropDepfile(run, depth); }
+  } scope{run, run.CallDepth};
   while (run.ErrorCount == 0) {
     switch (ClassifyLine(run)) {
       case LineKind::kEnd:

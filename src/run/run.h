@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "run/command_log.h"
 #include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
@@ -41,6 +42,16 @@ struct Run {
   /// Where dependency lines explain their answers, one line each; null when nobody asked
   /// (the environment variable VEXOR_EXPLAIN).
   OutputSink* ExplainOut = nullptr;
+  /// Where the notices go that nobody has to ask for (a depfile that cannot be read, an output
+  /// dated back after its command failed), one line each: standard error; null where nobody
+  /// reads them.
+  OutputSink* NoticeOut = nullptr;
+  /// The command log a script turned on; off until then.
+  CommandLog Log;
+  /// The depfile (as the directive named it) that the next dependency line at call depth
+  /// PendingDepfileDepth reads; empty when there is none.
+  std::string PendingDepfile;
+  std::uint32_t PendingDepfileDepth = 0;
   /// What the dependency check and `exists` have learnt of files since the file system last
   /// may have changed: emptied after every command line, cd, createfile and deletefiles.
   FileStatusCache FileTimes{System};
@@ -80,6 +91,10 @@ struct Run {
   /// The script's text, in which the interpreter moves its cursor.
   TextBuffer& ScriptText();
 
+  /// Writes `line` to NoticeOut, when there is one.
+  void Notice(std::string_view line) {
+    if (NoticeOut != nullptr) NoticeOut->write(line);
+  }
   /// Writes `text` to the output sink.
   void Print(std::string_view text) { Out.write(text); }
   /// "Internal Error\r\n\t" + message; counts one error.

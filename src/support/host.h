@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,19 @@ class Host {
   virtual std::uint64_t ClockMilliseconds() = 0;
   /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
   virtual bool CdTakesDriveSwitch() = 0;
+  /// Appends `record` to the file (created when missing) with one write, under the file's shared
+  /// lock; false, with the OS's words in `detail`, when that fails.
+  virtual bool AppendRecord(const std::string& path, std::string_view record,
+                            std::string& detail) = 0;
+  /// What `rewrite` makes of the file's content replaces it, under the file's exclusive lock;
+  /// false, and the file stays as it is, when another holds its lock, `rewrite` gives nullopt or
+  /// the rewrite fails.
+  virtual bool RewriteUnlessBusy(
+      const std::string& path,
+      const std::function<std::optional<std::string>(std::string_view)>& rewrite) = 0;
+  /// Sets the file's last-write time to a fixed time older than any real input; false when that
+  /// fails, and for a directory, which is never touched.
+  virtual bool MarkFileOld(const std::string& path) = 0;
 };
 
 /// The real files and processes.
@@ -60,6 +74,11 @@ class SystemHost final : public Host {
   std::optional<std::string> EnvironmentText(const char* name) override;
   std::uint64_t ClockMilliseconds() override;
   bool CdTakesDriveSwitch() override;
+  bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
+  bool RewriteUnlessBusy(
+      const std::string& path,
+      const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
+  bool MarkFileOld(const std::string& path) override;
 };
 
 }  // namespace vexor
