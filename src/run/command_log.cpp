@@ -47,10 +47,11 @@ CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, boo
   }
   prefix_.clear();
   if (text.empty()) {
-    prefix_ = std::string(kCommandLogHeader) + "\n";
+    prefix_.assign(kCommandLogHeader);
+    prefix_ += '\n';
   } else if (text.back() != '\n') {
     // The torn line stays a line of its own; the next record starts on a fresh one.
-    prefix_ = "\n";
+    prefix_.assign(1, '\n');
   }
   // Busy means another run has the log open: it is compacted another time.
   if (mayCompact && records->size() - records_.size() > records_.size() &&
@@ -66,7 +67,8 @@ const CommandRecord* CommandLog::Find(const std::string& output) const {
 }
 
 bool CommandLog::Append(Host& host, CommandRecord record, std::string& detail) {
-  std::string line = prefix_ + FormatCommandRecord(record);
+  std::string line = prefix_;
+  line += FormatCommandRecord(record);
   const bool appended = host.AppendRecord(path_, line, detail);
   if (appended) prefix_.clear();
   std::string output = record.output;
