@@ -80,6 +80,13 @@ std::string_view Interruption();
 /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
 bool CdTakesDriveSwitch();
 
+/// The command interpreter when COMSPEC is unset or empty: "/bin/sh" on POSIX; empty on
+/// Windows, where the command line then starts with "/c" as it always has.
+std::string_view DefaultInterpreter();
+
+/// The line end of the text vexor writes itself: "\n" on POSIX, "\r\n" on Windows.
+std::string_view LineEnd();
+
 /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
 std::uint64_t ClockMilliseconds();
 

@@ -103,4 +103,12 @@ bool SystemHost::MarkFileOld(const std::string& path) {
   return platform::MarkFileOld(path);
 }
 
+std::string_view SystemHost::DefaultInterpreter() {
+  return platform::DefaultInterpreter();
+}
+
+std::string_view SystemHost::LineEnd() {
+  return platform::LineEnd();
+}
+
 }  // namespace vexor

@@ -56,6 +56,10 @@ class Host {
   /// Sets the file's last-write time to a fixed time older than any real input; false when that
   /// fails, and for a directory, which is never touched.
   virtual bool MarkFileOld(const std::string& path) = 0;
+  /// The command interpreter when COMSPEC is unset or empty; empty where there is none.
+  virtual std::string_view DefaultInterpreter() = 0;
+  /// The line end of the text vexor writes itself ("\n" or "\r\n").
+  virtual std::string_view LineEnd() = 0;
 };
 
 /// The real files and processes.
@@ -79,6 +83,8 @@ class SystemHost final : public Host {
       const std::string& path,
       const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
   bool MarkFileOld(const std::string& path) override;
+  std::string_view DefaultInterpreter() override;
+  std::string_view LineEnd() override;
 };
 
 }  // namespace vexor

@@ -72,6 +72,10 @@ class FakeHost final : public vexor::Host {
   std::uint64_t ClockMilliseconds() override { return milliseconds; }
   /// `cdTakesDriveSwitch`.
   bool CdTakesDriveSwitch() override { return cdTakesDriveSwitch; }
+  /// `defaultInterpreter`.
+  std::string_view DefaultInterpreter() override { return defaultInterpreter; }
+  /// `lineEnd`.
+  std::string_view LineEnd() override { return lineEnd; }
 
   /// Appends to the file's content (a new file when missing), stamped with the next tick;
   /// with failWrites set, false and nothing changes.
@@ -100,6 +104,8 @@ class FakeHost final : public vexor::Host {
   std::map<std::string, std::string> environment;  ///< the environment variables set
   std::uint64_t milliseconds = 0;                  ///< the process clock
   bool cdTakesDriveSwitch = false;                 ///< the command interpreter's cd takes /d
+  std::string defaultInterpreter;                  ///< for an unset or empty COMSPEC
+  std::string lineEnd = "\r\n";                    ///< of vexor's own text
   unsigned fileTimeCalls = 0;                      ///< FileTime calls so far
   bool lockBusy = false;                           ///< RewriteUnlessBusy finds the lock held
   unsigned rewrites = 0;                           ///< files RewriteUnlessBusy replaced
