@@ -31,23 +31,27 @@ std::vector<Outcome> RunSteps(std::vector<Case> steps) {
   return outcomes;
 }
 
+/// `text` with LF line ends: the Windows build ends its lines with CR LF.
+std::string Unix(const std::string& text) {
+  std::string unix;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) unix += text[i];
+  }
+  return unix;
+}
+
 /// The summary's process counts: what ran, told the same way by either shell.
 std::string Counts(const Outcome& o) {
   const std::size_t at = o.out.find("Processes Launched :");
-  return at == std::string::npos ? o.out : o.out.substr(at);
+  return Unix(at == std::string::npos ? o.out : o.out.substr(at));
 }
 std::string Counts(unsigned processes, unsigned errors) {
   return "Processes Launched :" + std::to_string(processes) +
-         "\r\nProcess Errors     :" + std::to_string(errors) + "\r\n";
+         "\nProcess Errors     :" + std::to_string(errors) + "\n";
 }
 
-/// Standard error with LF line ends: the Windows build ends its lines with CR LF.
 std::string Err(const Outcome& o) {
-  std::string err;
-  for (std::size_t i = 0; i < o.err.size(); ++i) {
-    if (!(o.err[i] == '\r' && i + 1 < o.err.size() && o.err[i + 1] == '\n')) err += o.err[i];
-  }
-  return err;
+  return Unix(o.err);
 }
 
 // The compile writes main.o and a depfile naming the header main.c includes; the script names
@@ -116,7 +120,7 @@ TEST(StaleBuilds, AChangedCommandRebuildsWithTheCommandLog) {
   EXPECT_EQ(Counts(o[1]), Counts(0, 0));
   EXPECT_EQ(Counts(o[2]), Counts(1, 0));
   EXPECT_EQ(Err(o[2]), "vexor explain: out.txt: building, its command changed\n");
-  EXPECT_NE(o[3].out.find(">echo release>out.txt\r\n"), std::string::npos) << o[3].out;
+  EXPECT_NE(o[3].out.find(">echo release>out.txt"), std::string::npos) << o[3].out;
   EXPECT_EQ(Counts(o[4]), Counts(1, 0));
 }
 
