@@ -1,5 +1,7 @@
 #include "run/target_labels.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace vexor {
@@ -10,29 +12,40 @@ namespace {
 /// characters, so none is longer.
 constexpr std::size_t kLongestSpan = 505;
 
-/// Whether the pass over the spans knows the answer for `label`: "[" + name + "]" where the
-/// name holds no "]", so that every occurrence of the label is the span from its "[" to the
-/// first "]" after it.
+/// Whether the index of spans knows the answer for `label`: "[" + name + "]" where the name
+/// holds no "]", so that every occurrence of the label is the span from its "[" to the first "]"
+/// after it.
 bool IsSpanLabel(std::string_view label) {
   return label.size() >= 2 && label.size() <= kLongestSpan && label.front() == '[' &&
          label.back() == ']' && label.substr(1, label.size() - 2).find(']') == label.npos;
 }
 
+/// FNV-1a, then a finishing mix: FNV alone leaves names that differ only in their last digits
+/// (T1 ... T100000) in neighbouring low bits, which linear probing turns into long runs.
+std::uint64_t HashOf(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdu;
+  hash ^= hash >> 33;
+  return hash;
+}
+
+std::uint16_t TagOf(std::uint64_t hash) {
+  return static_cast<std::uint16_t>(hash >> 48);
+}
+
 }  // namespace
 
 std::uint32_t TargetLabels::Find(TextBuffer& script, std::string_view label) {
-  if (&script != script_ || script.View().data() != storage_ || script.Revision() != revision_) {
-    Forget();
-    script_ = &script;
-    storage_ = script.View().data();
-    revision_ = script.Revision();
-    IndexSpans(script);
+  if (&script != script_ || script.Revision() != revision_ ||
+      script.View().data() != text_.data()) {
+    Restart(script);
   }
   std::uint32_t at;
   if (IsSpanLabel(label)) {
-    auto span = spans_.find(label);
-    at = span != spans_.end() ? span->second : kNotFound;
-  } else if (auto known = positions_.find(label); known != positions_.end()) {
+    at = FindSpan(label);
+  } else if (auto known = positions_.find(std::string(label)); known != positions_.end()) {
     at = known->second;
   } else {
     script.MoveToStart();
@@ -50,27 +63,79 @@ std::uint32_t TargetLabels::Find(TextBuffer& script, std::string_view label) {
 
 void TargetLabels::Forget() {
   positions_.clear();
-  spans_.clear();
+  slots_.clear();
   script_ = nullptr;
-  storage_ = nullptr;
   revision_ = 0;
+  text_ = {};
+  nextOpen_ = close_ = 0;
 }
 
-void TargetLabels::IndexSpans(const TextBuffer& script) {
-  // A search from the start stops at the first NUL, so no label is found after it.
-  std::string_view text = script.View();
-  if (const void* nul = std::memchr(text.data(), 0, text.size()))
-    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-  std::size_t close = 0;  // the first "]" at or after the current "[", once known
-  for (std::size_t open = text.find('['); open != text.npos; open = text.find('[', open + 1)) {
-    if (close <= open) {
-      close = text.find(']', open + 1);
-      if (close == text.npos) break;
-    }
-    if (close - open + 1 > kLongestSpan) continue;
-    // The first occurrence wins: later ones leave the entry as it is.
-    spans_.try_emplace(text.substr(open, close - open + 1), static_cast<std::uint32_t>(open));
+double TargetLabels::MeanProbeLength() const {
+  if (slots_.empty()) return 0;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t spans = 0, probes = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& slot = slots_[i];
+    if (slot.length == 0) continue;
+    std::size_t home = HashOf(text_.substr(slot.at, slot.length)) & mask;
+    probes += ((i - home) & mask) + 1;
+    ++spans;
   }
+  return spans == 0 ? 0 : static_cast<double>(probes) / static_cast<double>(spans);
+}
+
+void TargetLabels::Restart(TextBuffer& script) {
+  Forget();
+  script_ = &script;
+  revision_ = script.Revision();
+  // A search from the start stops at the first NUL, so no label is found after it.
+  text_ = script.View();
+  if (const void* nul = std::memchr(text_.data(), 0, text_.size()))
+    text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
+  // Every span starts at a "[", so their count bounds the entries; the table is sized once.
+  std::size_t opens = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '['));
+  slots_.assign(std::bit_ceil(std::max<std::size_t>(opens * 2, 16)), Slot{});
+  nextOpen_ = text_.find('[');
+}
+
+TargetLabels::Slot& TargetLabels::SlotFor(std::string_view span, std::uint64_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint16_t tag = TagOf(hash);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.length == 0) return slot;
+    if (slot.tag == tag && slot.length == span.size() &&
+        std::memcmp(text_.data() + slot.at, span.data(), span.size()) == 0) {
+      return slot;
+    }
+  }
+}
+
+std::uint32_t TargetLabels::FindSpan(std::string_view label) {
+  const std::uint64_t hash = HashOf(label);
+  if (const Slot& known = SlotFor(label, hash); known.length != 0) return known.at;
+  // Not met so far: index further spans, front to back, until it is met or the text ends. The
+  // first occurrence of a span is the one kept.
+  while (nextOpen_ != text_.npos) {
+    const std::size_t open = nextOpen_;
+    nextOpen_ = text_.find('[', open + 1);
+    if (close_ <= open) {
+      close_ = text_.find(']', open + 1);
+      if (close_ == text_.npos) {
+        nextOpen_ = text_.npos;
+        break;
+      }
+    }
+    const std::size_t length = close_ - open + 1;
+    if (length > kLongestSpan) continue;
+    const std::string_view span = text_.substr(open, length);
+    const std::uint64_t spanHash = HashOf(span);
+    Slot& slot = SlotFor(span, spanHash);
+    if (slot.length != 0) continue;
+    slot = {static_cast<std::uint32_t>(open), static_cast<std::uint16_t>(length), TagOf(spanHash)};
+    if (span == label) return slot.at;
+  }
+  return kNotFound;
 }
 
 }  // namespace vexor

@@ -96,5 +96,25 @@ TEST(TargetLabels, EditsAndOtherTextsAreSearchedAgain) {
   EXPECT_EQ(cache.Find(text, "[C]"), 5u);
 }
 
+// Names that differ only in their digits spread over the table: a look-up of any of them
+// inspects few slots, wherever the index stopped when it was asked.
+TEST(TargetLabels, NumberedNamesSpread) {
+  std::string script;
+  std::vector<std::uint32_t> starts;
+  for (int i = 1; i <= 100000; ++i) {
+    starts.push_back(static_cast<std::uint32_t>(script.size()));
+    script += "[T" + std::to_string(i) + "]\r\necho " + std::to_string(i) + "\r\n";
+  }
+  TextBuffer text = kit::Text(script);
+  TargetLabels cache;
+  EXPECT_EQ(cache.Find(text, "[T50000]"), starts[49999]);
+  EXPECT_EQ(cache.Find(text, "[T100000]"), starts[99999]);
+  EXPECT_EQ(cache.Find(text, "[T1]"), 0u);
+  EXPECT_EQ(cache.Find(text, "[T100001]"), kNotFound);
+  EXPECT_EQ(text.Position(), text.Length());
+  EXPECT_GE(cache.MeanProbeLength(), 1.0);
+  EXPECT_LT(cache.MeanProbeLength(), 1.5);
+}
+
 }  // namespace
 }  // namespace vexor
