@@ -24,7 +24,8 @@ bool IsSpanLabel(std::string_view label) {
 /// (T1 ... T100000) in neighbouring low bits, which linear probing turns into long runs.
 std::uint64_t HashOf(std::string_view name) {
   std::uint64_t hash = 0xcbf29ce484222325u;
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  for (char c : name)
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdu;
   hash ^= hash >> 33;

@@ -63,8 +63,8 @@ TEST(FileTimeTest, AFileOpenElsewhereIsThere) {
     SCOPED_TRACE(share);
     OpenHandle held(file, GENERIC_READ | GENERIC_WRITE, share);
     ASSERT_TRUE(held.ok());
-    // A holder that lets no one else read makes the file unreadable for everyone, so missing.
-    EXPECT_EQ(FileTime(file).has_value(), (share & FILE_SHARE_READ) != 0);
+    // The status call opens nothing, so the holder's sharing does not matter.
+    EXPECT_TRUE(FileTime(file).has_value());
   }
   OpenHandle reading(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   ASSERT_TRUE(reading.ok());
@@ -122,6 +122,32 @@ TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
   }
   EXPECT_EQ(ReadWhole(held), "old");
   EXPECT_EQ(DirectoryNames(dir.Path("")), "held locked");
+}
+
+// Names past MAX_PATH: written, replaced, looked at and deleted by the name as written.
+TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
+  kit::TempDir dir;
+  const std::string name(100, 'd');
+  const std::string top = dir.Path(name);
+  std::string deep = top;
+  ASSERT_TRUE(::CreateDirectoryW(Wide(deep).c_str(), nullptr));
+  while (deep.size() <= MAX_PATH) {
+    deep += "\\" + name;
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Wide(deep)).c_str(), nullptr));
+  }
+  std::string file = deep + "\\out.txt";
+  std::string detail;
+  ASSERT_EQ(WriteWholeFile(file, "first", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "second", detail), FileStatus::kOk) << detail;
+  EXPECT_TRUE(FileTime(file).has_value());
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(file, content, detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(content, "second");
+  EXPECT_TRUE(DeleteFile(file));
+  EXPECT_FALSE(FileTime(file).has_value());
+  for (; deep.size() >= top.size(); deep.resize(deep.rfind('\\'))) {
+    EXPECT_TRUE(::RemoveDirectoryW((L"\\\\?\\" + Wide(deep)).c_str()));
+  }
 }
 
 TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
