@@ -13,7 +13,8 @@
 
 static uint64_t hash_of(const char* s, size_t n) {
   uint64_t h = 0xcbf29ce484222325u;
-  for (size_t i = 0; i < n; ++i) h = (h ^ (unsigned char)s[i]) * 0x100000001b3u;
+  for (size_t i = 0; i < n; ++i)
+    h = (h ^ (unsigned char)s[i]) * 0x100000001b3u;
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdu;
   return h ^ (h >> 33);
@@ -31,9 +32,11 @@ int main(int argc, char** argv) {
   text[size] = '\n';
 
   size_t lines = 1;
-  for (size_t i = 0; i < size; ++i) lines += text[i] == '\n';
+  for (size_t i = 0; i < size; ++i)
+    lines += text[i] == '\n';
   size_t slots = 16;
-  while (slots < lines * 2) slots *= 2;
+  while (slots < lines * 2)
+    slots *= 2;
   char** table = calloc(slots, sizeof *table);
   if (table == NULL) return 1;
   unsigned found = 0;
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
     size_t n = (size_t)(end - line);
     if (n == 0) continue;
     size_t i = hash_of(line, n) & (slots - 1);
-    while (table[i] != NULL && strcmp(table[i], line) != 0) i = (i + 1) & (slots - 1);
+    while (table[i] != NULL && strcmp(table[i], line) != 0)
+      i = (i + 1) & (slots - 1);
     if (table[i] != NULL) continue;
     table[i] = line;
     if (stat(line, &info) == 0) ++found;
