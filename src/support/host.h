@@ -47,6 +47,7 @@ class Host {
 /// The real files and processes.
 class SystemHost final : public Host {
  public:
+  SystemHost();
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
   std::string FileTimeText(std::uint64_t time) override;
   std::string ReadFile(const std::string& path) override;
@@ -60,6 +61,13 @@ class SystemHost final : public Host {
   std::optional<std::string> EnvironmentText(const char* name) override;
   std::uint64_t ClockMilliseconds() override;
   bool CdTakesDriveSwitch() override;
+
+ private:
+  /// Read once: the name of every temporary holds it.
+  std::uint32_t processNumber_;
+  /// The current directory as last read or set; empty until then. Only ChangeDirectory moves
+  /// it (a command's own cd changes the command's directory, not this process's).
+  std::string currentDirectory_;
 };
 
 }  // namespace vexor

@@ -149,13 +149,14 @@ FileStatus WriteInPlace(const Place& place, const std::string& path, std::string
 /// Writes `content` to a new temporary beside `place` and renames it over the name: the file is
 /// replaced whole or not at all. `mode` is the replaced file's, kept; or none for a new file.
 FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string_view content,
-                        std::optional<mode_t> mode, std::string& detail) {
+                        std::optional<mode_t> mode, std::uint32_t processNumber,
+                        std::string& detail) {
   // The temporary sits beside the target, so the rename stays on one file system; the process
   // id keeps two runs apart, the attempt number a leftover of an earlier run of the same id.
   std::string temporary;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temporary = std::string(place.name()) + ".~vx" + std::to_string(::getpid()) + "-" +
+    temporary = std::string(place.name()) + ".~vx" + std::to_string(processNumber) + "-" +
                 std::to_string(attempt);
     fd = ::openat(place.directory(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                   0666);
@@ -192,14 +193,15 @@ bool ChangeDirectory(const std::string& path) {
   return ::chdir(path.c_str()) == 0;
 }
 
-std::string AbsolutePath(const std::string& name) {
+std::string AbsolutePath(const std::string& name, std::string& current) {
   if (!name.empty() && name[0] == '/') return name;
-  std::string detail;
-  std::optional<std::string> current = CurrentDirectory(detail);
-  if (!current) return name;
-  std::string directory = std::move(*current);
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory + name;
+  if (current.empty()) {
+    std::string detail;
+    std::optional<std::string> read = CurrentDirectory(detail);
+    if (!read) return name;
+    current = std::move(*read);
+  }
+  return current.back() == '/' ? current + name : current + '/' + name;
 }
 
 std::optional<std::uint64_t> FileTime(const std::string& path) {
@@ -246,13 +248,18 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
   return Close(fd, FileStatus::kOk, path, detail);
 }
 
-FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail) {
+std::uint32_t ProcessNumber() {
+  return static_cast<std::uint32_t>(::getpid());
+}
+
+FileStatus WriteWholeFile(const std::string& path, std::string_view content,
+                          std::uint32_t processNumber, std::string& detail) {
   std::optional<Place> place(std::in_place, path);
   if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
   struct stat info {};
   if (::fstatat(place->directory(), place->name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return Failed("open", path, FileStatus::kOpenFailure, detail);
-    return ReplaceWhole(*place, path, content, std::nullopt, detail);
+    return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
   }
   std::string target;
   if (S_ISLNK(info.st_mode)) {
@@ -261,7 +268,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content, std
     if (real == nullptr || ::stat(real, &info) != 0) {
       // A link to nowhere is replaced by the file.
       std::free(real);
-      return ReplaceWhole(*place, path, content, std::nullopt, detail);
+      return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
     }
     target = real;
     std::free(real);
@@ -275,7 +282,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content, std
   if (!Permits(info, *place, W_OK, S_IWUSR)) {
     return Failed("open", path, FileStatus::kOpenFailure, detail);
   }
-  return ReplaceWhole(*place, path, content, info.st_mode & 07777, detail);
+  return ReplaceWhole(*place, path, content, info.st_mode & 07777, processNumber, detail);
 }
 
 bool DeleteFile(const std::string& path) {

@@ -148,8 +148,8 @@ TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
   std::string file = deep.path() + "/out.txt";
   ASSERT_GT(file.size(), std::size_t{PATH_MAX});
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, "first", detail), FileStatus::kOk) << detail;
-  ASSERT_EQ(WriteWholeFile(file, "second", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "first", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "second", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_TRUE(deep.Holds("out.txt"));
   EXPECT_TRUE(FileTime(file).has_value());
   std::string content;
@@ -194,13 +194,14 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   std::string file = dir.File("out", "old content");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_EQ(ReadWhole(file), "new");
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file's permissions stay
 
-  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), detail), FileStatus::kOk);
+  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), ProcessNumber(), detail),
+            FileStatus::kOk);
   EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
   EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
 }
@@ -211,7 +212,7 @@ TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
   std::string link = dir.Path("link");
   ASSERT_EQ(::symlink("real", link.c_str()), 0);
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(link, "new", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(link, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadWhole(real), "new");
   EXPECT_EQ(DirectoryNames(dir.Path("")), "link real");
@@ -220,13 +221,14 @@ TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
 TEST(WriteWholeFileTest, FailuresThatOpenReports) {
   kit::TempDir dir;
   std::string detail;
-  EXPECT_EQ(WriteWholeFile(dir.Path("no/such/dir"), "x", detail), FileStatus::kOpenFailure);
-  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", detail), FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path("no/such/dir"), "x", ProcessNumber(), detail),
+            FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", ProcessNumber(), detail), FileStatus::kOpenFailure);
   if (::geteuid() != 0) {
     // A rename could replace it, but a file we may not write stays refused.
     std::string locked = dir.File("locked", "old");
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
-    EXPECT_EQ(WriteWholeFile(locked, "new", detail), FileStatus::kOpenFailure);
+    EXPECT_EQ(WriteWholeFile(locked, "new", ProcessNumber(), detail), FileStatus::kOpenFailure);
     EXPECT_EQ(ReadWhole(locked), "old");
   }
   EXPECT_EQ(DirectoryNames(dir.Path("")), ::geteuid() != 0 ? "locked" : "");
@@ -234,7 +236,7 @@ TEST(WriteWholeFileTest, FailuresThatOpenReports) {
 
 TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
   std::string detail;
-  EXPECT_EQ(WriteWholeFile("/dev/null", "x", detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(WriteWholeFile("/dev/null", "x", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -261,15 +263,17 @@ TEST_F(FullDisk, AFailedWriteKeepsTheOldFileWhole) {
   std::string file = Path("out");
   std::string old(16 * 1024, 'o');
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, old, detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, old, ProcessNumber(), detail), FileStatus::kOk) << detail;
   // More than the 48 KiB left: the write runs out of room part way.
   std::string big(60 * 1024, 'n');
-  EXPECT_EQ(WriteWholeFile(file, big, detail), FileStatus::kDiskFull);
+  EXPECT_EQ(WriteWholeFile(file, big, ProcessNumber(), detail), FileStatus::kDiskFull);
   EXPECT_NE(detail.find("write(" + file + "): "), std::string::npos) << detail;
   EXPECT_EQ(ReadWhole(file), old);
   EXPECT_EQ(DirectoryNames(Path("")), "out");
   // The room the failed write took is given back.
-  EXPECT_EQ(WriteWholeFile(file, std::string(40 * 1024, 'm'), detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(WriteWholeFile(file, std::string(40 * 1024, 'm'), ProcessNumber(), detail),
+            FileStatus::kOk)
+      << detail;
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ bool ChangeDirectory(const std::string& path) {
   return ::SetCurrentDirectoryW(Wide(path).c_str()) != 0;
 }
 
-std::string AbsolutePath(const std::string& name) {
+// GetFullPathName works from the directory the process keeps in its own memory: no system
+// call to save, and drive-relative names resolve as the system resolves them.
+std::string AbsolutePath(const std::string& name, std::string& /*current*/) {
   std::wstring wideName = Wide(name);
   std::wstring buffer;
   DWORD size = ::GetFullPathNameW(wideName.c_str(), 0, nullptr, nullptr);
@@ -183,7 +185,12 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
   return FileStatus::kOk;
 }
 
-FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail) {
+std::uint32_t ProcessNumber() {
+  return ::GetCurrentProcessId();
+}
+
+FileStatus WriteWholeFile(const std::string& path, std::string_view content,
+                          std::uint32_t processNumber, std::string& detail) {
   // A device has attributes too (nul reports an archive file), so it is asked first.
   if (IsDevice(path)) return WriteInPlace(path, content, detail);
   std::wstring target = FileName(path);
@@ -204,8 +211,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content, std
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = target + L".~vx" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                std::to_wstring(attempt);
+    temporary = target + L".~vx" + std::to_wstring(processNumber) + L"-" + std::to_wstring(attempt);
     file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {

@@ -75,9 +75,10 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   kit::TempDir dir;
   std::string file = dir.File("out", "old content");
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_EQ(ReadWhole(file), "new");
-  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), detail), FileStatus::kOk);
+  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), ProcessNumber(), detail),
+            FileStatus::kOk);
   EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
   EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
 }
@@ -91,7 +92,7 @@ TEST(WriteWholeFileTest, ReplacesHiddenAndSystemFiles) {
     std::string file = dir.File("out", "old");
     ASSERT_TRUE(::SetFileAttributesW(Wide(file).c_str(), attribute));
     std::string detail;
-    EXPECT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+    EXPECT_EQ(WriteWholeFile(file, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
     EXPECT_EQ(ReadWhole(file), "new");
     EXPECT_NE(::GetFileAttributesW(Wide(file).c_str()) & attribute, 0u);
     ::SetFileAttributesW(Wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -102,12 +103,13 @@ TEST(WriteWholeFileTest, ReplacesHiddenAndSystemFiles) {
 TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
   kit::TempDir dir;
   std::string detail;
-  EXPECT_EQ(WriteWholeFile(dir.Path("no\\such\\dir"), "x", detail), FileStatus::kOpenFailure);
-  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", detail), FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path("no\\such\\dir"), "x", ProcessNumber(), detail),
+            FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", ProcessNumber(), detail), FileStatus::kOpenFailure);
 
   std::string locked = dir.File("locked", "old");
   ASSERT_TRUE(::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(WriteWholeFile(locked, "new", detail), FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(locked, "new", ProcessNumber(), detail), FileStatus::kOpenFailure);
   EXPECT_NE(detail.find("CreateFile(" + locked + "): "), std::string::npos) << detail;
   EXPECT_EQ(ReadWhole(locked), "old");
   ::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -117,7 +119,7 @@ TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
   {
     OpenHandle reader(held, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(reader.ok());
-    EXPECT_EQ(WriteWholeFile(held, "new", detail), FileStatus::kWriteError);
+    EXPECT_EQ(WriteWholeFile(held, "new", ProcessNumber(), detail), FileStatus::kWriteError);
     EXPECT_NE(detail.find("MoveFileEx(" + held + "): "), std::string::npos) << detail;
   }
   EXPECT_EQ(ReadWhole(held), "old");
@@ -137,8 +139,8 @@ TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
   }
   std::string file = deep + "\\out.txt";
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, "first", detail), FileStatus::kOk) << detail;
-  ASSERT_EQ(WriteWholeFile(file, "second", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "first", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "second", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_TRUE(FileTime(file).has_value());
   std::string content;
   EXPECT_EQ(ReadWholeFile(file, content, detail), FileStatus::kOk) << detail;
@@ -152,7 +154,7 @@ TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
 
 TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
   std::string detail;
-  EXPECT_EQ(WriteWholeFile("nul", "x", detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(WriteWholeFile("nul", "x", ProcessNumber(), detail), FileStatus::kOk) << detail;
 }
 
 }  // namespace

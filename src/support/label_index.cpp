@@ -1,4 +1,4 @@
-#include "run/target_labels.h"
+#include "support/label_index.h"
 
 #include <algorithm>
 #include <bit>
@@ -38,7 +38,7 @@ std::uint16_t TagOf(std::uint64_t hash) {
 
 }  // namespace
 
-std::uint32_t TargetLabels::Find(TextBuffer& script, std::string_view label) {
+std::uint32_t LabelIndex::Find(TextBuffer& script, std::string_view label) {
   if (&script != script_ || script.Revision() != revision_ ||
       script.View().data() != text_.data()) {
     Restart(script);
@@ -62,7 +62,7 @@ std::uint32_t TargetLabels::Find(TextBuffer& script, std::string_view label) {
   return at;
 }
 
-void TargetLabels::Forget() {
+void LabelIndex::Forget() {
   positions_.clear();
   slots_.clear();
   script_ = nullptr;
@@ -71,7 +71,7 @@ void TargetLabels::Forget() {
   nextOpen_ = close_ = 0;
 }
 
-double TargetLabels::MeanProbeLength() const {
+double LabelIndex::MeanProbeLength() const {
   if (slots_.empty()) return 0;
   const std::size_t mask = slots_.size() - 1;
   std::size_t spans = 0, probes = 0;
@@ -85,7 +85,7 @@ double TargetLabels::MeanProbeLength() const {
   return spans == 0 ? 0 : static_cast<double>(probes) / static_cast<double>(spans);
 }
 
-void TargetLabels::Restart(TextBuffer& script) {
+void LabelIndex::Restart(TextBuffer& script) {
   Forget();
   script_ = &script;
   revision_ = script.Revision();
@@ -99,7 +99,7 @@ void TargetLabels::Restart(TextBuffer& script) {
   nextOpen_ = text_.find('[');
 }
 
-TargetLabels::Slot& TargetLabels::SlotFor(std::string_view span, std::uint64_t hash) {
+LabelIndex::Slot& LabelIndex::SlotFor(std::string_view span, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   const std::uint16_t tag = TagOf(hash);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -112,7 +112,7 @@ TargetLabels::Slot& TargetLabels::SlotFor(std::string_view span, std::uint64_t h
   }
 }
 
-std::uint32_t TargetLabels::FindSpan(std::string_view label) {
+std::uint32_t LabelIndex::FindSpan(std::string_view label) {
   const std::uint64_t hash = HashOf(label);
   if (const Slot& known = SlotFor(label, hash); known.length != 0) return known.at;
   // Not met so far: index further spans, front to back, until it is met or the text ends. The

@@ -13,7 +13,7 @@ namespace vexor {
 /// Where each target label first occurs in the script text. The text does not change during a
 /// run, so its bracketed spans are indexed once, front to back and only as far as a look-up
 /// needs; when it does change (or another text is given) everything found so far is dropped.
-class TargetLabels {
+class LabelIndex {
  public:
   /// As `script.MoveToStart()` then `script.Find(label)`: the first occurrence anywhere in the
   /// text, case-sensitive, or kNotFound; the cursor is left on it, or at the end.
