@@ -27,7 +27,8 @@ namespace {
 
 }  // namespace
 
-SystemHost::SystemHost() : processNumber_(platform::ProcessNumber()) {}
+SystemHost::SystemHost(OutputSink* output)
+    : output_(output), processNumber_(platform::ProcessNumber()) {}
 
 std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
@@ -38,6 +39,7 @@ std::string SystemHost::FileTimeText(std::uint64_t time) {
 }
 
 std::string SystemHost::ReadFile(const std::string& path) {
+  if (output_ != nullptr) output_->flush();
   std::string content, detail;
   auto status = platform::ReadWholeFile(path, content, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
@@ -45,6 +47,7 @@ std::string SystemHost::ReadFile(const std::string& path) {
 }
 
 void SystemHost::WriteFile(const std::string& path, std::string_view content) {
+  if (output_ != nullptr) output_->flush();
   std::string detail;
   auto status = platform::WriteWholeFile(path, content, processNumber_, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
@@ -55,6 +58,7 @@ bool SystemHost::DeleteFile(const std::string& path) {
 }
 
 std::uint32_t SystemHost::LaunchProcess(const std::string& commandLine) {
+  if (output_ != nullptr) output_->flush();
   return platform::LaunchProcess(commandLine);
 }
 
