@@ -23,7 +23,7 @@ bool IsBlank(char c) {
 void ReportProcessError(Run& run, std::string_view line) {
   std::string report = "Process Error :";
   report += line;
-  report += "\r\n";
+  report += run.LineEnd();
   run.Print(report);
   ++run.ProcessErrorCount;
   if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
@@ -70,7 +70,7 @@ void ExecuteCommand(Run& run) {
   if (run.RunOptions.Verbose) {
     std::string echo = ">";
     AppendPrintable(echo, command.View());
-    echo += "\r\n";
+    echo += run.LineEnd();
     run.Print(echo);
   }
   // From here on the line may change any file (a process), or the directory that relative

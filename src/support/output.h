@@ -20,6 +20,9 @@ class OutputSink {
 /// Appends `text` to `line` as it is printed: a NUL shows as a space.
 void AppendPrintable(std::string& line, std::string_view text);
 
+/// `text` with every "\r\n" replaced by `lineEnd`.
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
+
 /// Standard output of the process, through the platform layer: texts gather in memory and go
 /// out in one write at each flush, or once 64 KiB wait. A failed write is the fatal "File
 /// write error"; what waited is dropped then, so that the fatal report's own flush cannot

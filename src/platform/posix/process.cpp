@@ -264,4 +264,9 @@ bool CdTakesDriveSwitch() {
   return false;
 }
 
+std::string_view DefaultInterpreter() {
+  // What make and ninja run their commands with.
+  return "/bin/sh";
+}
+
 }  // namespace vexor::platform
