@@ -97,6 +97,10 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return WriteAll(STD_OUTPUT_HANDLE, bytes, detail);
 }
 
+bool WriteStandardError(std::string_view bytes, std::string& detail) {
+  return WriteAll(STD_ERROR_HANDLE, bytes, detail);
+}
+
 void WriteErrorLine(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
   std::string line(text);
