@@ -119,6 +119,9 @@ std::string_view Interruption();
 /// default action (POSIX) or with STATUS_CONTROL_C_EXIT (Windows). Without one, status 255.
 [[noreturn]] void EndByInterruption();
 
+/// True where file names ignore letter case and "\" separates them as "/" does (Windows).
+bool WindowsNames();
+
 /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
 bool CdTakesDriveSwitch();
 

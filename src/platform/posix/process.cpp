@@ -275,6 +275,10 @@ void EndByInterruption() {
   std::_Exit(255);
 }
 
+bool WindowsNames() {
+  return false;
+}
+
 bool CdTakesDriveSwitch() {
   return false;
 }

@@ -111,6 +111,10 @@ void EndByInterruption() {
   ::ExitProcess(gEvent.load() != Event::kNone ? kControlCExit : 255);
 }
 
+bool WindowsNames() {
+  return true;
+}
+
 bool CdTakesDriveSwitch() {
   return true;
 }
