@@ -1,12 +1,11 @@
-// Runs arbitrary bytes as a script, target BUILD found as the driver finds it, with a fake host
-// that records command lines and answers file questions from memory.
+// Runs arbitrary bytes as a script through the program's own start-up, target BUILD, with a
+// fake host that records command lines and answers file questions from memory.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "driver/run_driver.h"
-#include "interpreter/generated_files.h"
 #include "kit/fake_host.h"
 #include "run/run.h"
 #include "support/fatal.h"
@@ -18,18 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Put("a.c", "");
   host.Put("app", "");
   host.directories.insert("/work/sub");
+  host.environment["COMSPEC"] = "sh";
   try {
     Run run(out, host);
-    run.ShellPrefix.assign("sh /c ");
     // A script may double a macro per call level; a shallow limit keeps each input quick.
     run.MaxCallDepth = 8;
     host.Put("script.vxr", std::string(reinterpret_cast<const char*>(data), size));
-    run.ScriptName.assign("script.vxr");
-    run.TargetName.assign("BUILD");
-    LoadScript(run);
-    FindTarget(run);
-    RunScript(run, run.ScriptText());
-    DeleteGeneratedFiles(run);
+    RunProgram(run, {"script.vxr"});
   } catch (const FatalError&) {
     // Fatal errors are a defined outcome (a text over a capacity, for instance).
   }

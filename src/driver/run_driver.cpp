@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "interpreter/generated_files.h"
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
-#include "platform/platform.h"
 #include "support/ascii.h"
 #include "support/section_file.h"
 
@@ -122,6 +122,7 @@ void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
 
 void LoadScript(Run& run) {
   run.Script = std::make_unique<SectionFile>(run.System, run.ScriptName.str());
+  run.ScriptText().SetDelimiters(kScriptDelimiters);
   run.Labels.Forget();
 }
 
@@ -135,22 +136,19 @@ void FindTarget(Run& run) {
   }
 }
 
-void RunScript(Run& run, TextBuffer& ScriptText) {
-  std::uint32_t target = ScriptText.Position();
-  ScriptText.SetDelimiters(kScriptDelimiters);
-  run.MessageText.Create();
+void RunScript(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  std::uint32_t target = script.Position();
   // A fatal error met while the script's lines are read tells on which line, as script errors
   // do: the line of the cursor at that moment.
   try {
-    ScriptText.MoveToStart();
-    if (ScriptText.Find("[MACROS]") != kNotFound) {
-      ScriptText.NextLine();
-      ApplyMacroSection(run, ScriptText);
+    script.MoveToStart();
+    if (script.Find("[MACROS]") != kNotFound) {
+      script.NextLine();
+      ApplyMacroSection(run);
     }
-    ScriptText.MoveTo(target);
-    run.CommandText.Create();
-    run.CommandText.SetDelimiters(kScriptDelimiters);
-    RunLines(run, ScriptText);
+    script.MoveTo(target);
+    RunLines(run);
   } catch (const FatalError& error) {
     throw AtScriptLine(error, run.LineBeingRun());
   } catch (const std::bad_alloc&) {
@@ -174,9 +172,12 @@ void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {
 
 namespace {
 
-void RunTarget(Run& run, const std::vector<std::string>& arguments) {
+/// Parses the arguments, then picks the script (the first default name that exists when none
+/// was given) and the target (BUILD when none was given); false, reported, when there is no
+/// script to run.
+bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   ParseArguments(run, arguments);
-  if (run.ErrorCount != 0) return;
+  if (run.ErrorCount != 0) return false;
   if (run.ScriptName.empty()) {
     for (const char* name : kDefaultScripts) {
       if (run.System.FileExists(name)) {
@@ -188,30 +189,37 @@ void RunTarget(Run& run, const std::vector<std::string>& arguments) {
   if (run.ScriptName.empty()) {
     run.ReportInternalError("No file to process!\r\n");
     ShowUsage(run);
-  } else if (!run.System.FileExists(run.ScriptName.str())) {
-    run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
-  } else {
-    if (run.TargetName.empty()) run.TargetName.assign("BUILD");
-    LoadScript(run);
-    FindTarget(run);
-    if (run.RunOptions.Verbose) {
-      run.Print("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
-    }
-    RunScript(run, run.ScriptText());
+    return false;
   }
+  if (!run.System.FileExists(run.ScriptName.str())) {
+    run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
+    return false;
+  }
+  if (run.TargetName.empty()) run.TargetName.assign("BUILD");
+  return true;
+}
+
+void RunPickedTarget(Run& run) {
+  LoadScript(run);
+  FindTarget(run);
+  if (run.RunOptions.Verbose) {
+    run.Print("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
+  }
+  RunScript(run);
 }
 
 }  // namespace
 
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
-  run.RunTimer = platform::ClockMilliseconds();
-  std::string comspec;
-  if (platform::GetEnvironmentText("COMSPEC", comspec)) run.ShellPrefix.assign(comspec);
+  run.RunTimer = run.System.ClockMilliseconds();
+  if (std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC")) {
+    run.ShellPrefix.assign(*comspec);
+  }
   run.ShellPrefix.append(" /c ");
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
 
   try {
-    RunTarget(run, arguments);
+    if (PickScriptAndTarget(run, arguments)) RunPickedTarget(run);
     // An interruption that came while vexor did its own work ends the run here.
     std::string_view interruption = run.System.Interruption();
     if (!interruption.empty()) throw Interrupted(std::string(interruption));
@@ -221,7 +229,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
     throw;
   }
   DeleteGeneratedFiles(run);
-  PrintSummary(run, platform::ClockMilliseconds() - run.RunTimer);
+  PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
   return run.ErrorCount;
 }
 

@@ -12,8 +12,10 @@ namespace vexor {
 /// "1.0.006"
 inline constexpr std::string_view kVersionText = "1.0.006";
 
-/// One whole run: the arguments after the program name, the script, the target, the closing
-/// summary. Returns the exit status, ErrorCount. An interruption of the run deletes the
+/// One whole run, the one start-up of the program, the fuzz target and the tests: the shell and
+/// the clock from the run's host, the arguments after the program name, the script, the
+/// target, the generated files deleted, the closing summary. Returns the exit status,
+/// ErrorCount. An interruption of the run deletes the
 /// generated files that are not kept and raises Interrupted, without the summary.
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments);
 
@@ -31,15 +33,17 @@ bool ParseOption(Run& run, std::string_view argument);
 std::string ReadToken(std::string_view text, char delimiter, std::string_view& rest);
 
 /// Loads the script named by ScriptName through the run's host: the whole file, cursor at its
-/// start. A file that cannot be opened or read is fatal.
+/// start, words read with the script's delimiters. A file that cannot be opened or read is
+/// fatal.
 void LoadScript(Run& run);
 
 /// Puts the script's cursor at the start of the line after the first "[" + TargetName + "]";
 /// when the label is not there, reports "Target not found" (an error) and leaves the cursor.
 void FindTarget(Run& run);
 
-/// Applies the [MACROS] section, prepares CommandText and MessageText, runs the target body.
-void RunScript(Run& run, TextBuffer& ScriptText);
+/// Applies the [MACROS] section, then runs the target body from the cursor. A fatal error names
+/// the script line it arose on in its detail.
+void RunScript(Run& run);
 
 /// The closing summary: elapsed seconds, processes launched, process errors.
 void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds);

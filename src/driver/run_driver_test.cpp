@@ -131,17 +131,10 @@ TEST(RunScript, FatalErrorsNameTheScriptLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CaptureSink out;
-    kit::FakeHost host;
-    host.failWrites = true;
-    vexor::Run run(out, host);
-    host.Put("script.vxr", c.script);
-    run.ScriptName.assign("script.vxr");
-    run.TargetName.assign("BUILD");
-    LoadScript(run);
-    FindTarget(run);
+    kit::RunFixture f;
+    f.host.failWrites = true;
     try {
-      RunScript(run, run.ScriptText());
+      f.RunProgram(c.script);
       ADD_FAILURE() << "no fatal error";
     } catch (const FatalError& error) {
       EXPECT_EQ(std::string(error.what()), c.error);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/platform.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -34,27 +33,28 @@ void ReportProcessError(Run& run, std::string_view line) {
 /// The directory is one word read by the command text's rules (quotes group); anything after it
 /// is an error rather than dropped unseen, since "cd sub && make" would otherwise change the
 /// directory and report the line a success.
-bool ReadCdDirectory(Run& run, TextBuffer& CommandText) {
-  CommandText.MoveToStart();
-  CommandText.Advance(3);
-  CommandText.SkipChars(kBlanks);
-  std::string_view text = CommandText.View();
-  std::uint32_t at = CommandText.Position();
+bool ReadCdDirectory(Run& run) {
+  TextBuffer& command = run.CommandText;
+  command.MoveToStart();
+  command.Advance(3);
+  command.SkipChars(kBlanks);
+  std::string_view text = command.View();
+  std::uint32_t at = command.Position();
   // cmd.exe's cd takes /d (change the drive too) before the directory; vexor's change of
   // directory always does.
-  if (platform::CdTakesDriveSwitch() && at + 2 < text.size() && text[at] == '/' &&
+  if (run.System.CdTakesDriveSwitch() && at + 2 < text.size() && text[at] == '/' &&
       (text[at + 1] == 'd' || text[at + 1] == 'D') && IsBlank(text[at + 2])) {
-    CommandText.Advance(2);
-    CommandText.SkipChars(kBlanks);
-    at = CommandText.Position();
+    command.Advance(2);
+    command.SkipChars(kBlanks);
+    at = command.Position();
   }
-  CommandText.ReadWordInto(&run.WorkText);
+  command.ReadWordInto(&run.WorkText);
   // A single-quoted word leaves the cursor on its closing quote.
-  if (text[at] == '\'' && CommandText.PeekChar() == '\'') CommandText.Advance(1);
-  CommandText.SkipChars(kBlanks);
-  if (!CommandText.AtEnd()) {
+  if (text[at] == '\'' && command.PeekChar() == '\'') command.Advance(1);
+  command.SkipChars(kBlanks);
+  if (!command.AtEnd()) {
     std::string message = "Text after the directory of a cd line :";
-    message += text.substr(CommandText.Position());
+    message += text.substr(command.Position());
     message += "\r\n";
     run.ReportErrorOfLineBeingRun(message);
     return false;
@@ -64,11 +64,12 @@ bool ReadCdDirectory(Run& run, TextBuffer& CommandText) {
 
 }  // namespace
 
-void ExecuteCommand(Run& run, TextBuffer& CommandText) {
-  CommandText.Trim();
+void ExecuteCommand(Run& run) {
+  TextBuffer& command = run.CommandText;
+  command.Trim();
   if (run.RunOptions.Verbose) {
     std::string echo = ">";
-    AppendPrintable(echo, CommandText.View());
+    AppendPrintable(echo, command.View());
     echo += "\r\n";
     run.Print(echo);
   }
@@ -80,15 +81,15 @@ void ExecuteCommand(Run& run, TextBuffer& CommandText) {
   if (run.RunOptions.NoExecute) return;
   // The interpreter's command line ends at a zero byte: the process would run less than the
   // line shows.
-  if (CommandText.View().find('\0') != std::string_view::npos) {
+  if (command.View().find('\0') != std::string_view::npos) {
     run.ReportErrorOfLineBeingRun("Command line holds a zero byte\r\n");
     return;
   }
-  if (IsCdLine(CommandText.View())) {
+  if (IsCdLine(command.View())) {
     // A directory that cannot be entered fails the line: the lines after it would otherwise
     // run in the wrong directory.
-    if (ReadCdDirectory(run, CommandText) && !run.System.ChangeDirectory(run.WorkText.str()))
-      ReportProcessError(run, CommandText.View());
+    if (ReadCdDirectory(run) && !run.System.ChangeDirectory(run.WorkText.str()))
+      ReportProcessError(run, command.View());
     return;
   }
 
@@ -96,7 +97,7 @@ void ExecuteCommand(Run& run, TextBuffer& CommandText) {
   CountedString processLine(kProcessLineCapacity);
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
-  processLine.append(CommandText.View());
+  processLine.append(command.View());
   std::uint32_t exitCode = run.System.LaunchProcess(processLine.str());
   // An interrupted command is not a process error: the run ends here, by the interruption.
   std::string_view interruption = run.System.Interruption();

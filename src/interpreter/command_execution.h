@@ -4,9 +4,9 @@
 
 namespace vexor {
 
-/// Runs one gathered command line: echoes it with -v/-n, changes the program's own directory
-/// for a "cd " line, otherwise launches "ShellPrefix + ' ' + text" and counts it. A non-zero exit
-/// code prints "Process Error :" and counts as an error unless -i is given.
-void ExecuteCommand(Run& run, TextBuffer& CommandText);
+/// Runs the command line gathered in run.CommandText: echoes it with -v/-n, changes the program's
+/// own directory for a "cd " line, otherwise launches "ShellPrefix + ' ' + text" and counts it. A
+/// non-zero exit code prints "Process Error :" and counts as an error unless -i is given.
+void ExecuteCommand(Run& run);
 
 }  // namespace vexor

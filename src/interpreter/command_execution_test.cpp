@@ -4,7 +4,6 @@
 
 #include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
-#include "platform/platform.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -14,12 +13,14 @@ using namespace std::string_literals;
 
 /// Runs `script` from its start with COMSPEC as "sh".
 struct Body : kit::RunFixture {
-  explicit Body(std::string_view script, RunFlags flags = {}) {
+  explicit Body(std::string_view script, RunFlags flags = {}, bool driveSwitch = false) {
+    host.cdTakesDriveSwitch = driveSwitch;
     host.directories.insert("/work/sub");
     host.directories.insert("/work/two words");
     run.ShellPrefix.assign("sh /c ");
     run.RunOptions = flags;
-    RunLines(run, LoadScript(script));
+    LoadScript(script);
+    RunLines(run);
   }
 };
 
@@ -34,6 +35,7 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
     std::string out;
     std::string cwd;
     std::vector<std::string> launched;
+    bool driveSwitch = false;  ///< the host's cd takes /d
   };
   const Case cases[] = {
       {"a zero byte would cut the line the shell runs",
@@ -66,18 +68,18 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
        ScriptError(2, "Text after the directory of a cd line :|more\r\n"),
        "/work",
        {}},
-      // cmd.exe's drive switch is passed over on Windows; elsewhere /d is a directory.
-      platform::CdTakesDriveSwitch()
-          ? Case{"cd /d takes the next word on Windows",
-                 "; x\r\ncd /d sub\r\n",
-                 "",
-                 "/work/sub",
-                 {}}
-          : Case{"cd /d is a directory and a word on POSIX",
-                 "; x\r\ncd /d sub\r\n",
-                 ScriptError(2, "Text after the directory of a cd line :sub\r\n"),
-                 "/work",
-                 {}},
+      // cmd.exe's drive switch is passed over; elsewhere /d is a directory.
+      {"cd /d takes the next word where cd takes a drive switch",
+       "; x\r\ncd /d sub\r\n",
+       "",
+       "/work/sub",
+       {},
+       true},
+      {"cd /d is a directory and a word elsewhere",
+       "; x\r\ncd /d sub\r\n",
+       ScriptError(2, "Text after the directory of a cd line :sub\r\n"),
+       "/work",
+       {}},
       {"cd and one word", "cd sub\r\nafter\r\n", "", "/work/sub", {"sh /c  after"}},
       {"cd and a double-quoted word",
        "cd \"two words\"\r\nafter\r\n",
@@ -97,7 +99,7 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Body b(c.script);
+    Body b(c.script, {}, c.driveSwitch);
     EXPECT_EQ(b.out.text, c.out);
     EXPECT_EQ(b.host.cwd, c.cwd);
     EXPECT_EQ(b.host.launched, c.launched);
@@ -119,7 +121,7 @@ TEST(ExecuteCommand, EachPrintedLineIsOneWrite) {
   f.run.RunOptions.IgnoreErrors = true;
   f.host.exitCodes = {3};
   f.run.CommandText.InsertString("fails");
-  ExecuteCommand(f.run, f.run.CommandText);
+  ExecuteCommand(f.run);
   EXPECT_EQ(f.out.text, ">fails\r\nProcess Error :sh /c  fails\r\n");
   EXPECT_EQ(f.out.writes, 2u);
 }
@@ -132,7 +134,7 @@ TEST(ExecuteCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
   f.host.interruptBy = "SIGTERM";
   f.run.CommandText.InsertString("sleep 30");
   try {
-    ExecuteCommand(f.run, f.run.CommandText);
+    ExecuteCommand(f.run);
     ADD_FAILURE() << "no interruption raised";
   } catch (const Interrupted& interruption) {
     EXPECT_STREQ(interruption.what(), "SIGTERM");

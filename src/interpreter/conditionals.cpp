@@ -35,30 +35,31 @@ bool Compare(Run& run, std::string_view first, std::string_view second) {
 
 /// Skips the rest of a block to its matching endif, the cursor already past the keyword that
 /// started the skip. With `takeBranch`, an else or a true elseif at depth 1 ends the skip too.
-void SkipBlock(Run& run, TextBuffer& ScriptText, bool takeBranch) {
+void SkipBlock(Run& run, bool takeBranch) {
+  TextBuffer& script = run.ScriptText();
   std::uint32_t depth = 1;
   while (run.ErrorCount == 0) {
-    switch (NextDirective(run, ScriptText)) {
+    switch (NextDirective(run)) {
       case Keyword::kNone:
         run.ReportScriptError(kMissingEndIf);
         return;
       case Keyword::kIf:
         // The nested condition is not read: its line is passed over whole.
-        ScriptText.NextLine();
+        script.NextLine();
         ++depth;
         break;
       case Keyword::kEndIf:
         if (--depth == 0) {
-          ScriptText.NextLine();
+          script.NextLine();
           return;
         }
         break;
       case Keyword::kElseIf:
-        if (takeBranch && depth == 1 && EvaluateCondition(run, ScriptText)) return;
+        if (takeBranch && depth == 1 && EvaluateCondition(run)) return;
         break;
       case Keyword::kElse:
         if (takeBranch && depth == 1) {
-          ScriptText.NextLine();
+          script.NextLine();
           return;
         }
         break;
@@ -70,37 +71,38 @@ void SkipBlock(Run& run, TextBuffer& ScriptText, bool takeBranch) {
 
 }  // namespace
 
-bool EvaluateCondition(Run& run, TextBuffer& ScriptText) {
-  ScriptText.SkipChars(kBlanks);
+bool EvaluateCondition(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  script.SkipChars(kBlanks);
   bool negated = false;
-  if (ScriptText.PeekChar() == '!') {
+  if (script.PeekChar() == '!') {
     negated = true;
-    ScriptText.Advance(1);
-    ScriptText.SkipChars(kBlanks);
+    script.Advance(1);
+    script.SkipChars(kBlanks);
   }
   CountedString first(kFirstOperandCapacity);
-  ScriptText.ReadWordInto(&first);
+  script.ReadWordInto(&first);
 
   if (EqualsNoCase(first.view(), "exists")) {
     CountedString file(kFirstOperandCapacity);
-    ScriptText.ReadWordInto(&file);
-    if (!ExpectClose(run, ScriptText, kExpectingClose)) return false;
-    ScriptText.NextLine();
+    script.ReadWordInto(&file);
+    if (!ExpectClose(run, kExpectingClose)) return false;
+    script.NextLine();
     return FileExists(run, file.str()) != negated;
   }
 
-  ScriptText.SkipChars(kBlanks);
-  switch (ScriptText.PeekChar()) {
+  script.SkipChars(kBlanks);
+  switch (script.PeekChar()) {
     case '>':
-      ScriptText.NextLine();
+      script.NextLine();
       return (run.MacroTable.lookup(first.view()) != nullptr) != negated;
     case '=': {
-      ScriptText.Advance(1);
+      script.Advance(1);
       // "=" is a delimiter, so "==" reads the same as "=".
       CountedString second(kSecondOperandCapacity);
-      ScriptText.ReadWordInto(&second);
-      if (!ExpectClose(run, ScriptText, kExpectingClose)) return false;
-      ScriptText.NextLine();
+      script.ReadWordInto(&second);
+      if (!ExpectClose(run, kExpectingClose)) return false;
+      script.NextLine();
       return Compare(run, first.view(), second.view()) != negated;
     }
     default:
@@ -109,30 +111,32 @@ bool EvaluateCondition(Run& run, TextBuffer& ScriptText) {
   }
 }
 
-Keyword NextDirective(Run& run, TextBuffer& ScriptText) {
+Keyword NextDirective(Run& run) {
+  TextBuffer& script = run.ScriptText();
   // A "<<" whose word is no keyword (a here-document in a command line, say) is passed over:
   // only the real end of the script answers kNone.
-  while (ScriptText.Find("<<") != kNotFound) {
-    ScriptText.Advance(2);
-    ScriptText.ReadWordInto(&run.WorkText);
+  while (script.Find("<<") != kNotFound) {
+    script.Advance(2);
+    script.ReadWordInto(&run.WorkText);
     Keyword code = KeywordCode(run.WorkText.view());
     if (code != Keyword::kNone) return code;
   }
   return Keyword::kNone;
 }
 
-void IfDirective(Run& run, TextBuffer& ScriptText) {
-  bool holds = EvaluateCondition(run, ScriptText);
+void IfDirective(Run& run) {
+  bool holds = EvaluateCondition(run);
   if (run.ErrorCount != 0 || holds) return;
-  SkipBlock(run, ScriptText, true);
+  SkipBlock(run, true);
 }
 
-void EndOfBranch(Run& run, TextBuffer& ScriptText, Keyword code) {
-  ScriptText.NextLine();
+void EndOfBranch(Run& run, Keyword code) {
+  TextBuffer& script = run.ScriptText();
+  script.NextLine();
   if (code == Keyword::kEndIf) return;
   // The end of a taken branch: every further else and elseif of the block is passed over, and
   // their conditions are not read.
-  SkipBlock(run, ScriptText, false);
+  SkipBlock(run, false);
 }
 
 }  // namespace vexor

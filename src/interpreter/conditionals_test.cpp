@@ -33,7 +33,7 @@ class ConditionTest : public ::testing::Test {
     f.out.text.clear();
     f.run.ErrorCount = 0;
     TextBuffer& script = f.LoadScript(c.text);
-    bool result = EvaluateCondition(f.run, script);
+    bool result = EvaluateCondition(f.run);
     EXPECT_EQ(f.out.text, c.out);
     if (c.out.empty()) {
       EXPECT_EQ(result, c.result);
@@ -107,8 +107,8 @@ TEST_F(ConditionTest, SyntaxErrors) {
 TEST_F(ConditionTest, PrefixTestKeepsTheValueCursor) {
   TextBuffer& value = f.run.MacroTable.lookup("DEBUG")->value;
   value.MoveTo(6);
-  TextBuffer& script = f.LoadScript(" DEBUG = debug >>\n");
-  EXPECT_TRUE(EvaluateCondition(f.run, script));
+  f.LoadScript(" DEBUG = debug >>\n");
+  EXPECT_TRUE(EvaluateCondition(f.run));
   EXPECT_EQ(value.Position(), 6u);
 }
 
@@ -130,7 +130,7 @@ TEST(NextDirectiveTest, FindsTheNextKeywordAfterDoubleOpening) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     TextBuffer& script = f.LoadScript(c.text);
-    EXPECT_EQ(NextDirective(f.run, script), c.code);
+    EXPECT_EQ(NextDirective(f.run), c.code);
     if (c.code != Keyword::kNone) {
       EXPECT_EQ(f.run.WorkText.view(), c.word);
     }
@@ -167,9 +167,9 @@ TEST(SkipTest, ResumesOnTheLineOfTheBranchTaken) {
     f.run.MacroTable.setString("A", "1", false);
     TextBuffer& script = f.LoadScript(c.text);
     if (c.code == Keyword::kIf) {
-      IfDirective(f.run, script);
+      IfDirective(f.run);
     } else {
-      EndOfBranch(f.run, script, c.code);
+      EndOfBranch(f.run, c.code);
     }
     EXPECT_EQ(f.out.text, "");
     EXPECT_EQ(script.View().substr(script.Position()), c.rest);
@@ -179,11 +179,11 @@ TEST(SkipTest, ResumesOnTheLineOfTheBranchTaken) {
 TEST(SkipTest, MissingEndIfIsReportedAtTheEndOfTheScript) {
   for (Keyword code : {Keyword::kIf, Keyword::kElse}) {
     kit::RunFixture f;
-    TextBuffer& script = f.LoadScript(" NOPE >>\nx\n<<if A>>\n<<endif>>\ny");
+    f.LoadScript(" NOPE >>\nx\n<<if A>>\n<<endif>>\ny");
     if (code == Keyword::kIf) {
-      IfDirective(f.run, script);
+      IfDirective(f.run);
     } else {
-      EndOfBranch(f.run, script, code);
+      EndOfBranch(f.run, code);
     }
     EXPECT_EQ(f.out.text, "Script Error at line:5\r\n\tMissing '<<endif>>'\r\n");
     EXPECT_EQ(f.run.ErrorCount, 1u);

@@ -3,9 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "interpreter/target_interpreter.h"
 #include "support/counted_string.h"
-#include "support/fatal.h"
 
 namespace vexor {
 
@@ -28,10 +26,8 @@ std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
 
 }  // namespace
 
-bool CheckDependencies(Run& run, TextBuffer& ScriptText) {
-  ScriptText.Advance(1);
-  FetchCommandLine(run, ScriptText);
-  TextBuffer& line = run.CommandText;
+bool CheckDependencies(Run& run) {
+  TextBuffer& line = run.DependencyText;
   CountedString name(kFileNameCapacity);
   if (run.RunOptions.ForceBuild) {
     if (run.ExplainOut != nullptr) {
@@ -82,12 +78,6 @@ bool CheckDependencies(Run& run, TextBuffer& ScriptText) {
 
 bool FileExists(Run& run, const std::string& path) {
   return run.FileTimes.FileTime(path).has_value();
-}
-
-std::uint64_t FileTime(Run& run, const std::string& path) {
-  std::optional<std::uint64_t> time = run.FileTimes.FileTime(path);
-  if (!time) Fatal("File open failure", path);
-  return *time;
 }
 
 }  // namespace vexor

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/script_lines.h"
 #include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
 
@@ -25,6 +26,14 @@ struct DependencyCase {
   std::string out = "";
   bool force = false;
 };
+
+/// The dependency line at the cursor's "@", gathered as the interpreter gathers it, then
+/// checked; the cursor ends at the start of the guarded line.
+bool CheckLine(kit::RunFixture& f) {
+  f.run.ScriptText().Advance(1);
+  FetchLine(f.run, f.run.DependencyText);
+  return CheckDependencies(f.run);
+}
 
 constexpr std::uint64_t k2Pow32 = std::uint64_t{1} << 32;
 
@@ -83,7 +92,7 @@ TEST(CheckDependenciesTest, AnswersFromTheFileTimes) {
     for (const Stamp& s : c.files)
       f.host.PutAt(s.name, "", s.time);
     TextBuffer& script = f.LoadScript(c.script);
-    bool build = CheckDependencies(f.run, script);
+    bool build = CheckLine(f);
     EXPECT_EQ(f.out.text, c.out);
     EXPECT_EQ(f.run.ErrorCount, c.out.empty() ? 0u : 1u);
     if (c.out.empty()) {
@@ -140,17 +149,10 @@ TEST(CheckDependenciesTest, ExplainsEachAnswerWhenAsked) {
     for (const Stamp& s : c.files)
       f.host.PutAt(s.name, "", s.time);
     TextBuffer& script = f.LoadScript(c.script);
-    CheckDependencies(f.run, script);
+    CheckLine(f);
     EXPECT_EQ(explained.text, c.explained);
     EXPECT_EQ(script.View().substr(script.Position()), "next");
   }
-}
-
-TEST(FileTimeTest, GivesTheHostsTimeAndFailsFatallyForAMissingFile) {
-  kit::RunFixture f;
-  f.host.PutAt("a", "", 42);
-  EXPECT_EQ(FileTime(f.run, "a"), 42u);
-  EXPECT_THROW(FileTime(f.run, "gone"), FatalError);
 }
 
 TEST(CheckDependenciesTest, AsksTheHostOncePerFile) {
@@ -158,9 +160,9 @@ TEST(CheckDependenciesTest, AsksTheHostOncePerFile) {
   f.host.PutAt("out", "", 10);
   f.host.PutAt("a", "", 1);
   f.host.PutAt("h", "", 2);
-  TextBuffer& script = f.LoadScript("@out a h\n@out h\n@out a h\n");
+  f.LoadScript("@out a h\n@out h\n@out a h\n");
   for (int line = 0; line < 3; ++line)
-    EXPECT_FALSE(CheckDependencies(f.run, script));
+    EXPECT_FALSE(CheckLine(f));
   EXPECT_EQ(f.host.fileTimeCalls, 3u);
 }
 
@@ -205,12 +207,12 @@ TEST(CheckDependenciesTest, SeesWhatTheRunChanged) {
     f.host.PutAt("/work/sub/out", "", 1);
     f.host.PutAt("/work/sub/a", "", 5);
     f.host.clock = 20;
-    f.host.onLaunch = [&](const std::string& line) {
+    f.host.onEnd = [&](const std::string& line) {
       const std::string touch = " touch ";
       if (line.rfind(touch, 0) == 0) f.host.Put(line.substr(touch.size()), "");
     };
-    TextBuffer& script = f.LoadScript(c.script);
-    RunLines(f.run, script);
+    f.LoadScript(c.script);
+    RunLines(f.run);
     EXPECT_EQ(f.out.text, "");
     EXPECT_EQ(f.host.launched, c.launched);
   }
@@ -222,8 +224,8 @@ TEST(CheckDependenciesTest, ForgetsAtEveryLineShownUnderNoExecute) {
   f.run.RunOptions.NoExecute = f.run.RunOptions.Verbose = true;
   f.host.PutAt("out", "", 10);
   f.host.PutAt("a", "", 5);
-  TextBuffer& script = f.LoadScript("@out a\necho skipped\ntouch a\n@out a\necho skipped\n");
-  RunLines(f.run, script);
+  f.LoadScript("@out a\necho skipped\ntouch a\n@out a\necho skipped\n");
+  RunLines(f.run);
   EXPECT_EQ(f.out.text, ">touch a\r\n");
   EXPECT_EQ(f.host.fileTimeCalls, 4u);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "interpreter/target_interpreter.h"
+#include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
 #include "support/section_file.h"
@@ -14,7 +14,6 @@ namespace vexor {
 namespace {
 
 constexpr std::size_t kSectionNameCapacity = 128;
-constexpr char kCreateFileSyntax[] = "Syntax: << createfile: section [,keep] >>\r\n";
 
 /// Writes the file and remembers it. The name is resolved now, so that a later change of
 /// directory neither leaves the file behind nor deletes another one of the same name.
@@ -27,9 +26,10 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 
 }  // namespace
 
-void GenerateFile(Run& run, TextBuffer& ScriptText) {
+void GenerateFile(Run& run) {
+  TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
-  ScriptText.ReadWordInto(&name);
+  script.ReadWordInto(&name);
   {
     TextBuffer expanded;
     expanded.InsertString(name.view());
@@ -38,27 +38,27 @@ void GenerateFile(Run& run, TextBuffer& ScriptText) {
   }
 
   bool keep = false;
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() != '>') {
-    ScriptText.ReadWordInto(&run.WorkText);
+  script.SkipChars(kBlanks);
+  if (script.PeekChar() != '>') {
+    script.ReadWordInto(&run.WorkText);
     if (!EqualsNoCase(run.WorkText.view(), "keep")) {
       run.ReportScriptError(kCreateFileSyntax);
       return;
     }
     keep = true;
   }
-  if (!ExpectClose(run, ScriptText, kCreateFileSyntax)) return;
-  const std::uint32_t resume = ScriptText.NextLine();
+  if (!ExpectClose(run, kCreateFileSyntax)) return;
+  const std::uint32_t resume = script.NextLine();
 
-  // The section reads below move ScriptText's cursor; it goes back to `resume` on every path.
-  SectionFile& script = *run.Script;
+  // The section reads below move the script's cursor; it goes back to `resume` on every path.
+  SectionFile& file = *run.Script;
   const std::string section(name.view());
   auto readError = [&] {
-    ScriptText.MoveTo(resume);
+    script.MoveTo(resume);
     run.ReportScriptError("Section read error: " + section);
   };
-  if (!script.SectionExists(section)) return readError();
-  if (std::optional<std::string> body = script.ReadSectionTextCopy(section)) {
+  if (!file.SectionExists(section)) return readError();
+  if (std::optional<std::string> body = file.ReadSectionTextCopy(section)) {
     TextBuffer content;
     content.InsertString(*body);
     // The cursor is still where the section read left it, so a macro error in the content
@@ -67,10 +67,10 @@ void GenerateFile(Run& run, TextBuffer& ScriptText) {
     WriteGenerated(run, section, content.View(), keep);
   } else {
     TextBuffer content;
-    if (!script.ReadBinBlock(section, content)) return readError();
+    if (!file.ReadBinBlock(section, content)) return readError();
     WriteGenerated(run, section, content.View(), keep);
   }
-  ScriptText.MoveTo(resume);
+  script.MoveTo(resume);
 }
 
 void DeleteGeneratedFiles(Run& run) {

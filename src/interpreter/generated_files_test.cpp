@@ -20,7 +20,7 @@ struct GenerateFixture : kit::RunFixture {
     TextBuffer& text = LoadScript(script);
     text.Find("createfile:");
     text.Advance(11);
-    GenerateFile(run, text);
+    GenerateFile(run);
     return text;
   }
   /// The list of generated files as "path:keep" entries.
@@ -215,7 +215,7 @@ TEST(GeneratedFilesTest, SameNameTwiceIsDeletedWhenOneEntryIsNotKept) {
   for (int i = 0; i < 2; ++i) {
     text.Find("createfile:");
     text.Advance(11);
-    GenerateFile(fx.run, text);
+    GenerateFile(fx.run);
   }
   EXPECT_EQ(fx.List(), (std::vector<std::string>{"/work/f:1", "/work/f:0"}));
   DeleteGeneratedFiles(fx.run);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "interpreter/script_lines.h"
 #include "interpreter/target_interpreter.h"
 #include "support/counted_string.h"
 
@@ -16,39 +17,40 @@ constexpr std::string_view kIterator = "%";
 /// Passes over a loop body without running it, from the cursor to just after its matching
 /// endfor line, counting nested loops. The lines are classified as RunLines classifies them, so
 /// the body ends where it would end if it ran: a "[" line or the end of the script stops it too.
-void SkipLoopBody(Run& run, TextBuffer& ScriptText) {
+void SkipLoopBody(Run& run) {
+  TextBuffer& script = run.ScriptText();
   std::uint32_t depth = 1;
   for (;;) {
-    switch (ClassifyLine(ScriptText)) {
+    switch (ClassifyLine(run)) {
       case LineKind::kEnd:
       case LineKind::kSection:
         return;
       case LineKind::kComment:
       case LineKind::kCall:
-        ScriptText.NextLine();
+        script.NextLine();
         break;
       case LineKind::kDependency:
         // The guarded line is a command whatever its first character.
-        SkipCommandLine(run, ScriptText);
-        SkipCommandLine(run, ScriptText);
+        SkipCommandLine(run);
+        SkipCommandLine(run);
         break;
       case LineKind::kDirective: {
-        const Directive* directive = ReadDirective(run, ScriptText);
+        const Directive* directive = ReadDirective(run);
         if (directive == nullptr) {
-          ScriptText.NextLine();
+          script.NextLine();
           break;
         }
-        if (!directive->textEnd.empty() && ScriptText.PeekChar() == ':') {
-          ScriptText.Find(directive->textEnd);
+        if (!directive->textEnd.empty() && script.PeekChar() == ':') {
+          script.Find(directive->textEnd);
         }
-        ScriptText.NextLine();
+        script.NextLine();
         if (directive->loop == LoopMark::kOpens) ++depth;
         if (directive->loop == LoopMark::kCloses && --depth == 0) return;
         break;
       }
       case LineKind::kCommand:
         // With its continuation lines.
-        SkipCommandLine(run, ScriptText);
+        SkipCommandLine(run);
         break;
     }
   }
@@ -56,11 +58,12 @@ void SkipLoopBody(Run& run, TextBuffer& ScriptText) {
 
 }  // namespace
 
-void ForEachDirective(Run& run, TextBuffer& ScriptText) {
+void ForEachDirective(Run& run) {
+  TextBuffer& script = run.ScriptText();
   if (run.ErrorCount != 0) return;
-  ScriptText.SkipChars(kBlanks);
+  script.SkipChars(kBlanks);
   CountedString word(kWordCapacity);
-  ScriptText.ReadWordInto(&word);
+  script.ReadWordInto(&word);
   const std::string listName = word.str();
   MacroNode* list = run.MacroTable.lookup(listName);
   if (list == nullptr) {
@@ -68,14 +71,14 @@ void ForEachDirective(Run& run, TextBuffer& ScriptText) {
     return;
   }
   list->value.MoveToStart();
-  if (!ExpectClose(run, ScriptText, "expecting '>'\r\n")) return;
+  if (!ExpectClose(run, "expecting '>'\r\n")) return;
   // Each pass runs a level deeper on the stack, as a target call does, and shares its limit.
   if (run.CallDepth >= run.MaxCallDepth) {
     run.ReportScriptError("foreach loops nested too deeply\r\n");
     return;
   }
-  ScriptText.NextLine();
-  const std::uint32_t bodyStart = ScriptText.Position();
+  script.NextLine();
+  const std::uint32_t bodyStart = script.Position();
 
   // The words are read through the list value's own cursor with its default delimiters. The
   // macro is looked up again before every word: a body that deletes it ends the loop instead of
@@ -85,14 +88,14 @@ void ForEachDirective(Run& run, TextBuffer& ScriptText) {
     list = run.MacroTable.lookup(listName);
     if (list == nullptr || list->value.ReadWordInto(&word) == nullptr) break;
     run.MacroTable.setString(kIterator, word.view(), false);
-    ScriptText.MoveTo(bodyStart);
+    script.MoveTo(bodyStart);
     ++run.CallDepth;
-    RunLines(run, ScriptText);
+    RunLines(run);
     --run.CallDepth;
     ran = true;
     if (run.ErrorCount != 0) break;
   }
-  if (!ran) SkipLoopBody(run, ScriptText);
+  if (!ran) SkipLoopBody(run);
   run.MacroTable.undefine(kIterator);
 }
 

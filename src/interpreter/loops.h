@@ -9,6 +9,6 @@ namespace vexor {
 /// ends after the loop's endfor line, also when the list holds no word and no pass runs. A body
 /// that deletes LIST ends the loop after that pass. A loop met where passes and target calls
 /// already nest run.MaxCallDepth deep is an error.
-void ForEachDirective(Run& run, TextBuffer& ScriptText);
+void ForEachDirective(Run& run);
 
 }  // namespace vexor

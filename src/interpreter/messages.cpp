@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/target_interpreter.h"
+#include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 
 namespace vexor {
@@ -15,38 +15,40 @@ constexpr std::string_view kWorkingDirSyntax = "Syntax: < workingdir [=] macro >
 
 }  // namespace
 
-void MessageDirective(Run& run, TextBuffer& ScriptText, bool isError) {
+void MessageDirective(Run& run, bool isError) {
+  TextBuffer& script = run.ScriptText();
   // An error directive counts itself first, so a malformed one counts twice.
   if (isError) ++run.ErrorCount;
-  if (!ExpectColon(run, ScriptText, kMessageSyntax)) return;
-  std::uint32_t start = ScriptText.Advance(1);
+  if (!ExpectColon(run, kMessageSyntax)) return;
+  std::uint32_t start = script.Advance(1);
   // The text runs over line breaks to the first ">>"; a single ">" is part of it. A failed
   // search leaves the cursor at the end, whose line the report then names.
-  std::uint32_t end = ScriptText.Find(">>");
+  std::uint32_t end = script.Find(">>");
   if (end == kNotFound) {
     run.ReportScriptError(kMessageSyntax);
     return;
   }
   TextBuffer& text = run.MessageText;
   text.Clear();
-  ScriptText.AppendRangeTo(start, end, text);
+  script.AppendRangeTo(start, end, text);
   // An expansion error still prints what was expanded; the interpreter stops afterwards.
   ExpandMacros(run, text);
   std::string line;
   AppendPrintable(line, text.View());
   line += "\r\n";
   run.Print(line);
-  ScriptText.NextLine();
+  script.NextLine();
 }
 
-void StoreWorkingDirectory(Run& run, TextBuffer& ScriptText) {
+void StoreWorkingDirectory(Run& run) {
+  TextBuffer& script = run.ScriptText();
   run.WorkText.assign(run.System.CurrentDirectory());
   TextBuffer directory;
   directory.InsertString(run.WorkText.view());
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() == '=') ScriptText.Advance(1);
-  ScriptText.ReadWordInto(&run.WorkText);
-  if (!ExpectClose(run, ScriptText, kWorkingDirSyntax)) return;
+  script.SkipChars(kBlanks);
+  if (script.PeekChar() == '=') script.Advance(1);
+  script.ReadWordInto(&run.WorkText);
+  if (!ExpectClose(run, kWorkingDirSyntax)) return;
   run.MacroTable.set(run.WorkText.view(), directory, false);
 }
 

@@ -10,229 +10,162 @@
 #include "interpreter/messages.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
-#include "support/ascii.h"
 
 namespace vexor {
 
 namespace {
 
-// The handlers make the checks the interpreter owns (the ":" or ">" after a keyword), then hand
-// the directive to its own part.
+// A handler hands its directive to its family's file. The ":" or ">" after a keyword is tested
+// here only where the family's entry point starts after it (or, for deletefiles and endfor,
+// where there is no more to the directive); the families test the rest themselves.
 
-void CreateFile(Run& run, TextBuffer& s, Keyword) {
-  if (!ExpectColon(run, s, "Syntax: << createfile: section [,keep] >>\r\n")) return;
-  s.Advance(1);
-  GenerateFile(run, s);
+void CreateFile(Run& run, Keyword) {
+  if (!ExpectColon(run, kCreateFileSyntax)) return;
+  run.ScriptText().Advance(1);
+  GenerateFile(run);
 }
 
-void DeleteFiles(Run& run, TextBuffer& s, Keyword) {
-  if (!ExpectClose(run, s, "Missing '>'\r\n")) return;
-  s.NextLine();
+void DeleteFiles(Run& run, Keyword) {
+  if (!ExpectClose(run, "Missing '>'\r\n")) return;
+  run.ScriptText().NextLine();
   DeleteGeneratedFiles(run);
 }
 
-void EndFor(Run& run, TextBuffer& s, Keyword) {
-  if (ExpectClose(run, s, "Expecting '>'\r\n")) s.NextLine();
+void EndFor(Run& run, Keyword) {
+  if (ExpectClose(run, "Expecting '>'\r\n")) run.ScriptText().NextLine();
 }
 
-void ForEach(Run& run, TextBuffer& s, Keyword) {
-  if (s.PeekChar() == ':') s.Advance(1);
-  ForEachDirective(run, s);
+void ForEach(Run& run, Keyword) {
+  TextBuffer& script = run.ScriptText();
+  if (script.PeekChar() == ':') script.Advance(1);
+  ForEachDirective(run);
 }
 
-void If(Run& run, TextBuffer& s, Keyword) {
-  IfDirective(run, s);
+void If(Run& run, Keyword) {
+  IfDirective(run);
 }
 
-void Macro(Run& run, TextBuffer& s, Keyword) {
-  if (ExpectColon(run, s, "Syntax: << macro: macro [+]= expression >>\r\n")) MacroDirective(run, s);
+void Macro(Run& run, Keyword) {
+  if (ExpectColon(run, "Syntax: << macro: macro [+]= expression >>\r\n")) MacroDirective(run);
 }
 
-void Message(Run& run, TextBuffer& s, Keyword code) {
-  MessageDirective(run, s, code == Keyword::kError);
+void Message(Run& run, Keyword code) {
+  MessageDirective(run, code == Keyword::kError);
 }
 
-void WorkingDir(Run& run, TextBuffer& s, Keyword) {
-  StoreWorkingDirectory(run, s);
-  if (run.ErrorCount == 0) s.NextLine();
+void WorkingDir(Run& run, Keyword) {
+  StoreWorkingDirectory(run);
+  if (run.ErrorCount == 0) run.ScriptText().NextLine();
 }
 
-/// Every directive, one row each.
-constexpr Directive kDirectives[] = {
-    {"createfile", Keyword::kCreateFile, CreateFile},
-    {"deletefiles", Keyword::kDeleteFiles, DeleteFiles},
-    {"else", Keyword::kElse, EndOfBranch},
-    {"elseif", Keyword::kElseIf, EndOfBranch},
-    {"endfor", Keyword::kEndFor, EndFor, {}, LoopMark::kCloses},
-    {"endif", Keyword::kEndIf, EndOfBranch},
-    {"error", Keyword::kError, Message, ">>"},
-    {"foreach", Keyword::kForEach, ForEach, {}, LoopMark::kOpens},
-    {"if", Keyword::kIf, If},
-    {"macro", Keyword::kMacro, Macro, ">"},
-    {"message", Keyword::kMessage, Message, ">>"},
-    {"workingdir", Keyword::kWorkingDir, WorkingDir},
+/// The handler of each keyword code (script_lines.cpp spells the keywords).
+struct Handler {
+  Keyword code;
+  DirectiveHandler run;
+};
+constexpr Handler kHandlers[] = {
+    {Keyword::kNone, nullptr},
+    {Keyword::kCreateFile, CreateFile},
+    {Keyword::kDeleteFiles, DeleteFiles},
+    {Keyword::kElse, EndOfBranch},
+    {Keyword::kElseIf, EndOfBranch},
+    {Keyword::kEndFor, EndFor},
+    {Keyword::kEndIf, EndOfBranch},
+    {Keyword::kError, Message},
+    {Keyword::kForEach, ForEach},
+    {Keyword::kIf, If},
+    {Keyword::kMacro, Macro},
+    {Keyword::kMessage, Message},
+    {Keyword::kWorkingDir, WorkingDir},
 };
 
-bool IsAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-/// The row of the keyword equal to the leading run of ASCII letters and digits of `word`.
-const Directive* FindDirective(std::string_view word) {
-  std::size_t n = 0;
-  while (n < word.size() && IsAsciiAlnum(word[n]))
-    ++n;
-  std::string_view keyword = word.substr(0, n);
-  for (const Directive& d : kDirectives) {
-    if (EqualsNoCase(keyword, d.keyword)) return &d;
+constexpr bool InCodeOrder() {
+  for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
+    if (static_cast<std::size_t>(kHandlers[i].code) != i) return false;
   }
-  return nullptr;
+  return std::size(kHandlers) == kKeywordCount;
 }
+static_assert(InCodeOrder(), "one handler per keyword code, in code order");
 
 /// A directive line: runs its handler; true when the directive ends the body.
-bool RunDirective(Run& run, TextBuffer& s) {
-  const Directive* directive = ReadDirective(run, s);
+bool RunDirective(Run& run) {
+  const Directive* directive = ReadDirective(run);
   if (directive == nullptr) {
     run.ReportScriptError("Unknown command\r\n");
     return false;
   }
-  directive->handler(run, s, directive->code);
+  kHandlers[static_cast<std::size_t>(directive->code)].run(run, directive->code);
   return directive->loop == LoopMark::kCloses;
 }
 
 /// A line that begins with "#": runs the named target's body, then goes on after the call.
-void CallTarget(Run& run, TextBuffer& s) {
-  s.Advance(1);
-  s.ReadWordInto(&run.WorkText);
+void CallTarget(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  script.Advance(1);
+  script.ReadWordInto(&run.WorkText);
   std::string label = "[" + run.WorkText.str() + "]";
   run.TargetName.assign(label);
-  std::uint32_t resume = s.Position();
-  if (run.Labels.Find(s, run.TargetName.view()) == kNotFound) {
+  std::uint32_t resume = script.Position();
+  if (run.Labels.Find(script, run.TargetName.view()) == kNotFound) {
     run.ReportScriptError("Target not found :" + label + "\r\n");
     return;
   }
   if (run.CallDepth >= run.MaxCallDepth) {
-    s.MoveTo(resume);
+    script.MoveTo(resume);
     run.ReportScriptError("Target calls nested too deeply :" + label + "\r\n");
     return;
   }
-  s.NextLine();
+  script.NextLine();
   ++run.CallDepth;
-  RunLines(run, s);
+  RunLines(run);
   --run.CallDepth;
-  s.MoveTo(resume);
-  s.NextLine();
+  script.MoveTo(resume);
+  script.NextLine();
 }
 
-/// Gathers the logical line at the cursor into CommandText, continuation lines joined.
-void GatherLogicalLine(Run& run, TextBuffer& s) {
-  TextBuffer& command = run.CommandText;
-  command.Clear();
-  for (;;) {
-    std::uint32_t start = s.Position();
-    s.LineEnd();
-    s.AppendRangeTo(start, s.Position(), command);
-    command.Trim();
-    std::uint32_t length = command.Length();
-    char last = length > 0 ? command.TextPtr()[length - 1] : 0;
-    if (last != ',' && last != '\\') return;
-    if (last == '\\') {
-      command.MoveBack(1);
-      command.DeleteChars(1);
-      command.Trim();
-    }
-    // A continuation on the script's last line has no line to join: the gathering ends.
-    if (s.AtEnd() || s.NextLine() == s.Length()) return;
-    command.InsertChar(' ');
-  }
+/// A line that begins with "@" and the command line it guards: the words and the guarded line
+/// are each gathered once, the check answers, and the gathered command runs or is passed over.
+void RunDependencyLine(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  script.Advance(1);
+  FetchLine(run, run.DependencyText);
+  const std::uint32_t guarded = script.Position();
+  GatherLine(run, run.CommandText);
+  const std::uint32_t guardedEnd = script.Position();
+  // The check's reports name the line after the "@" line, from its start.
+  script.MoveTo(guarded);
+  const bool build = CheckDependencies(run);
+  if (run.ErrorCount != 0) return;
+  script.MoveTo(guardedEnd);
+  if (build) ExpandMacros(run, run.CommandText);
+  script.NextLine();
+  if (build) ExecuteCommand(run);
 }
 
 }  // namespace
 
-LineKind ClassifyLine(TextBuffer& ScriptText) {
-  if (ScriptText.SkipChars(kBlanks) == kNotFound) return LineKind::kEnd;
-  switch (ScriptText.PeekChar()) {
-    case ';':
-      return LineKind::kComment;
-    case '[':
-      return LineKind::kSection;
-    case '#':
-      return LineKind::kCall;
-    case '@':
-      return LineKind::kDependency;
-    case '<':
-      return LineKind::kDirective;
-    default:
-      return LineKind::kCommand;
-  }
-}
-
-const Directive* ReadDirective(Run& run, TextBuffer& ScriptText) {
-  // A second "<" of the opening is a delimiter: the word read skips it.
-  ScriptText.Advance(1);
-  ScriptText.ReadWordInto(&run.WorkText);
-  return FindDirective(run.WorkText.view());
-}
-
-Keyword KeywordCode(std::string_view word) {
-  const Directive* directive = FindDirective(word);
-  return directive != nullptr ? directive->code : Keyword::kNone;
-}
-
-bool ExpectColon(Run& run, TextBuffer& ScriptText, std::string_view message) {
-  if (ScriptText.PeekChar() == ':') return true;
-  run.ReportScriptError(message);
-  return false;
-}
-
-bool ExpectClose(Run& run, TextBuffer& ScriptText, std::string_view message) {
-  ScriptText.SkipChars(kBlanks);
-  if (ScriptText.PeekChar() == '>') return true;
-  run.ReportScriptError(message);
-  return false;
-}
-
-void FetchCommandLine(Run& run, TextBuffer& ScriptText) {
-  GatherLogicalLine(run, ScriptText);
-  ExpandMacros(run, run.CommandText);
-  ScriptText.NextLine();
-}
-
-void SkipCommandLine(Run& run, TextBuffer& ScriptText) {
-  GatherLogicalLine(run, ScriptText);
-  ScriptText.NextLine();
-}
-
-void RunLines(Run& run, TextBuffer& ScriptText) {
-  TextBuffer& s = ScriptText;
+void RunLines(Run& run) {
+  TextBuffer& script = run.ScriptText();
   while (run.ErrorCount == 0) {
-    switch (ClassifyLine(s)) {
+    switch (ClassifyLine(run)) {
       case LineKind::kEnd:
       case LineKind::kSection:
         return;
       case LineKind::kComment:
-        s.NextLine();
+        script.NextLine();
         break;
       case LineKind::kCall:
-        CallTarget(run, s);
+        CallTarget(run);
         break;
-      case LineKind::kDependency: {
-        bool build = CheckDependencies(run, s);
-        if (run.ErrorCount != 0) return;
-        if (build) {
-          FetchCommandLine(run, s);
-          ExecuteCommand(run, run.CommandText);
-        } else {
-          SkipCommandLine(run, s);
-        }
+      case LineKind::kDependency:
+        RunDependencyLine(run);
         break;
-      }
       case LineKind::kDirective:
-        if (RunDirective(run, s)) return;
+        if (RunDirective(run)) return;
         break;
       case LineKind::kCommand:
-        FetchCommandLine(run, s);
-        ExecuteCommand(run, run.CommandText);
+        FetchCommandLine(run);
+        ExecuteCommand(run);
         break;
     }
   }

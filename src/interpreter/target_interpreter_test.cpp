@@ -41,8 +41,8 @@ struct Body : kit::RunFixture {
   explicit Body(std::string_view script, RunFlags flags = {}) {
     run.ShellPrefix.assign("sh /c ");
     run.RunOptions = flags;
-    TextBuffer& text = LoadScript(script);
-    RunLines(run, text);
+    LoadScript(script);
+    RunLines(run);
   }
 };
 
@@ -70,7 +70,8 @@ TEST(RunLines, ProcessErrorStopsUnlessIgnored) {
     f.host.exitCodes = {2};
     f.run.ShellPrefix.assign("sh /c ");
     f.run.RunOptions.IgnoreErrors = ignore;
-    RunLines(f.run, f.LoadScript("bad\r\ngood\r\n"));
+    f.LoadScript("bad\r\ngood\r\n");
+    RunLines(f.run);
     EXPECT_EQ(f.out.text, "Process Error :sh /c  bad\r\n");
     EXPECT_EQ(f.run.ProcessErrorCount, 1u);
     EXPECT_EQ(f.run.ErrorCount, ignore ? 0u : 1u);
@@ -82,7 +83,8 @@ TEST(RunLines, CdLinesChangeTheHostDirectory) {
   kit::RunFixture f;
   f.host.directories.insert("/work/sub");
   f.run.ShellPrefix.assign("sh /c ");
-  RunLines(f.run, f.LoadScript("Cd sub\r\nrun\r\ncd nodir\r\nnever\r\n"));
+  f.LoadScript("Cd sub\r\nrun\r\ncd nodir\r\nnever\r\n");
+  RunLines(f.run);
   EXPECT_EQ(f.host.cwd, "/work/sub");
   EXPECT_EQ(f.host.launched, std::vector<std::string>{"sh /c  run"});
   EXPECT_EQ(f.out.text, "Process Error :cd nodir\r\n");
@@ -106,7 +108,8 @@ TEST(RunLines, NulInACommandIsEchoedAsBlank) {
 TEST(RunLines, DoesNothingAfterAnError) {
   kit::RunFixture f;
   f.run.ErrorCount = 1;
-  RunLines(f.run, f.LoadScript("cmd\r\n"));
+  f.LoadScript("cmd\r\n");
+  RunLines(f.run);
   EXPECT_TRUE(f.host.launched.empty());
 }
 
@@ -120,7 +123,8 @@ TEST(RunLines, EmptyLoopPassesOverTextsThatSpanLines) {
     f.run.MacroTable.setString("EMPTY", "", false);
     std::string script = "<< foreach: EMPTY >>\r\n<< " + std::string(keyword) +
                          ": a\r\n<< endfor\r\nb >>\r\n<< endfor >>\r\nafter\r\n";
-    RunLines(f.run, f.LoadScript(script));
+    f.LoadScript(script);
+    RunLines(f.run);
     EXPECT_EQ(f.host.launched, std::vector<std::string>{"sh /c  after"});
     EXPECT_EQ(f.out.text, "");
     EXPECT_EQ(f.run.ErrorCount, 0u);
@@ -131,7 +135,8 @@ TEST(FetchCommandLine, LongProcessLineIsFatal) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");
   std::string script(1100, 'x');
-  EXPECT_THROW(RunLines(f.run, f.LoadScript(script)), FatalError);
+  f.LoadScript(script);
+  EXPECT_THROW(RunLines(f.run), FatalError);
 }
 
 }  // namespace

@@ -20,11 +20,12 @@ constexpr std::string_view kDirectiveSyntax = "Syntax:  macro: macro [+]= expres
 
 /// Steps over an optional "+" (setting `append`) after the blanks at the cursor; the cursor
 /// must then stand on "=", else the error is reported and the answer is false.
-bool ReadAssignment(Run& run, TextBuffer& ScriptText, bool& append) {
-  ScriptText.SkipChars(kBlanks);
-  append = ScriptText.PeekChar() == '+';
-  if (append) ScriptText.Advance(1);
-  if (ScriptText.PeekChar() != '=') {
+bool ReadAssignment(Run& run, bool& append) {
+  TextBuffer& script = run.ScriptText();
+  script.SkipChars(kBlanks);
+  append = script.PeekChar() == '+';
+  if (append) script.Advance(1);
+  if (script.PeekChar() != '=') {
     run.ReportScriptError(kExpectingAssignment);
     return false;
   }
@@ -32,27 +33,27 @@ bool ReadAssignment(Run& run, TextBuffer& ScriptText, bool& append) {
 }
 
 /// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off.
-void ReadLineRest(TextBuffer& ScriptText, CountedString& line) {
-  ScriptText.CopyLineRestTo(&line);
+void ReadLineRest(TextBuffer& script, CountedString& line) {
+  script.CopyLineRestTo(&line);
   std::string trimmed(TrimChars(line.view(), kSpaceTab));
   line.assign(trimmed);
 }
 
 /// Moves to the line that continues a value, passing over empty and comment lines; false when
 /// the script ends first.
-bool MoveToContinuation(TextBuffer& ScriptText) {
-  ScriptText.NextLine();
-  ScriptText.SkipChars(kBlanks);
-  while (ScriptText.PeekChar() == ';') {
-    ScriptText.NextLine();
-    ScriptText.SkipChars(kBlanks);
+bool MoveToContinuation(TextBuffer& script) {
+  script.NextLine();
+  script.SkipChars(kBlanks);
+  while (script.PeekChar() == ';') {
+    script.NextLine();
+    script.SkipChars(kBlanks);
   }
-  return !ScriptText.AtEnd();
+  return !script.AtEnd();
 }
 
 /// Builds one [MACROS] value from `line` (already holding the first line's value part) and the
 /// lines that continue it; the cursor ends on the value's last line.
-void ReadSectionValue(TextBuffer& ScriptText, CountedString& line, TextBuffer& value) {
+void ReadSectionValue(TextBuffer& script, CountedString& line, TextBuffer& value) {
   for (;;) {
     if (std::size_t comment = line.view().find(';'); comment != std::string_view::npos) {
       line.truncate(comment);
@@ -69,56 +70,58 @@ void ReadSectionValue(TextBuffer& ScriptText, CountedString& line, TextBuffer& v
     } else if (last != ',') {
       return;
     }
-    if (!MoveToContinuation(ScriptText)) {
+    if (!MoveToContinuation(script)) {
       // Continued on the script's last line: the value ends here, without the blank that would
       // have separated it from the next line.
       if (last == '\\') value.Trim();
       return;
     }
-    ReadLineRest(ScriptText, line);
+    ReadLineRest(script, line);
   }
 }
 
 }  // namespace
 
-void ApplyMacroSection(Run& run, TextBuffer& ScriptText) {
+void ApplyMacroSection(Run& run) {
+  TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
   CountedString line(kSectionLineCapacity);
   for (;;) {
-    if (ScriptText.SkipChars(kBlanks) == kNotFound) return;
-    std::uint32_t c = ScriptText.PeekChar();
+    if (script.SkipChars(kBlanks) == kNotFound) return;
+    std::uint32_t c = script.PeekChar();
     if (c == '[') return;
     if (c == ';') {
-      ScriptText.NextLine();
+      script.NextLine();
       continue;
     }
-    ScriptText.ReadWordInto(&name);
+    script.ReadWordInto(&name);
     bool append = false;
-    if (!ReadAssignment(run, ScriptText, append)) return;
-    ScriptText.Advance(1);
-    ReadLineRest(ScriptText, line);
+    if (!ReadAssignment(run, append)) return;
+    script.Advance(1);
+    ReadLineRest(script, line);
     if (line.empty()) {
       // The cursor stays on this line; the next pass skips its line end.
       run.MacroTable.undefine(name.view());
       continue;
     }
     TextBuffer value;
-    ReadSectionValue(ScriptText, line, value);
-    ScriptText.NextLine();
+    ReadSectionValue(script, line, value);
+    script.NextLine();
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
     run.MacroTable.set(name.view(), value, append);
   }
 }
 
-void MacroDirective(Run& run, TextBuffer& ScriptText) {
-  ScriptText.Advance(1);
+void MacroDirective(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  script.Advance(1);
   CountedString name(kDirectiveNameCapacity);
-  ScriptText.ReadWordInto(&name);
+  script.ReadWordInto(&name);
   bool append = false;
-  if (!ReadAssignment(run, ScriptText, append)) return;
-  std::uint32_t equals = ScriptText.Position();
-  std::uint32_t close = ScriptText.Find(">");
+  if (!ReadAssignment(run, append)) return;
+  std::uint32_t equals = script.Position();
+  std::uint32_t close = script.Find(">");
   if (close == kNotFound) {
     // The failed search left the cursor at the end: the report names the script's last line.
     run.ReportScriptError(kDirectiveSyntax);
@@ -126,7 +129,7 @@ void MacroDirective(Run& run, TextBuffer& ScriptText) {
   }
   // The expression stops one character short of the ">": in "name = value >>" that drops the
   // blank before ">>", in "name = value>>" the value's own last character.
-  std::string expression = ScriptText.NewStringFromRange(equals + 1, close - 1).value_or("");
+  std::string expression = script.NewStringFromRange(equals + 1, close - 1).value_or("");
   std::string_view trimmed = TrimChars(expression, kSpaceTab);
   if (trimmed.empty()) {
     run.MacroTable.undefine(name.view());
@@ -137,7 +140,7 @@ void MacroDirective(Run& run, TextBuffer& ScriptText) {
     if (run.ErrorCount != 0) return;
     run.MacroTable.set(name.view(), value, append);
   }
-  ScriptText.NextLine();
+  script.NextLine();
 }
 
 }  // namespace vexor

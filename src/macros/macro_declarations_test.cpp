@@ -43,7 +43,7 @@ Outcome Declare(const Case& c, std::string_view from, bool onIt, Apply apply) {
   TextBuffer& script = f.LoadScript(c.script);
   EXPECT_NE(script.Find(from), kNotFound);
   if (!onIt) script.NextLine();
-  apply(f.run, script);
+  apply(f.run);
   return {Render(f.run.MacroTable), f.out.text,
           std::string(script.View().substr(script.Position()))};
 }
@@ -156,18 +156,18 @@ TEST(ApplyMacroSection, Cases) {
 
 TEST(ApplyMacroSection, NothingIsStoredAfterAnEarlierError) {
   kit::RunFixture f;
-  TextBuffer& script = f.LoadScript("A = 1\r\n");
+  f.LoadScript("A = 1\r\n");
   f.run.ErrorCount = 1;
-  ApplyMacroSection(f.run, script);
+  ApplyMacroSection(f.run);
   EXPECT_EQ(f.run.MacroTable.count(), 0u);
 }
 
 TEST(ApplyMacroSection, Capacities) {
   auto fatal = [](const std::string& script) {
     kit::RunFixture f;
-    TextBuffer& text = f.LoadScript(script);
+    f.LoadScript(script);
     try {
-      ApplyMacroSection(f.run, text);
+      ApplyMacroSection(f.run);
     } catch (const FatalError& e) {
       return std::string(e.what());
     }

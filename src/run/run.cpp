@@ -6,7 +6,10 @@
 
 namespace vexor {
 
-Run::Run(OutputSink& out, Host& system) : Out(out), System(system) {}
+Run::Run(OutputSink& out, Host& system) : Out(out), System(system) {
+  CommandText.SetDelimiters(kScriptDelimiters);
+  DependencyText.SetDelimiters(kScriptDelimiters);
+}
 
 Run::~Run() = default;
 

@@ -60,7 +60,12 @@ struct Run {
   vexor::MacroTable MacroTable;
   /// The loaded script; its text is ScriptText(). Null until the script is loaded.
   std::unique_ptr<vexor::SectionFile> Script;
+  /// The command line being run, gathered from the script; words read with the script's
+  /// delimiters.
   TextBuffer CommandText;
+  /// The words of the dependency line being checked, gathered and expanded; words read with the
+  /// script's delimiters.
+  TextBuffer DependencyText;
   TextBuffer MessageText;
   /// Where the target labels stand in the script text (the driver's target and "#" calls).
   TargetLabels Labels;

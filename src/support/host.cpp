@@ -72,4 +72,18 @@ std::string_view SystemHost::Interruption() {
   return platform::Interruption();
 }
 
+std::optional<std::string> SystemHost::EnvironmentText(const char* name) {
+  std::string value;
+  if (!platform::GetEnvironmentText(name, value)) return std::nullopt;
+  return value;
+}
+
+std::uint64_t SystemHost::ClockMilliseconds() {
+  return platform::ClockMilliseconds();
+}
+
+bool SystemHost::CdTakesDriveSwitch() {
+  return platform::CdTakesDriveSwitch();
+}
+
 }  // namespace vexor

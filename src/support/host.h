@@ -36,6 +36,12 @@ class Host {
   virtual std::string AbsolutePath(const std::string& name) = 0;
   /// The interruption of the run noted so far ("SIGINT", "Ctrl-C", ...); empty while none.
   virtual std::string_view Interruption() = 0;
+  /// The value of the environment variable `name`; nullopt when it is not set.
+  virtual std::optional<std::string> EnvironmentText(const char* name) = 0;
+  /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
+  virtual std::uint64_t ClockMilliseconds() = 0;
+  /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
+  virtual bool CdTakesDriveSwitch() = 0;
 };
 
 /// The real files and processes.
@@ -51,6 +57,9 @@ class SystemHost final : public Host {
   bool ChangeDirectory(const std::string& path) override;
   std::string AbsolutePath(const std::string& name) override;
   std::string_view Interruption() override;
+  std::optional<std::string> EnvironmentText(const char* name) override;
+  std::uint64_t ClockMilliseconds() override;
+  bool CdTakesDriveSwitch() override;
 };
 
 }  // namespace vexor

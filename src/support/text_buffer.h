@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 /// A growable byte text with a cursor. Positions are indexes 0..Length(); the byte after the
 /// text is always NUL, so reading at the end yields NUL. Scans and searches return kNotFound
 /// when nothing is found. Failures are the fatal errors of the program (Fatal()).
-/// The operations stand in their fixed slot order; the numbers are the slots.
+/// The operations stand in their fixed slot order.
 class TextBuffer final {
  public:
   /// Create: empty, capacity 4094, default delimiters, no selection, real decimals 0.

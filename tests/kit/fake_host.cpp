@@ -22,14 +22,49 @@ void FakeHost::WriteFile(const std::string& path, std::string_view content) {
   Put(path, std::string(content));
 }
 
-std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
+FakeHost::ProcessHandle FakeHost::StartProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
+  const auto handle = static_cast<ProcessHandle>(launched.size());
   if (launched.size() == interruptAtLaunch) interruption = interruptBy;
-  if (onLaunch) onLaunch(commandLine);
-  if (exitCodes.empty()) return 0;
-  std::uint32_t code = exitCodes.front();
-  exitCodes.pop_front();
-  return code;
+  std::uint32_t code = 0;
+  if (!exitCodes.empty()) {
+    code = exitCodes.front();
+    exitCodes.pop_front();
+  }
+  std::uint64_t duration = 1;
+  if (!durations.empty()) {
+    duration = durations.front();
+    durations.pop_front();
+  }
+  running_.push_back({handle, commandLine, code, milliseconds + duration});
+  return handle;
+}
+
+FakeHost::Ended FakeHost::WaitForAnyProcess() {
+  if (running_.empty()) vexor::Fatal("Fake host: a wait with no command running");
+  auto first = running_.begin();
+  for (auto it = running_.begin(); it != running_.end(); ++it) {
+    if (it->endsAt < first->endsAt) first = it;
+  }
+  const Running ended = *first;
+  running_.erase(first);
+  milliseconds = ended.endsAt;
+  if (onEnd) onEnd(ended.commandLine);
+  return {ended.handle, ended.exitCode};
+}
+
+std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
+  const ProcessHandle handle = StartProcess(commandLine);
+  for (;;) {
+    const Ended ended = WaitForAnyProcess();
+    if (ended.handle == handle) return ended.exitCode;
+  }
+}
+
+std::optional<std::string> FakeHost::EnvironmentText(const char* name) {
+  auto it = environment.find(name);
+  if (it == environment.end()) return std::nullopt;
+  return it->second;
 }
 
 bool FakeHost::ChangeDirectory(const std::string& path) {

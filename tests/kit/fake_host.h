@@ -44,14 +44,34 @@ class FakeHost final : public vexor::Host {
     deleted.push_back(Resolve(path));
     return files.erase(deleted.back()) != 0;
   }
-  /// Records the command line, calls onLaunch with it and returns the next scripted exit code
-  /// (0 when none is left).
+  /// A command started and not yet waited for; 1 for the first started, then 2, 3, ...
+  using ProcessHandle = std::uint32_t;
+  /// Which command a wait saw end, and its exit code.
+  struct Ended {
+    ProcessHandle handle;
+    std::uint32_t exitCode;
+  };
+  /// Starts a command: records the command line in `launched`, gives it the next scripted exit
+  /// code (0 when none is left) and the next scripted duration (1 ms when none is left), and
+  /// notes the interruption when it is launch number interruptAtLaunch.
+  ProcessHandle StartProcess(const std::string& commandLine);
+  /// Waits for any running command: the one that ends first (started at the clock's time then,
+  /// plus its duration) ends, the earlier started on a tie; the clock moves to its end and
+  /// onEnd runs with its command line. With no command running, the test fails fatally.
+  Ended WaitForAnyProcess();
+  /// StartProcess, then waits until that command has ended; meant for when no other runs.
   std::uint32_t LaunchProcess(const std::string& commandLine) override;
   std::string CurrentDirectory() override { return cwd; }
   bool ChangeDirectory(const std::string& path) override;
   std::string AbsolutePath(const std::string& name) override { return Resolve(name); }
   /// Empty until the launch numbered `interruptAtLaunch` (1 for the first) has run.
   std::string_view Interruption() override { return interruption; }
+  /// From `environment`.
+  std::optional<std::string> EnvironmentText(const char* name) override;
+  /// `milliseconds`.
+  std::uint64_t ClockMilliseconds() override { return milliseconds; }
+  /// `cdTakesDriveSwitch`.
+  bool CdTakesDriveSwitch() override { return cdTakesDriveSwitch; }
 
   /// `name` against the current directory ("/" separated; absolute names unchanged).
   std::string Resolve(const std::string& name) const;
@@ -60,15 +80,28 @@ class FakeHost final : public vexor::Host {
   std::set<std::string> directories{"/work"};  ///< absolute paths
   std::string cwd = "/work";
   std::uint64_t clock = 0;
-  std::vector<std::string> launched;                 ///< command lines in launch order
-  std::vector<std::string> deleted;                  ///< absolute paths in DeleteFile order
-  std::deque<std::uint32_t> exitCodes;               ///< returned in order by LaunchProcess
-  std::function<void(const std::string&)> onLaunch;  ///< what a command does to the files
-  unsigned fileTimeCalls = 0;                        ///< FileTime calls so far
-  bool failWrites = false;                           ///< WriteFile fails as on a full disk
-  std::size_t interruptAtLaunch = 0;                 ///< 0: never interrupted
-  std::string interruptBy = "SIGINT";                ///< the interruption that launch notes
-  std::string interruption;                          ///< the interruption noted so far
+  std::vector<std::string> launched;    ///< command lines in start order
+  std::vector<std::string> deleted;     ///< absolute paths in DeleteFile order
+  std::deque<std::uint32_t> exitCodes;  ///< given in start order
+  std::deque<std::uint64_t> durations;  ///< milliseconds each command runs, in start order
+  std::function<void(const std::string&)> onEnd;   ///< what a command does to the files
+  std::map<std::string, std::string> environment;  ///< the environment variables set
+  std::uint64_t milliseconds = 0;                  ///< the process clock
+  bool cdTakesDriveSwitch = false;                 ///< the command interpreter's cd takes /d
+  unsigned fileTimeCalls = 0;                      ///< FileTime calls so far
+  bool failWrites = false;                         ///< WriteFile fails as on a full disk
+  std::size_t interruptAtLaunch = 0;               ///< 0: never interrupted
+  std::string interruptBy = "SIGINT";              ///< the interruption that launch notes
+  std::string interruption;                        ///< the interruption noted so far
+
+ private:
+  struct Running {
+    ProcessHandle handle;
+    std::string commandLine;
+    std::uint32_t exitCode;
+    std::uint64_t endsAt;
+  };
+  std::vector<Running> running_;  ///< in start order
 };
 
 }  // namespace kit

@@ -1,7 +1,6 @@
 #include "kit/run_fixture.h"
 
 #include "driver/run_driver.h"
-#include "interpreter/target_interpreter.h"
 
 namespace kit {
 
@@ -13,10 +12,13 @@ vexor::TextBuffer& RunFixture::LoadScript(std::string_view script) {
   run.ScriptName.assign(path);
   vexor::LoadScript(run);
   host.files.erase(path);
-  vexor::TextBuffer& text = run.ScriptText();
-  text.SetDelimiters(vexor::kScriptDelimiters);
-  run.CommandText.SetDelimiters(vexor::kScriptDelimiters);
-  return text;
+  return run.ScriptText();
+}
+
+std::uint32_t RunFixture::RunProgram(std::string_view script,
+                                     const std::vector<std::string>& arguments) {
+  host.Put("vexor", std::string(script));
+  return vexor::RunProgram(run, arguments);
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/fake_host.h"
 #include "run/run.h"
@@ -16,9 +17,13 @@ namespace kit {
 struct RunFixture {
   RunFixture() : run(out, host) {}
 
-  /// Installs `script` as the run's loaded script (cursor at its start) with the script
-  /// delimiters, as the driver does before running a target.
+  /// Installs `script` as the run's loaded script (cursor at its start), loaded as the driver
+  /// loads one; returns its text.
   vexor::TextBuffer& LoadScript(std::string_view script);
+
+  /// The whole program (vexor::RunProgram) on `script`, saved as the default script "vexor" in
+  /// the current directory, with `arguments`; returns the exit status.
+  std::uint32_t RunProgram(std::string_view script, const std::vector<std::string>& arguments = {});
 
   vexor::CaptureSink out;
   FakeHost host;

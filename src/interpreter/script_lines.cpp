@@ -1,0 +1,128 @@
+#include "interpreter/script_lines.h"
+
+#include "macros/macro_expansion.h"
+#include "support/ascii.h"
+
+namespace vexor {
+
+namespace {
+
+/// Every directive, one row each.
+constexpr Directive kDirectives[] = {
+    {"createfile", Keyword::kCreateFile},
+    {"deletefiles", Keyword::kDeleteFiles},
+    {"else", Keyword::kElse},
+    {"elseif", Keyword::kElseIf},
+    {"endfor", Keyword::kEndFor, {}, LoopMark::kCloses},
+    {"endif", Keyword::kEndIf},
+    {"error", Keyword::kError, ">>"},
+    {"foreach", Keyword::kForEach, {}, LoopMark::kOpens},
+    {"if", Keyword::kIf},
+    {"macro", Keyword::kMacro, ">"},
+    {"message", Keyword::kMessage, ">>"},
+    {"workingdir", Keyword::kWorkingDir},
+};
+static_assert(std::size(kDirectives) == kKeywordCount - 1, "one row per keyword code");
+
+bool IsAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// The row of the keyword equal to the leading run of ASCII letters and digits of `word`.
+const Directive* FindDirective(std::string_view word) {
+  std::size_t n = 0;
+  while (n < word.size() && IsAsciiAlnum(word[n]))
+    ++n;
+  std::string_view keyword = word.substr(0, n);
+  for (const Directive& d : kDirectives) {
+    if (EqualsNoCase(keyword, d.keyword)) return &d;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LineKind ClassifyLine(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  if (script.SkipChars(kBlanks) == kNotFound) return LineKind::kEnd;
+  switch (script.PeekChar()) {
+    case ';':
+      return LineKind::kComment;
+    case '[':
+      return LineKind::kSection;
+    case '#':
+      return LineKind::kCall;
+    case '@':
+      return LineKind::kDependency;
+    case '<':
+      return LineKind::kDirective;
+    default:
+      return LineKind::kCommand;
+  }
+}
+
+const Directive* ReadDirective(Run& run) {
+  TextBuffer& script = run.ScriptText();
+  // A second "<" of the opening is a delimiter: the word read skips it.
+  script.Advance(1);
+  script.ReadWordInto(&run.WorkText);
+  return FindDirective(run.WorkText.view());
+}
+
+Keyword KeywordCode(std::string_view word) {
+  const Directive* directive = FindDirective(word);
+  return directive != nullptr ? directive->code : Keyword::kNone;
+}
+
+bool ExpectColon(Run& run, std::string_view message) {
+  if (run.ScriptText().PeekChar() == ':') return true;
+  run.ReportScriptError(message);
+  return false;
+}
+
+bool ExpectClose(Run& run, std::string_view message) {
+  TextBuffer& script = run.ScriptText();
+  script.SkipChars(kBlanks);
+  if (script.PeekChar() == '>') return true;
+  run.ReportScriptError(message);
+  return false;
+}
+
+void GatherLine(Run& run, TextBuffer& line) {
+  TextBuffer& script = run.ScriptText();
+  line.Clear();
+  for (;;) {
+    std::uint32_t start = script.Position();
+    script.LineEnd();
+    script.AppendRangeTo(start, script.Position(), line);
+    line.Trim();
+    std::uint32_t length = line.Length();
+    char last = length > 0 ? line.TextPtr()[length - 1] : 0;
+    if (last != ',' && last != '\\') return;
+    if (last == '\\') {
+      line.MoveBack(1);
+      line.DeleteChars(1);
+      line.Trim();
+    }
+    // A continuation on the script's last line has no line to join: the gathering ends.
+    if (script.AtEnd() || script.NextLine() == script.Length()) return;
+    line.InsertChar(' ');
+  }
+}
+
+void FetchLine(Run& run, TextBuffer& line) {
+  GatherLine(run, line);
+  ExpandMacros(run, line);
+  run.ScriptText().NextLine();
+}
+
+void FetchCommandLine(Run& run) {
+  FetchLine(run, run.CommandText);
+}
+
+void SkipCommandLine(Run& run) {
+  GatherLine(run, run.CommandText);
+  run.ScriptText().NextLine();
+}
+
+}  // namespace vexor

@@ -1,0 +1,88 @@
+#pragma once
+
+// What every part of the interpreter reads the script with: the kinds of line, the directive
+// keywords and what a pass over lines that are not run must know of them, the checks after a
+// keyword, and the gathering of a logical line. The cursor is always run.ScriptText()'s.
+
+#include <cstdint>
+#include <string_view>
+
+#include "run/run.h"
+
+namespace vexor {
+
+/// Directive keyword codes, numbered from 0 without gaps (the dispatcher's table follows them).
+enum class Keyword : std::uint32_t {
+  kNone = 0,
+  kCreateFile = 1,
+  kDeleteFiles = 2,
+  kElse = 3,
+  kElseIf = 4,
+  kEndFor = 5,
+  kEndIf = 6,
+  kError = 7,
+  kForEach = 8,
+  kIf = 9,
+  kMacro = 10,
+  kMessage = 11,
+  kWorkingDir = 12,
+};
+
+/// The number of codes, kNone included.
+inline constexpr std::size_t kKeywordCount = 13;
+
+/// How a directive bounds a loop body.
+enum class LoopMark { kNone, kOpens, kCloses };
+
+/// One directive as the script spells it: its keyword, its code, and what a pass over lines
+/// that are not run must know of it.
+struct Directive {
+  std::string_view keyword;
+  Keyword code;
+  /// The mark that ends the directive's text when a ":" follows the keyword: the text runs over
+  /// line breaks up to it. Empty when the directive ends with its line.
+  std::string_view textEnd = {};
+  /// kOpens for foreach; kCloses for endfor, whose line also ends the body that runs.
+  LoopMark loop = LoopMark::kNone;
+};
+
+/// What a line is, by its first non-blank character.
+enum class LineKind { kEnd, kComment, kSection, kCall, kDependency, kDirective, kCommand };
+
+/// Skips Blanks, line breaks included, and tells what the line at the cursor is: kEnd at the end
+/// of the script. The cursor stays on the line's first character.
+LineKind ClassifyLine(Run& run);
+
+/// With the cursor on the "<" of a directive line: moves past the opening, reads the keyword word
+/// into WorkText and returns the directive's row, the cursor on the character that ended the
+/// word; null when the word is no keyword.
+const Directive* ReadDirective(Run& run);
+
+/// The code of the keyword equal to the leading run of ASCII letters and digits of `word`,
+/// letters without case; kNone when none is.
+Keyword KeywordCode(std::string_view word);
+
+/// Tests for the ":" that must follow a keyword directly, the cursor left on it; reports
+/// `message` and answers false when it is not there.
+bool ExpectColon(Run& run, std::string_view message);
+
+/// Skips Blanks and tests for the ">" that closes a directive, the cursor left on it; reports
+/// `message` and answers false when it is not there.
+bool ExpectClose(Run& run, std::string_view message);
+
+/// Gathers the logical line at the cursor into `line`, continuation lines joined, without
+/// expanding it; the cursor ends at the end of the line's last physical line.
+void GatherLine(Run& run, TextBuffer& line);
+
+/// Gathers the logical line at the cursor into `line` and expands its macros; the cursor ends
+/// at the start of the line after it.
+void FetchLine(Run& run, TextBuffer& line);
+
+/// FetchLine into run.CommandText.
+void FetchCommandLine(Run& run);
+
+/// Passes over the logical line at the cursor, continuation lines included, without expanding
+/// it (it is gathered into run.CommandText); the cursor ends at the start of the line after it.
+void SkipCommandLine(Run& run);
+
+}  // namespace vexor
