@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   platform::PrepareProcess();
   ConsoleSink console;
   ErrorLineSink explanations;
+  StandardErrorSink commandErrors;
   SystemHost system;
   std::uint32_t status;
   try {
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     if (platform::GetEnvironmentText("VEXOR_EXPLAIN", explain) && !explain.empty()) {
       run.ExplainOut = &explanations;
     }
+    run.Notices = &explanations;
+    run.CommandErrors = &commandErrors;
     status = RunProgram(run, platform::CommandArguments(argc, argv));
   } catch (const Interrupted& interruption) {
     EndInterrupted(interruption.what());

@@ -21,6 +21,8 @@ constexpr Directive kDirectives[] = {
     {"macro", Keyword::kMacro, ">"},
     {"message", Keyword::kMessage, ">>"},
     {"workingdir", Keyword::kWorkingDir},
+    {"parallel", Keyword::kParallel},
+    {"endparallel", Keyword::kEndParallel},
 };
 static_assert(std::size(kDirectives) == kKeywordCount - 1, "one row per keyword code");
 

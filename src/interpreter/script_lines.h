@@ -26,10 +26,12 @@ enum class Keyword : std::uint32_t {
   kMacro = 10,
   kMessage = 11,
   kWorkingDir = 12,
+  kParallel = 13,
+  kEndParallel = 14,
 };
 
 /// The number of codes, kNone included.
-inline constexpr std::size_t kKeywordCount = 13;
+inline constexpr std::size_t kKeywordCount = 15;
 
 /// How a directive bounds a loop body.
 enum class LoopMark { kNone, kOpens, kCloses };

@@ -7,6 +7,7 @@
 #include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
+#include "run/running_commands.h"
 #include "run/target_labels.h"
 #include "support/counted_string.h"
 #include "support/host.h"
@@ -41,6 +42,10 @@ struct Run {
   /// Where dependency lines explain their answers, one line each; null when nobody asked
   /// (the environment variable VEXOR_EXPLAIN).
   OutputSink* ExplainOut = nullptr;
+  /// Where notices for standard error go, one line a write; null: not shown.
+  OutputSink* Notices = nullptr;
+  /// Where the standard error of a parallel block's commands goes, whole; null: to `Out`.
+  OutputSink* CommandErrors = nullptr;
   /// What the dependency check and `exists` have learnt of files since the file system last
   /// may have changed: emptied after every command line, cd, createfile and deletefiles.
   FileStatusCache FileTimes{System};
@@ -69,6 +74,8 @@ struct Run {
   TextBuffer MessageText;
   /// Where the target labels stand in the script text (the driver's target and "#" calls).
   TargetLabels Labels;
+  /// The commands of parallel blocks now running, and the job limit.
+  RunningCommands Running;
   /// Start of the run, in platform clock milliseconds.
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.

@@ -32,6 +32,11 @@ class RunningCommands {
   std::size_t JobLimit = 1;
   /// Parallel blocks now open, counting one inside another.
   std::uint32_t OpenBlocks = 0;
+  /// Of those, the ones the body now running opened.
+  std::uint32_t BodyBlocks = 0;
+  /// OutputKey of the file the dependency line just checked guards, for the command it guards;
+  /// empty otherwise.
+  std::string GuardedOutput;
 
  private:
   std::vector<RunningCommand> commands_;

@@ -1,5 +1,8 @@
 #include "support/host.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/platform.h"
 #include "support/fatal.h"
 
@@ -49,8 +52,34 @@ bool SystemHost::DeleteFile(const std::string& path) {
   return platform::DeleteFile(path);
 }
 
+SystemHost::SystemHost() : processes_(std::make_unique<platform::ProcessSet>()) {}
+
+SystemHost::~SystemHost() = default;
+
 std::uint32_t SystemHost::LaunchProcess(const std::string& commandLine) {
   return platform::LaunchProcess(commandLine);
+}
+
+std::uint64_t SystemHost::StartProcess(const std::string& commandLine) {
+  return processes_->Start(commandLine);
+}
+
+std::optional<EndedProcess> SystemHost::WaitForProcess(bool block) {
+  std::optional<platform::ProcessSet::Ended> ended = processes_->Wait(block);
+  if (!ended) return std::nullopt;
+  return EndedProcess{ended->id, ended->exitCode, std::move(ended->out), std::move(ended->err)};
+}
+
+std::size_t SystemHost::MaxRunningProcesses() {
+  return platform::MaxRunningProcesses();
+}
+
+std::size_t SystemHost::LogicalProcessors() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool SystemHost::WindowsNames() {
+  return platform::WindowsNames();
 }
 
 std::string SystemHost::CurrentDirectory() {

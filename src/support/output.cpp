@@ -17,6 +17,11 @@ void ErrorLineSink::write(std::string_view line) {
   platform::WriteErrorLine(line);
 }
 
+void StandardErrorSink::write(std::string_view bytes) {
+  std::string ignored;
+  platform::WriteStandardError(bytes, ignored);
+}
+
 void ConsoleSink::write(std::string_view bytes) {
   std::string detail;
   if (!platform::WriteStandardOutput(bytes, detail)) Fatal("File write error", detail);

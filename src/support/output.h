@@ -29,6 +29,12 @@ class ErrorLineSink final : public OutputSink {
   void write(std::string_view line) override;
 };
 
+/// Standard error of the process, raw bytes; a failed write has nowhere to be told.
+class StandardErrorSink final : public OutputSink {
+ public:
+  void write(std::string_view bytes) override;
+};
+
 /// Keeps everything written, for in-process tests and the fuzzer.
 class CaptureSink final : public OutputSink {
  public:
