@@ -298,298 +298,355 @@ void Trace(int op, const std::string& text) {
   std::fprintf(stderr, "op %d on \"%s\"\n", op, shown.c_str());
 }
 
-void RunOne(SectionFile& doc, Reader& in) {
-  const std::uint8_t op = in.Byte() % 13;
-  const std::string before(doc.text.View());
-  Trace(op, before);
-  const bool plain = before.find('\0') == std::string::npos;
-  const std::uint8_t strip = doc.stripComments;
-  doc.SetStripComments(0);
+// What an operation starts from.
+struct Step {
+  SectionFile& doc;
+  Reader& in;
+  std::uint8_t op;
+  std::string before;  ///< the text before the operation
+  bool plain;          ///< the text holds no zero byte, so the checks of exact text apply
+  std::uint8_t strip;  ///< the comment stripping the reads use
+};
 
-  switch (op) {
+// The value a write of `s.op` stores, as its text reads back; `number` and `bytes` are what
+// the numeric and byte writes take.
+std::string ValueToWrite(Step& s, std::uint32_t number, std::vector<std::uint8_t>& bytes) {
+  std::string value;
+  if (s.op == 0) value = s.in.String();
+  if (s.op == 4) {
+    std::string raw = s.in.Bytes(s.in.Byte() % 33);
+    bytes.assign(raw.begin(), raw.end());
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (std::uint8_t b : bytes) {
+      value += kDigits[b >> 4];
+      value += kDigits[b & 15];
+    }
+  }
+  if (s.op == 1) {
+    vexor::TextBuffer t;
+    t.InsertHex32(number);
+    value = std::string(t.View());
+  }
+  if (s.op == 2) value = std::to_string(static_cast<std::int32_t>(number));
+  if (s.op == 3) value = std::to_string(number);
+  return value;
+}
+
+void WriteValueAs(Step& s, const std::string& section, const std::string& key,
+                  const std::string& value, std::uint32_t number,
+                  const std::vector<std::uint8_t>& bytes) {
+  switch (s.op) {
     case 0:
+      s.doc.WriteString(section, key, value);
+      break;
     case 1:
+      s.doc.WriteHex(section, key, number);
+      break;
     case 2:
+      s.doc.WriteInt(section, key, static_cast<std::int32_t>(number));
+      break;
     case 3:
+      s.doc.WriteUnsigned(section, key, number);
+      break;
+    default:
+      s.doc.WriteBytes(section, key, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+      break;
+  }
+}
+
+// The written value reads back by the read that matches its write.
+void CheckValueReadsBack(Step& s, const std::string& section, const std::string& key,
+                         const std::string& value, std::uint32_t number,
+                         const std::vector<std::uint8_t>& bytes, const std::string& after) {
+  CHECK(s.doc.ReadStringCopy(section, key) == value, after);
+  if (s.op == 1) CHECK(s.doc.ReadHex(section, key) == number, after);
+  if (s.op == 2) CHECK(s.doc.ReadInt(section, key) == static_cast<std::int32_t>(number), after);
+  if (s.op == 3) CHECK(s.doc.ReadUnsigned(section, key) == number, after);
+  if (s.op == 4) {
+    std::vector<std::uint8_t> back(bytes.size() + 1, 0xEE);
+    CHECK(s.doc.ReadBytes(section, key, back.data(), static_cast<std::uint32_t>(bytes.size())),
+          after);
+    CHECK(std::equal(bytes.begin(), bytes.end(), back.begin()), after);
+  }
+}
+
+// Ops 0 to 4: a string, hex, signed, unsigned or bytes value written under a key.
+void WriteValue(Step& s) {
+  const std::string section = Name(s.in, kSections, std::size(kSections));
+  const std::string key = Name(s.in, kKeys, std::size(kKeys));
+  const std::uint32_t number = s.in.Number();
+  std::vector<std::uint8_t> bytes;
+  const std::string value = ValueToWrite(s, number, bytes);
+  const bool check = s.plain && GoodName(section) && GoodKey(key) && GoodValue(value);
+  const Region region = Locate(s.doc, section);
+  const std::optional<std::string> old =
+      region.header == std::string::npos ? std::nullopt : s.doc.ReadStringCopy(section, key);
+  const Rendering rendering = Render(s.doc, region, section);
+  WriteValueAs(s, section, key, value, number, bytes);
+  if (!check) return;
+  const std::string after(s.doc.text.View());
+  if (region.header == std::string::npos) {
+    CHECK(after == s.before + LineBreakAfter(s.before) + "[" + section + "]\r\n" + key + "=" +
+                       value + (s.op == 4 ? "" : "\r\n"),
+          after);
+  } else {
+    CheckWithin(s.before, after, region.lineEnd, region.end);
+    if (old) {
+      CheckReplacement(s.before, after, old->size(), value.size());
+    } else {
+      CheckInsertion(s.before, after, key.size() + 1 + value.size() + 2);
+    }
+  }
+  CheckValueReadsBack(s, section, key, value, number, bytes, after);
+  CheckRendering(s.doc, rendering, region, section, &key);
+}
+
+// Op 5: a section's whole text written.
+void WriteBody(Step& s) {
+  const std::string section = Name(s.in, kSections, std::size(kSections));
+  const std::string body = s.in.String();
+  const bool check = s.plain && GoodName(section) && GoodBody(body);
+  const Region region = Locate(s.doc, section);
+  const Rendering rendering = Render(s.doc, region, section);
+  s.doc.WriteSectionText(section, body);
+  if (!check) return;
+  const std::string after(s.doc.text.View());
+  if (region.header == std::string::npos) {
+    CHECK(after == s.before + LineBreakAfter(s.before) + "[" + section + "]\r\n" + body + "\r\n",
+          after);
+  } else {
+    CheckWithin(s.before, after, region.lineEnd, region.end);
+  }
+  std::optional<std::string> back = s.doc.ReadSectionTextCopy(section);
+  CHECK(back.has_value(), after);
+  CHECK(back->substr(0, body.size()) == body, after);
+  const std::string rest = back->substr(body.size());
+  CHECK(rest == "" || rest == "\r\n" || rest == "\r\n\r\n", after);
+  CheckRendering(s.doc, rendering, region, section, nullptr);
+}
+
+// The lines of a section before an insert at `index` and how many of them must read the same
+// after it; the text's growth checked.
+void ExpectInsertedLine(const Step& s, const std::string& after, std::uint32_t index,
+                        const std::string& line, std::vector<std::string>& expected,
+                        std::size_t& compare) {
+  const std::vector<std::string> lines = expected;
+  if (index <= lines.size()) {
+    expected.insert(expected.begin() + index, line);
+    compare = expected.size();
+  } else {
+    // Past the lines the new one follows the section's last line that holds anything:
+    // trailing lines of blanks stay after it.
+    while (compare > 0 && lines[compare - 1].find_first_not_of(" \t") == std::string::npos)
+      --compare;
+  }
+  const std::size_t added = after.size() - s.before.size();
+  CHECK(added == line.size() + 2 || added == line.size() + 4, after);
+  CheckInsertion(s.before, after, added);
+}
+
+void ExpectReplacedLine(const Step& s, const std::string& after, std::uint32_t index,
+                        const std::string& line, std::vector<std::string>& expected) {
+  const std::string old = expected[index];
+  expected[index] = line;
+  // The replaced line may have been the text's last, without a line end: it gets one.
+  const long long grown = static_cast<long long>(after.size()) -
+                          static_cast<long long>(s.before.size()) +
+                          static_cast<long long>(old.size());
+  CHECK(grown == static_cast<long long>(line.size()) ||
+            grown == static_cast<long long>(line.size()) + 2,
+        after);
+  CheckReplacement(s.before, after, old.size(), static_cast<std::size_t>(grown));
+}
+
+void ExpectDeletedLine(const Step& s, const std::string& after, std::uint32_t index, bool deleted,
+                       std::vector<std::string>& expected, std::size_t& compare) {
+  if (index < expected.size()) {
+    CHECK(deleted, after);
+    expected.erase(expected.begin() + index);
+    compare = expected.size();
+  }
+  if (deleted) {
+    CHECK(after.size() < s.before.size(), after);
+    CheckReplacement(s.before, after, s.before.size() - after.size(), 0);
+  } else {
+    CHECK(after == s.before, after);
+  }
+}
+
+// Ops 6 to 8: a line of a section inserted, replaced or deleted by its index.
+void EditLine(Step& s) {
+  const std::string section = Name(s.in, kSections, std::size(kSections));
+  const std::uint32_t index = s.in.Byte() % 8;
+  const std::string line = s.op == 8 ? std::string() : s.in.String();
+  const bool check = s.plain && GoodName(section) && (s.op == 8 || GoodLine(line));
+  const Region region = Locate(s.doc, section);
+  const std::vector<std::string> lines =
+      region.header == std::string::npos ? std::vector<std::string>() : Lines(s.doc, section);
+  const Rendering rendering = Render(s.doc, region, section);
+  bool deleted = false;
+  if (s.op == 6) s.doc.InsertSectionLine(section, index, line);
+  if (s.op == 7) s.doc.ReplaceSectionLine(section, index, line);
+  if (s.op == 8) deleted = s.doc.DeleteSectionLine(section, index);
+  if (!check) return;
+  const std::string after(s.doc.text.View());
+  if (region.header == std::string::npos) {
+    if (s.op == 8) {
+      CHECK(!deleted && after == s.before, after);
+    } else {
+      CHECK(after == s.before + LineBreakAfter(s.before) + "[" + section + "]\r\n" + line + "\r\n",
+            after);
+    }
+    return;
+  }
+  CheckWithin(s.before, after, region.lineEnd, region.end);
+  std::vector<std::string> expected = lines;
+  std::size_t compare = lines.size();
+  if (s.op == 7 && index >= lines.size()) {
+    // Past the counted lines the walk may still meet an empty line and replace it, or
+    // insert: either way the counted lines stay.
+  } else if (s.op == 6) {
+    ExpectInsertedLine(s, after, index, line, expected, compare);
+  } else if (s.op == 7) {
+    ExpectReplacedLine(s, after, index, line, expected);
+  } else {
+    ExpectDeletedLine(s, after, index, deleted, expected, compare);
+  }
+  std::vector<std::string> now = Lines(s.doc, section);
+  CHECK(now.size() >= compare, after);
+  now.resize(compare);
+  expected.resize(compare);
+  CHECK(now == expected, after);
+  CheckRendering(s.doc, rendering, region, section, nullptr);
+}
+
+// Op 9: a key deleted.
+void RemoveKey(Step& s) {
+  const std::string section = Name(s.in, kSections, std::size(kSections));
+  const std::string key = Name(s.in, kKeys, std::size(kKeys));
+  const bool check = s.plain && GoodName(section) && GoodKey(key);
+  const Region region = Locate(s.doc, section);
+  const std::optional<std::string> old =
+      region.header == std::string::npos ? std::nullopt : s.doc.ReadStringCopy(section, key);
+  const Rendering rendering = Render(s.doc, region, section);
+  const bool deleted = s.doc.DeleteKey(section, key);
+  if (!check) return;
+  const std::string after(s.doc.text.View());
+  CHECK(deleted == old.has_value(), after);
+  if (!deleted) {
+    CHECK(after == s.before, after);
+    return;
+  }
+  CheckWithin(s.before, after, region.lineEnd, region.end);
+  CHECK(after.size() + key.size() + 1 + old->size() <= s.before.size(), after);
+  CheckReplacement(s.before, after, s.before.size() - after.size(), 0);
+  CheckRendering(s.doc, rendering, region, section, &key);
+}
+
+// Op 10: a whole section deleted.
+void RemoveSection(Step& s) {
+  const std::string section = Name(s.in, kSections, std::size(kSections));
+  const bool check = s.plain && GoodName(section);
+  const Region region = Locate(s.doc, section);
+  const Rendering rendering = Render(s.doc, region, section);
+  s.doc.DeleteSection(section);
+  if (!check) return;
+  const std::string after(s.doc.text.View());
+  if (!region.located) {
+    CHECK(after == s.before, after);
+    return;
+  }
+  CheckWithin(s.before, after, region.header, region.end);
+  CheckRendering(s.doc, rendering, region, section, nullptr);
+}
+
+// One read chosen by `what`; reads of the same thing agree with each other.
+void ReadOne(Step& s, const std::string& section, const std::string& key, std::uint8_t what) {
+  SectionFile& doc = s.doc;
+  CountedString small(what % 64);
+  switch (what % 8) {
+    case 0: {
+      std::optional<std::string> copy = doc.ReadStringCopy(section, key);
+      if (!copy || copy->size() <= small.capacity()) {
+        small.assign("untouched");
+        const bool found = doc.ReadString(section, key, small);
+        CHECK(found == copy.has_value(), s.before);
+        if (found) CHECK(small.str() == *copy, s.before);
+      }
+      break;
+    }
+    case 1: {
+      std::optional<std::string> copy = doc.ReadSectionTextCopy(section);
+      CHECK(doc.ReadSectionText(section, nullptr) == copy.has_value(), s.before);
+      if (copy && copy->size() <= small.capacity()) {
+        CHECK(doc.ReadSectionText(section, &small), s.before);
+        CHECK(small.str() == *copy, s.before);
+      }
+      break;
+    }
+    case 2:
+      doc.ReadHex(section, key);
+      break;
+    case 3:
+      doc.ReadInt(section, key);
+      doc.ReadUnsigned(section, key);
+      break;
     case 4: {
-      const std::string section = Name(in, kSections, std::size(kSections));
-      const std::string key = Name(in, kKeys, std::size(kKeys));
-      std::string value;
-      const std::uint32_t number = in.Number();
-      std::vector<std::uint8_t> bytes;
-      if (op == 0) value = in.String();
-      if (op == 4) {
-        std::string raw = in.Bytes(in.Byte() % 33);
-        bytes.assign(raw.begin(), raw.end());
-        static const char kDigits[] = "0123456789ABCDEF";
-        for (std::uint8_t b : bytes) {
-          value += kDigits[b >> 4];
-          value += kDigits[b & 15];
-        }
-      }
-      if (op == 1) {
-        vexor::TextBuffer t;
-        t.InsertHex32(number);
-        value = std::string(t.View());
-      }
-      if (op == 2) value = std::to_string(static_cast<std::int32_t>(number));
-      if (op == 3) value = std::to_string(number);
-      const bool check = plain && GoodName(section) && GoodKey(key) && GoodValue(value);
-      const Region region = Locate(doc, section);
-      const std::optional<std::string> old =
-          region.header == std::string::npos ? std::nullopt : doc.ReadStringCopy(section, key);
-      const Rendering rendering = Render(doc, region, section);
-      switch (op) {
-        case 0:
-          doc.WriteString(section, key, value);
-          break;
-        case 1:
-          doc.WriteHex(section, key, number);
-          break;
-        case 2:
-          doc.WriteInt(section, key, static_cast<std::int32_t>(number));
-          break;
-        case 3:
-          doc.WriteUnsigned(section, key, number);
-          break;
-        default:
-          doc.WriteBytes(section, key, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-          break;
-      }
-      if (!check) break;
-      const std::string after(doc.text.View());
-      if (region.header == std::string::npos) {
-        CHECK(after == before + LineBreakAfter(before) + "[" + section + "]\r\n" + key + "=" +
-                           value + (op == 4 ? "" : "\r\n"),
-              after);
-      } else {
-        CheckWithin(before, after, region.lineEnd, region.end);
-        if (old) {
-          CheckReplacement(before, after, old->size(), value.size());
-        } else {
-          CheckInsertion(before, after, key.size() + 1 + value.size() + 2);
-        }
-      }
-      CHECK(doc.ReadStringCopy(section, key) == value, after);
-      if (op == 1) CHECK(doc.ReadHex(section, key) == number, after);
-      if (op == 2) CHECK(doc.ReadInt(section, key) == static_cast<std::int32_t>(number), after);
-      if (op == 3) CHECK(doc.ReadUnsigned(section, key) == number, after);
-      if (op == 4) {
-        std::vector<std::uint8_t> back(bytes.size() + 1, 0xEE);
-        CHECK(doc.ReadBytes(section, key, back.data(), static_cast<std::uint32_t>(bytes.size())),
-              after);
-        CHECK(std::equal(bytes.begin(), bytes.end(), back.begin()), after);
-      }
-      CheckRendering(doc, rendering, region, section, &key);
+      std::uint8_t buffer[16];
+      doc.ReadBytes(section, key, buffer, what % 17);
       break;
     }
     case 5: {
-      const std::string section = Name(in, kSections, std::size(kSections));
-      const std::string body = in.String();
-      const bool check = plain && GoodName(section) && GoodBody(body);
-      const Region region = Locate(doc, section);
-      const Rendering rendering = Render(doc, region, section);
-      doc.WriteSectionText(section, body);
-      if (!check) break;
-      const std::string after(doc.text.View());
-      if (region.header == std::string::npos) {
-        CHECK(after == before + LineBreakAfter(before) + "[" + section + "]\r\n" + body + "\r\n",
-              after);
-      } else {
-        CheckWithin(before, after, region.lineEnd, region.end);
-      }
-      std::optional<std::string> back = doc.ReadSectionTextCopy(section);
-      CHECK(back.has_value(), after);
-      CHECK(back->substr(0, body.size()) == body, after);
-      const std::string rest = back->substr(body.size());
-      CHECK(rest == "" || rest == "\r\n" || rest == "\r\n\r\n", after);
-      CheckRendering(doc, rendering, region, section, nullptr);
+      vexor::TextBuffer bin;
+      doc.ReadBinBlock(section, bin);
       break;
     }
-    case 6:
-    case 7:
-    case 8: {
-      const std::string section = Name(in, kSections, std::size(kSections));
-      const std::uint32_t index = in.Byte() % 8;
-      const std::string line = op == 8 ? std::string() : in.String();
-      const bool check = plain && GoodName(section) && (op == 8 || GoodLine(line));
-      const Region region = Locate(doc, section);
-      const std::vector<std::string> lines =
-          region.header == std::string::npos ? std::vector<std::string>() : Lines(doc, section);
-      const Rendering rendering = Render(doc, region, section);
-      bool deleted = false;
-      if (op == 6) doc.InsertSectionLine(section, index, line);
-      if (op == 7) doc.ReplaceSectionLine(section, index, line);
-      if (op == 8) deleted = doc.DeleteSectionLine(section, index);
-      if (!check) break;
-      const std::string after(doc.text.View());
-      if (region.header == std::string::npos) {
-        if (op == 8) {
-          CHECK(!deleted && after == before, after);
-        } else {
-          CHECK(after == before + LineBreakAfter(before) + "[" + section + "]\r\n" + line + "\r\n",
-                after);
-        }
-        break;
+    case 6: {
+      const std::vector<std::string> lines = Lines(doc, section);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::int32_t found = doc.FindSectionLine(section, lines[i]);
+        CHECK(found >= 0 && static_cast<std::size_t>(found) <= i, s.before);
       }
-      CheckWithin(before, after, region.lineEnd, region.end);
-      std::vector<std::string> expected = lines;
-      std::size_t compare = lines.size();
-      if (op == 7 && index >= lines.size()) {
-        // Past the counted lines the walk may still meet an empty line and replace it, or
-        // insert: either way the counted lines stay.
-      } else if (op == 6) {
-        if (index <= lines.size()) {
-          expected.insert(expected.begin() + index, line);
-          compare = expected.size();
-        } else {
-          // Past the lines the new one follows the section's last line that holds anything:
-          // trailing lines of blanks stay after it.
-          while (compare > 0 && lines[compare - 1].find_first_not_of(" \t") == std::string::npos)
-            --compare;
-        }
-        const std::size_t added = after.size() - before.size();
-        CHECK(added == line.size() + 2 || added == line.size() + 4, after);
-        CheckInsertion(before, after, added);
-      } else if (op == 7) {
-        expected[index] = line;
-        // The replaced line may have been the text's last, without a line end: it gets one.
-        const long long grown = static_cast<long long>(after.size()) -
-                                static_cast<long long>(before.size()) +
-                                static_cast<long long>(lines[index].size());
-        CHECK(grown == static_cast<long long>(line.size()) ||
-                  grown == static_cast<long long>(line.size()) + 2,
-              after);
-        CheckReplacement(before, after, lines[index].size(), static_cast<std::size_t>(grown));
-      } else {
-        if (index < lines.size()) {
-          CHECK(deleted, after);
-          expected.erase(expected.begin() + index);
-          compare = expected.size();
-        }
-        if (deleted) {
-          CHECK(after.size() < before.size(), after);
-          CheckReplacement(before, after, before.size() - after.size(), 0);
-        } else {
-          CHECK(after == before, after);
-        }
-      }
-      std::vector<std::string> now = Lines(doc, section);
-      CHECK(now.size() >= compare, after);
-      now.resize(compare);
-      expected.resize(compare);
-      CHECK(now == expected, after);
-      CheckRendering(doc, rendering, region, section, nullptr);
       break;
     }
-    case 9: {
-      const std::string section = Name(in, kSections, std::size(kSections));
-      const std::string key = Name(in, kKeys, std::size(kKeys));
-      const bool check = plain && GoodName(section) && GoodKey(key);
-      const Region region = Locate(doc, section);
-      const std::optional<std::string> old =
-          region.header == std::string::npos ? std::nullopt : doc.ReadStringCopy(section, key);
-      const Rendering rendering = Render(doc, region, section);
-      const bool deleted = doc.DeleteKey(section, key);
-      if (!check) break;
-      const std::string after(doc.text.View());
-      CHECK(deleted == old.has_value(), after);
-      if (!deleted) {
-        CHECK(after == before, after);
-        break;
+    default:
+      CHECK(doc.KeyExists(section, key) == doc.ReadStringCopy(section, key).has_value(), s.before);
+      if (s.plain) {
+        CHECK(
+            doc.SectionExists(section) == (s.before.find("[" + section + "]") != std::string::npos),
+            s.before);
       }
-      CheckWithin(before, after, region.lineEnd, region.end);
-      CHECK(after.size() + key.size() + 1 + old->size() <= before.size(), after);
-      CheckReplacement(before, after, before.size() - after.size(), 0);
-      CheckRendering(doc, rendering, region, section, &key);
       break;
-    }
-    case 10: {
-      const std::string section = Name(in, kSections, std::size(kSections));
-      const bool check = plain && GoodName(section);
-      const Region region = Locate(doc, section);
-      const Rendering rendering = Render(doc, region, section);
-      doc.DeleteSection(section);
-      if (!check) break;
-      const std::string after(doc.text.View());
-      if (!region.located) {
-        CHECK(after == before, after);
-        break;
-      }
-      CheckWithin(before, after, region.header, region.end);
-      CheckRendering(doc, rendering, region, section, nullptr);
-      break;
-    }
-    case 11:
-      doc.SetStripComments(in.Byte() & 1);
-      return;
-    default: {
-      // Reads: they agree with each other and change nothing.
-      const std::string section = Name(in, kSections, std::size(kSections));
-      const std::string key = Name(in, kKeys, std::size(kKeys));
-      const std::uint8_t what = in.Byte();
-      doc.SetStripComments(strip);
-      CountedString small(what % 64);
-      switch (what % 8) {
-        case 0: {
-          std::optional<std::string> copy = doc.ReadStringCopy(section, key);
-          if (!copy || copy->size() <= small.capacity()) {
-            small.assign("untouched");
-            const bool found = doc.ReadString(section, key, small);
-            CHECK(found == copy.has_value(), before);
-            if (found) CHECK(small.str() == *copy, before);
-          }
-          break;
-        }
-        case 1: {
-          std::optional<std::string> copy = doc.ReadSectionTextCopy(section);
-          CHECK(doc.ReadSectionText(section, nullptr) == copy.has_value(), before);
-          if (copy && copy->size() <= small.capacity()) {
-            CHECK(doc.ReadSectionText(section, &small), before);
-            CHECK(small.str() == *copy, before);
-          }
-          break;
-        }
-        case 2:
-          doc.ReadHex(section, key);
-          break;
-        case 3:
-          doc.ReadInt(section, key);
-          doc.ReadUnsigned(section, key);
-          break;
-        case 4: {
-          std::uint8_t buffer[16];
-          doc.ReadBytes(section, key, buffer, what % 17);
-          break;
-        }
-        case 5: {
-          vexor::TextBuffer bin;
-          doc.ReadBinBlock(section, bin);
-          break;
-        }
-        case 6: {
-          const std::vector<std::string> lines = Lines(doc, section);
-          for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::int32_t found = doc.FindSectionLine(section, lines[i]);
-            CHECK(found >= 0 && static_cast<std::size_t>(found) <= i, before);
-          }
-          break;
-        }
-        default:
-          CHECK(doc.KeyExists(section, key) == doc.ReadStringCopy(section, key).has_value(),
-                before);
-          if (plain) {
-            CHECK(doc.SectionExists(section) ==
-                      (before.find("[" + section + "]") != std::string::npos),
-                  before);
-          }
-          break;
-      }
-      CHECK(doc.text.View() == before, std::string(doc.text.View()));
-      break;
-    }
   }
-  doc.SetStripComments(strip);
+}
+
+// Op 12: a read, with the comment stripping the document had; it changes nothing.
+void Read(Step& s) {
+  const std::string section = Name(s.in, kSections, std::size(kSections));
+  const std::string key = Name(s.in, kKeys, std::size(kKeys));
+  const std::uint8_t what = s.in.Byte();
+  s.doc.SetStripComments(s.strip);
+  ReadOne(s, section, key, what);
+  CHECK(s.doc.text.View() == s.before, std::string(s.doc.text.View()));
+}
+
+// The operations by opcode; 11 sets the comment stripping instead (RunOne).
+void (*const kOperations[])(Step&) = {WriteValue,    WriteValue, WriteValue, WriteValue, WriteValue,
+                                      WriteBody,     EditLine,   EditLine,   EditLine,   RemoveKey,
+                                      RemoveSection, nullptr,    Read};
+
+void RunOne(SectionFile& doc, Reader& in) {
+  const std::uint8_t op = in.Byte() % std::size(kOperations);
+  Step step{doc, in, op, std::string(doc.text.View()), false, doc.stripComments};
+  Trace(op, step.before);
+  step.plain = step.before.find('\0') == std::string::npos;
+  if (op == 11) {
+    doc.SetStripComments(in.Byte() & 1);
+    return;
+  }
+  doc.SetStripComments(0);
+  kOperations[op](step);
+  doc.SetStripComments(step.strip);
 }
 
 }  // namespace

@@ -255,9 +255,9 @@ void RunPickedTarget(Run& run) {
 
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   run.RunTimer = run.System.ClockMilliseconds();
-  if (std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC")) {
-    run.ShellPrefix.assign(*comspec);
-  }
+  std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC");
+  run.ShellPrefix.assign(comspec && !comspec->empty() ? std::string_view(*comspec)
+                                                      : run.System.DefaultInterpreter());
   run.ShellPrefix.append(" /c ");
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
   run.Running.JobLimit = 0;  // none given yet

@@ -162,6 +162,30 @@ TEST(PrintSummary, TimeFieldFromTenths) {
   }
 }
 
+// COMSPEC names the interpreter; unset or empty, the platform's default stands in for it.
+TEST(RunProgram, InterpreterFromComspecOrTheDefault) {
+  struct {
+    const char* name;
+    std::optional<std::string> comspec;
+    const char* defaultInterpreter;
+    const char* launched;
+  } cases[] = {
+      {"COMSPEC set", "/bin/bash", "/bin/sh", "/bin/bash /c  echo hi"},
+      {"unset: the default", std::nullopt, "/bin/sh", "/bin/sh /c  echo hi"},
+      {"empty: the default", "", "/bin/sh", "/bin/sh /c  echo hi"},
+      {"unset without a default", std::nullopt, "", " /c  echo hi"},
+      {"empty without a default", "", "", " /c  echo hi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    if (c.comspec) f.host.environment["COMSPEC"] = *c.comspec;
+    f.host.defaultInterpreter = c.defaultInterpreter;
+    f.RunProgram("[BUILD]\r\necho hi\r\n");
+    EXPECT_EQ(f.host.launched, std::vector<std::string>{c.launched});
+  }
+}
+
 // An interrupted command ends the run: nothing after it runs, the generated files that are not
 // kept are deleted as at a normal end, and no summary is printed.
 TEST(RunProgram, InterruptionDeletesGeneratedFilesAndSkipsTheSummary) {

@@ -4,6 +4,7 @@
 
 #include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
+#include "kit/script_error.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -11,22 +12,13 @@ namespace {
 
 using namespace std::string_literals;
 
-/// Runs `script` from its start with COMSPEC as "sh".
-struct Body : kit::RunFixture {
-  explicit Body(std::string_view script, RunFlags flags = {}, bool driveSwitch = false) {
-    host.cdTakesDriveSwitch = driveSwitch;
+/// A run whose host has the directories the cd lines enter.
+struct CdFixture : kit::RunFixture {
+  CdFixture() {
     host.directories.insert("/work/sub");
     host.directories.insert("/work/two words");
-    run.ShellPrefix.assign("sh /c ");
-    run.RunOptions = flags;
-    LoadScript(script);
-    RunLines(run);
   }
 };
-
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
 
 TEST(ExecuteCommand, LinesThatAreNotLaunched) {
   struct Case {
@@ -40,32 +32,32 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
   const Case cases[] = {
       {"a zero byte would cut the line the shell runs",
        "; x\r\necho a\0b && rm -rf x\r\nnever\r\n"s,
-       ScriptError(2, "Command line holds a zero byte\r\n"),
+       kit::ScriptError(2, "Command line holds a zero byte\r\n"),
        "/work",
        {}},
       {"a zero byte from a continued line is reported on its last line",
        "; x\r\necho a\\\r\n\0b\r\nnever\r\n"s,
-       ScriptError(3, "Command line holds a zero byte\r\n"),
+       kit::ScriptError(3, "Command line holds a zero byte\r\n"),
        "/work",
        {}},
       {"a zero byte on the script's last line, without a line end",
        "; x\r\necho \0"s,
-       ScriptError(2, "Command line holds a zero byte\r\n"),
+       kit::ScriptError(2, "Command line holds a zero byte\r\n"),
        "/work",
        {}},
       {"cd and more does not change the directory and drops nothing unseen",
        "; x\r\ncd sub && make\r\nnever\r\n",
-       ScriptError(2, "Text after the directory of a cd line :&& make\r\n"),
+       kit::ScriptError(2, "Text after the directory of a cd line :&& make\r\n"),
        "/work",
        {}},
       {"cd with a word after the directory",
        "; x\r\ncd sub other\r\n",
-       ScriptError(2, "Text after the directory of a cd line :other\r\n"),
+       kit::ScriptError(2, "Text after the directory of a cd line :other\r\n"),
        "/work",
        {}},
       {"cd with text right after a delimiter",
        "; x\r\ncd sub|more\r\n",
-       ScriptError(2, "Text after the directory of a cd line :|more\r\n"),
+       kit::ScriptError(2, "Text after the directory of a cd line :|more\r\n"),
        "/work",
        {}},
       // cmd.exe's drive switch is passed over; elsewhere /d is a directory.
@@ -77,7 +69,7 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
        true},
       {"cd /d is a directory and a word elsewhere",
        "; x\r\ncd /d sub\r\n",
-       ScriptError(2, "Text after the directory of a cd line :sub\r\n"),
+       kit::ScriptError(2, "Text after the directory of a cd line :sub\r\n"),
        "/work",
        {}},
       {"cd and one word", "cd sub\r\nafter\r\n", "", "/work/sub", {"sh /c  after"}},
@@ -99,7 +91,9 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Body b(c.script, {}, c.driveSwitch);
+    CdFixture b;
+    b.host.cdTakesDriveSwitch = c.driveSwitch;
+    b.RunBody(c.script);
     EXPECT_EQ(b.out.text, c.out);
     EXPECT_EQ(b.host.cwd, c.cwd);
     EXPECT_EQ(b.host.launched, c.launched);
@@ -109,7 +103,8 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
 }
 
 TEST(ExecuteCommand, NoExecuteShowsLinesItWouldReject) {
-  Body b("cd sub && make\r\necho a\0b\r\n"s, RunFlags{.NoExecute = true, .Verbose = true});
+  CdFixture b;
+  b.RunBody("cd sub && make\r\necho a\0b\r\n"s, RunFlags{.NoExecute = true, .Verbose = true});
   EXPECT_EQ(b.out.text, ">cd sub && make\r\n>echo a b\r\n");
   EXPECT_EQ(b.run.ErrorCount, 0u);
 }

@@ -36,18 +36,9 @@ TEST(KeywordCode, LeadingLettersAndDigitsWithoutCase) {
   }
 }
 
-/// Runs `script` from its start with COMSPEC as "sh" and returns the launched lines.
-struct Body : kit::RunFixture {
-  explicit Body(std::string_view script, RunFlags flags = {}) {
-    run.ShellPrefix.assign("sh /c ");
-    run.RunOptions = flags;
-    LoadScript(script);
-    RunLines(run);
-  }
-};
-
 TEST(RunLines, LineKinds) {
-  Body b(
+  kit::RunFixture b;
+  b.RunBody(
       "  first\r\n"
       "; comment\r\n"
       "\t\r\n"
@@ -93,7 +84,8 @@ TEST(RunLines, CdLinesChangeTheHostDirectory) {
 }
 
 TEST(RunLines, NoExecuteEchoesOnly) {
-  Body b("cd sub\r\necho\r\n", RunFlags{.NoExecute = true, .Verbose = true});
+  kit::RunFixture b;
+  b.RunBody("cd sub\r\necho\r\n", RunFlags{.NoExecute = true, .Verbose = true});
   EXPECT_EQ(b.out.text, ">cd sub\r\n>echo\r\n");
   EXPECT_TRUE(b.host.launched.empty());
   EXPECT_EQ(b.host.cwd, "/work");
@@ -101,7 +93,8 @@ TEST(RunLines, NoExecuteEchoesOnly) {
 
 TEST(RunLines, NulInACommandIsEchoedAsBlank) {
   std::string script("echo a\0b\r\n", 10);
-  Body b(script, RunFlags{.NoExecute = true, .Verbose = true});
+  kit::RunFixture b;
+  b.RunBody(script, RunFlags{.NoExecute = true, .Verbose = true});
   EXPECT_EQ(b.out.text, ">echo a b\r\n");
 }
 
@@ -128,6 +121,39 @@ TEST(RunLines, EmptyLoopPassesOverTextsThatSpanLines) {
     EXPECT_EQ(f.host.launched, std::vector<std::string>{"sh /c  after"});
     EXPECT_EQ(f.out.text, "");
     EXPECT_EQ(f.run.ErrorCount, 0u);
+  }
+}
+
+// Target calls and loop passes share one nesting bound: a chain that reaches it runs, one
+// more level is the error.
+TEST(RunLines, CallDepthBound) {
+  struct {
+    const char* name;
+    int calls;
+    bool loop;  ///< a foreach in the deepest target
+    std::string out;
+  } cases[] = {
+      {"calls up to the bound", 3, false, ""},
+      {"one call past the bound", 4, false,
+       "Script Error at line:7\r\n\tTarget calls nested too deeply :[T4]\r\n"},
+      {"a loop's pass at the bound", 2, true, ""},
+      {"a loop's pass past the bound", 3, true,
+       "Script Error at line:7\r\n\tforeach loops nested too deeply\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    f.run.MaxCallDepth = 3;
+    f.run.MacroTable.setString("ONE", "w", false);
+    std::string script = "#T1\r\n";
+    for (int call = 1; call <= c.calls; ++call) {
+      script += "[T" + std::to_string(call) + "]\r\n";
+      if (call < c.calls) script += "#T" + std::to_string(call + 1) + "\r\n";
+    }
+    script += c.loop ? "<< foreach: ONE >>\r\ndeepest\r\n<< endfor >>\r\n" : "deepest\r\n";
+    f.RunBody(script);
+    EXPECT_EQ(f.out.text, c.out);
+    EXPECT_EQ(f.host.launched.size(), c.out.empty() ? 1u : 0u);
   }
 }
 

@@ -4,6 +4,7 @@
 // One implementation per platform (posix/, win32/), chosen by the build.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,7 +126,36 @@ bool WindowsNames();
 /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
 bool CdTakesDriveSwitch();
 
+/// The command interpreter when COMSPEC is unset or empty: "/bin/sh" on POSIX; empty on
+/// Windows, where the command line then starts with "/c" as it always has.
+std::string_view DefaultInterpreter();
+
+/// The line end of the text vexor writes itself: "\n" on POSIX, "\r\n" on Windows.
+std::string_view LineEnd();
+
 /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
 std::uint64_t ClockMilliseconds();
+
+/// Appends `record` to the file (created when missing) with one write at its end, holding the
+/// file's shared lock meanwhile, so that a rewrite under its exclusive lock cannot lose it.
+FileStatus AppendRecord(const std::string& path, std::string_view record, std::string& detail);
+
+/// Outcome of RewriteUnlessBusy.
+enum class RewriteStatus { kRewritten, kUnchanged, kBusy, kFailed };
+
+/// Takes the file's exclusive lock without waiting (kBusy while anyone holds its lock), reads
+/// it, and when `rewrite` makes a new text of its content, replaces the file with that text as
+/// WriteWholeFile does before the lock is let go. kUnchanged when `rewrite` gives nullopt;
+/// kFailed, with the OS's words in `detail`, when the file cannot be opened, read or replaced.
+RewriteStatus RewriteUnlessBusy(
+    const std::string& path,
+    const std::function<std::optional<std::string>(std::string_view)>& rewrite,
+    std::string& detail);
+
+/// Sets the file's last-write time to a fixed time older than any real input: one second after
+/// 1970 on POSIX; on Windows the FILETIME 1 (SetFileTime takes 0 as "leave it"), which a file
+/// system may round up to its own earliest time. False when that fails, and for a directory,
+/// which is never touched.
+bool MarkFileOld(const std::string& path);
 
 }  // namespace vexor::platform

@@ -122,6 +122,8 @@ TEST(DepfileTest, SourceDependenciesJson) {
       {"no includes", "  {\"Version\":\"1.0\",\"Data\":{\"Source\":\"a.c\",\"Includes\":[]}}", ""},
       {"invalid JSON names the byte", "{\n  \"Data\": {\"Includes\": [\"a.h\",]}}",
        "error 2:31 invalid JSON"},
+      {"a number too large", "{\"Version\": 1e99999, \"Data\": {\"Includes\": []}}",
+       "error 1:1 invalid JSON"},
       {"no Data.Includes", "{\"Version\":\"1.1\"}", "error 1:1 no Data.Includes list"},
       {"an entry that is not a string", "{\"Data\":{\"Includes\":[\"a.h\",3]}}",
        "error 1:1 an entry of Data.Includes is not a string"},

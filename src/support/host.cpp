@@ -115,4 +115,12 @@ bool SystemHost::CdTakesDriveSwitch() {
   return platform::CdTakesDriveSwitch();
 }
 
+std::string_view SystemHost::DefaultInterpreter() {
+  return platform::DefaultInterpreter();
+}
+
+std::string_view SystemHost::LineEnd() {
+  return platform::LineEnd();
+}
+
 }  // namespace vexor

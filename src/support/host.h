@@ -69,6 +69,10 @@ class Host {
   virtual std::uint64_t ClockMilliseconds() = 0;
   /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
   virtual bool CdTakesDriveSwitch() = 0;
+  /// The command interpreter when COMSPEC is unset or empty; empty where there is none.
+  virtual std::string_view DefaultInterpreter() = 0;
+  /// The line end of the text vexor writes itself ("\n" or "\r\n").
+  virtual std::string_view LineEnd() = 0;
 };
 
 /// The real files and processes.
@@ -94,6 +98,8 @@ class SystemHost final : public Host {
   std::optional<std::string> EnvironmentText(const char* name) override;
   std::uint64_t ClockMilliseconds() override;
   bool CdTakesDriveSwitch() override;
+  std::string_view DefaultInterpreter() override;
+  std::string_view LineEnd() override;
 
  private:
   std::unique_ptr<platform::ProcessSet> processes_;

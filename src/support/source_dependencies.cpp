@@ -16,6 +16,10 @@ DepfilePrerequisites ParseSourceDependencies(std::string_view text) {
     // e.byte counts from 1; 0 when the error has no position.
     result.error = DepfileErrorAt(text, e.byte > 0 ? e.byte - 1 : 0, "invalid JSON");
     return result;
+  } catch (const nlohmann::json::exception&) {
+    // A number too large for any type: the parser does not say where.
+    result.error = DepfileErrorAt(text, 0, "invalid JSON");
+    return result;
   }
   const nlohmann::json* includes = nullptr;
   if (document.is_object() && document.contains("Data") && document["Data"].is_object() &&

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs every script of the manual. Each ```vxr block is written to a file named vexor in a
-# fresh temporary directory and run there with COMSPEC=/bin/sh, once for each
+# fresh temporary directory and run there with COMSPEC unset (the default shell), once for each
 #   <!-- run: ARGS [| status N] [| output TEXT] [| error TEXT] [| env NAME=VALUE] -->
 # comment on the lines just before the block, or once with -n when there is none. ARGS are
 # written as typed in a POSIX shell; each env clause sets one environment variable for the run.
@@ -91,8 +91,8 @@ while [ "$n" -le "$count" ]; do
 
     dir=$(mktemp -d "$work/run.XXXXXX")
     cp "$work/$n.vxr" "$dir/vexor"
-    (cd "$dir" && eval "set -- $args" && eval "export COMSPEC=/bin/sh $environment" &&
-      exec "$vexor" "$@") \
+    (cd "$dir" && eval "set -- $args" && unset COMSPEC &&
+      { [ -z "$environment" ] || eval "export $environment"; } && exec "$vexor" "$@") \
       >"$dir.out" 2>"$dir.err" </dev/null
     status=$?
 

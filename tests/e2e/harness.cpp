@@ -158,10 +158,6 @@ std::string Summary(unsigned processes, unsigned processErrors) {
          "\r\nProcess Errors     :" + std::to_string(processErrors) + "\r\n";
 }
 
-std::string ScriptError(int line, const std::string& message) {
-  return "Script Error at line:" + std::to_string(line) + "\r\n\t" + message;
-}
-
 std::string Banner() {
   return "\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n";
 }
@@ -244,9 +240,16 @@ Outcome RunCase(const Case& c) {
   return result;
 }
 
+std::vector<Case> Runnable(std::span<const Case> table) {
+  const Shell other = WindowsMode() ? Shell::kPosix : Shell::kWindows;
+  std::vector<Case> rows;
+  for (const Case& c : table) {
+    if (c.shell != other) rows.push_back(c);
+  }
+  return rows;
+}
+
 void CheckCase(const Case& c) {
-  if (c.shell == Shell::kPosix && WindowsMode()) GTEST_SKIP() << "POSIX shell case";
-  if (c.shell == Shell::kWindows && !WindowsMode()) GTEST_SKIP() << "cmd.exe case";
   Outcome o = RunCase(c);
   ASSERT_FALSE(o.dir.empty()) << "no temporary directory";
   EXPECT_EQ(o.out, ExpectedOut(c)) << "stderr: " << o.err;

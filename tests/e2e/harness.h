@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "kit/script_error.h"
 
 namespace e2e {
 
@@ -57,8 +60,7 @@ struct Outcome {
 bool WindowsMode();
 /// The closing summary as printed, time field masked.
 std::string Summary(unsigned processes, unsigned processErrors);
-/// A script error report as printed: "Script Error at line:" + line + "\r\n\t" + message.
-std::string ScriptError(int line, const std::string& message);
+using kit::ScriptError;
 /// The banner printed by -v and -n.
 std::string Banner();
 /// The interpreter's path as it stands in "Process Error :" lines.
@@ -67,6 +69,10 @@ std::string ShellPath();
 /// Pointers to `words` ending in a null pointer, as posix_spawn takes argv and envp; valid while
 /// `words` stays as it is.
 std::vector<char*> NullTerminated(std::vector<std::string>& words);
+
+/// The rows of `table` that run in this mode: a cmd.exe case only under wine, a POSIX shell
+/// case only natively, so that a listing shows only what runs.
+std::vector<Case> Runnable(std::span<const Case> table);
 
 /// Runs one case and returns what it gave, leaving the directory in place.
 Outcome RunCase(const Case& c);
@@ -85,4 +91,4 @@ inline void PrintTo(const Case& c, std::ostream* os) {
 
 /// Declares a table of cases as the parameterised suite `suite`.
 #define VEXOR_E2E_CASES(suite, table) \
-  INSTANTIATE_TEST_SUITE_P(suite, E2e, ::testing::ValuesIn(table), ::e2e::CaseName)
+  INSTANTIATE_TEST_SUITE_P(suite, E2e, ::testing::ValuesIn(::e2e::Runnable(table)), ::e2e::CaseName)

@@ -11,7 +11,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The default script: targets, and sections that hold file contents.
-mkdir "$work/main" "$work/dotted" "$work/empty" || exit 1
+mkdir "$work/main" "$work/dotted" "$work/empty" "$work/scripts" "$work/scripts/sub" \
+  "$work/scripts/sub/dir.vxr" || exit 1
+: >"$work/scripts/sub/my build.vxr"
+: >"$work/scripts/sub/notes.txt"
 cat >"$work/main/vexor" <<'SCRIPT'
 ; mentions [nosection] inside a line
 [MACROS]
@@ -67,24 +70,29 @@ check() {
 }
 
 targets='BUILD|link|two\ words|clean'
+scripts='other.vxr|./vexor'
 check "all options" main '-b|-i|-n|-v|-h|-?|-m|-j:' 'vexor -' vexor -
 check "option prefix" main '-j:' 'vexor -j' vexor -j
-check "targets of the default script" main "$targets" 'vexor ' vexor ''
+check "targets of the default script, then scripts" main "$targets|$scripts" 'vexor ' vexor ''
 check "target prefix" main 'link' 'vexor l' vexor l
 check "escaped name with a blank" main 'two\ words' 'vexor two\ ' vexor 'two\ '
 check "after -j:, split at the colon" main ':BUILD|:link|:-x|:a=b|:clean' 'vexor -j:' vexor -j :
 check "after -j:NAME, split at the colon" main 'clean' 'vexor -b -j:c' vexor -b -j : c
 check "-J: in capitals" main 'link' 'vexor -J:l' vexor -J : l
-check "script named without .vxr" main 'release|debug' 'vexor other ' vexor other ''
+check "script named without .vxr" main "release|debug|$scripts" 'vexor other ' vexor other ''
 check "script named with .vxr after options" main 'debug' 'vexor -n -i other.vxr d' vexor -n -i other.vxr d
 check "-j: with the script named" main 'release' 'vexor other.vxr -j:r' vexor other.vxr -j : r
-check "later script replaces earlier" main "$targets" 'vexor other.vxr ./vexor ' vexor other.vxr ./vexor ''
-check "a word without a dot names name.vxr only" main 'release|debug' 'vexor other.vxr vexor ' vexor other.vxr vexor ''
-check "a target word keeps the default script" main "$targets" 'vexor link ' vexor link ''
-check "macro definition is no script" main "$targets" 'vexor other=1 ' vexor other = 1 ''
-check "missing script named: default" main "$targets" 'vexor nothere.vxr ' vexor nothere.vxr ''
-check ".vexor before .vexors" dotted 'first' 'vexor ' vexor ''
+check "later script replaces earlier" main "$targets|$scripts" 'vexor other.vxr ./vexor ' vexor other.vxr ./vexor ''
+check "a word without a dot names name.vxr only" main "release|debug|$scripts" 'vexor other.vxr vexor ' vexor other.vxr vexor ''
+check "a target word keeps the default script" main "$targets|$scripts" 'vexor link ' vexor link ''
+check "macro definition is no script" main "$targets|$scripts" 'vexor other=1 ' vexor other = 1 ''
+check "missing script named: default" main "$targets|$scripts" 'vexor nothere.vxr ' vexor nothere.vxr ''
+check ".vexor before .vexors" dotted 'first|.vexor|.vexors' 'vexor ' vexor ''
 check "no script, no targets" empty '' 'vexor ' vexor ''
+check "script name by prefix" main 'other.vxr' 'vexor ot' vexor ot
+check "the default name vexor as ./vexor" main './other.vxr|./vexor' 'vexor ./' vexor ./
+check "dotted default names as they are" dotted '.vexor|.vexors' 'vexor .v' vexor .v
+check "script in a folder, blank escaped" scripts 'sub/my\ build.vxr' 'vexor sub/' vexor sub/
 check "no script, options still" empty '-v' 'vexor -v' vexor -v
 (
   COMP_WORDBREAKS=${COMP_WORDBREAKS//:/}

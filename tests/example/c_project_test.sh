@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 cp -R "$project" "$work/c-project"
 rm -rf "$work/c-project/build"  # products of a build in the source tree are not ours
 cd "$work/c-project"
-export COMSPEC=/bin/sh
+unset COMSPEC  # the commands run with the default shell, as a user's would
 failures=0
 
 fail() {

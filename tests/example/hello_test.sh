@@ -12,7 +12,7 @@ touch -t 202001010000 "$work/examples/hello.vxr"  # older than the hello.txt the
 cd "$work/examples"
 
 status=0
-COMSPEC=/bin/sh "$vexor" -v hello >"$work/raw.log" 2>&1 || status=$?
+env -u COMSPEC "$vexor" -v hello >"$work/raw.log" 2>&1 || status=$?
 tr -d '\r' <"$work/raw.log" >"$work/out.log"
 failures=0
 fail() {

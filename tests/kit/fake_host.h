@@ -77,6 +77,10 @@ class FakeHost final : public vexor::Host {
   std::uint64_t ClockMilliseconds() override { return milliseconds; }
   /// `cdTakesDriveSwitch`.
   bool CdTakesDriveSwitch() override { return cdTakesDriveSwitch; }
+  /// `defaultInterpreter`.
+  std::string_view DefaultInterpreter() override { return defaultInterpreter; }
+  /// `lineEnd`.
+  std::string_view LineEnd() override { return lineEnd; }
 
   /// `name` against the current directory ("/" separated; absolute names unchanged).
   std::string Resolve(const std::string& name) const;
@@ -97,6 +101,8 @@ class FakeHost final : public vexor::Host {
   std::map<std::string, std::string> environment;  ///< the environment variables set
   std::uint64_t milliseconds = 0;                  ///< the process clock
   bool cdTakesDriveSwitch = false;                 ///< the command interpreter's cd takes /d
+  std::string defaultInterpreter;                  ///< for an unset or empty COMSPEC
+  std::string lineEnd = "\r\n";                    ///< of vexor's own text
   unsigned fileTimeCalls = 0;                      ///< FileTime calls so far
   bool failWrites = false;                         ///< WriteFile fails as on a full disk
   std::size_t interruptAtLaunch = 0;               ///< 0: never interrupted

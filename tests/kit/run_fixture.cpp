@@ -1,6 +1,7 @@
 #include "kit/run_fixture.h"
 
 #include "driver/run_driver.h"
+#include "interpreter/target_interpreter.h"
 
 namespace kit {
 
@@ -13,6 +14,13 @@ vexor::TextBuffer& RunFixture::LoadScript(std::string_view script) {
   vexor::LoadScript(run);
   host.files.erase(path);
   return run.ScriptText();
+}
+
+void RunFixture::RunBody(std::string_view script, vexor::RunFlags flags) {
+  run.ShellPrefix.assign("sh /c ");
+  run.RunOptions = flags;
+  LoadScript(script);
+  vexor::RunLines(run);
 }
 
 std::uint32_t RunFixture::RunProgram(std::string_view script,

@@ -21,6 +21,10 @@ struct RunFixture {
   /// loads one; returns its text.
   vexor::TextBuffer& LoadScript(std::string_view script);
 
+  /// Runs `script` from its start as a target body (vexor::RunLines) with the shell prefix
+  /// "sh /c " and `flags`.
+  void RunBody(std::string_view script, vexor::RunFlags flags = {});
+
   /// The whole program (vexor::RunProgram) on `script`, saved as the default script "vexor" in
   /// the current directory, with `arguments`; returns the exit status.
   std::uint32_t RunProgram(std::string_view script, const std::vector<std::string>& arguments = {});

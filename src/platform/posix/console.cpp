@@ -53,9 +53,13 @@ bool WriteStandardError(std::string_view bytes, std::string& detail) {
   return false;
 }
 
+std::string_view LineEnd() {
+  return "\n";
+}
+
 void WriteErrorLine(std::string_view text) {
   std::string line(text);
-  line += "\n";
+  line += LineEnd();
   WriteAll(STDERR_FILENO, line);
 }
 

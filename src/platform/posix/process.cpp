@@ -283,4 +283,9 @@ bool CdTakesDriveSwitch() {
   return false;
 }
 
+std::string_view DefaultInterpreter() {
+  // What make and ninja run their commands with.
+  return "/bin/sh";
+}
+
 }  // namespace vexor::platform

@@ -101,10 +101,14 @@ bool WriteStandardError(std::string_view bytes, std::string& detail) {
   return WriteAll(STD_ERROR_HANDLE, bytes, detail);
 }
 
+std::string_view LineEnd() {
+  return "\r\n";
+}
+
 void WriteErrorLine(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
   std::string line(text);
-  line += "\r\n";
+  line += LineEnd();
   std::string ignored;
   WriteAll(STD_ERROR_HANDLE, line, ignored);
 }

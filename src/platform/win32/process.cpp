@@ -119,4 +119,8 @@ bool CdTakesDriveSwitch() {
   return true;
 }
 
+std::string_view DefaultInterpreter() {
+  return {};
+}
+
 }  // namespace vexor::platform

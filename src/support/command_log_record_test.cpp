@@ -1,0 +1,69 @@
+#include "support/command_log_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vexor {
+namespace {
+
+using namespace std::string_literals;
+
+/// The records one a line as "ok|failed output => command", or "not a log".
+std::string Render(const std::optional<std::vector<CommandRecord>>& records) {
+  if (!records) return "not a log";
+  std::string text;
+  for (const CommandRecord& r : *records)
+    text += (r.succeeded ? "ok " : "failed ") + r.output + " => " + r.command + "\n";
+  return text;
+}
+
+TEST(CommandLogRecordTest, FormatsOneLineThatReadsBack) {
+  const CommandRecord records[] = {
+      {true, "main.o", "gcc -c main.c -o main.o"},
+      {false, "C:\\out dir\\app.exe", "link /out:\"C:\\out dir\\app.exe\" a.obj"},
+      {true, "x", "echo a\tb\r\nline two \\n"},
+      {true, "\xe6\x97\xa5.o", ""},
+  };
+  EXPECT_EQ(FormatCommandRecord(records[0]), "ok\tmain.o\tgcc -c main.c -o main.o\n");
+  EXPECT_EQ(FormatCommandRecord(records[2]), "ok\tx\techo a\\tb\\r\\nline two \\\\n\n");
+  for (const CommandRecord& record : records) {
+    SCOPED_TRACE(record.command);
+    std::string line = FormatCommandRecord(record);
+    ASSERT_EQ(line.find('\n'), line.size() - 1);
+    line.pop_back();
+    EXPECT_EQ(ParseCommandRecord(line), record);
+  }
+}
+
+TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"empty file", "", ""},
+      {"header only", "# vexor command log 1\n", ""},
+      {"later records follow earlier ones",
+       "# vexor command log 1\nok\ta.o\tcc a\nfailed\ta.o\tcc b\n",
+       "ok a.o => cc a\nfailed a.o => cc b\n"},
+      {"a torn last line is left out", "# vexor command log 1\nok\ta.o\tcc a\nok\tb.o\tcc",
+       "ok a.o => cc a\n"},
+      {"malformed lines are left out",
+       "# vexor command log 1\nok\ta.o\n"
+       "maybe\ta.o\tcc\nok\t\tcc\nok\ta.o\tcc\\q\nok\ta\tb\tc\n\nok\tb.o\tcc b\n",
+       "ok b.o => cc b\n"},
+      {"a torn record followed by a whole one", "# vexor command log 1\nok\ta.o\tccok\tb.o\tcc b\n",
+       ""},
+      {"another version", "# vexor command log 2\nok\ta.o\tcc\n", "not a log"},
+      {"not a log at all", "int main() {}\n", "not a log"},
+      {"a header without its line end", "# vexor command log 1", "not a log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Render(ParseCommandLog(c.text)), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace vexor
