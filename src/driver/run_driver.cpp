@@ -43,7 +43,7 @@ void ShowUsage(Run& run) {
       "  -v\t\t\tverbose; displays extra information and warnings\r\n"
       "  -i\t\t\tdoes not stop after build errors\r\n"
       "  -? or -h\t\tdispaly help\r\n";
-  run.Print(text);
+  run.PrintOwn(text);
 }
 
 std::string ReadToken(std::string_view text, char delimiter, std::string_view& rest) {
@@ -187,7 +187,7 @@ void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {
   text += (width > 6) ? "######" : field;
   text += "s\r\nProcesses Launched :" + std::to_string(run.ProcessCount);
   text += "\r\nProcess Errors     :" + std::to_string(run.ProcessErrorCount) + "\r\n";
-  run.Print(text);
+  run.PrintOwn(text);
 }
 
 namespace {
@@ -246,7 +246,7 @@ void RunPickedTarget(Run& run) {
   LoadScript(run);
   FindTarget(run);
   if (run.RunOptions.Verbose) {
-    run.Print("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
+    run.PrintOwn("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
   }
   RunScript(run);
 }

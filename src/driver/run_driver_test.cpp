@@ -186,6 +186,38 @@ TEST(RunProgram, InterpreterFromComspecOrTheDefault) {
   }
 }
 
+// Every line vexor ends itself ends with the host's line end; a message's own line break stays.
+TEST(RunProgram, OwnTextEndsLinesWithTheHostsLineEnd) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {"banner, message, echo, process error, script error, summary",
+       {"-v", "-i"},
+       "\nVexor script processor\nA build-script processor for the console\n\n"
+       " a\r\nb \n>fail\nProcess Error : /c  fail\nScript Error at line:5\n\tUnknown command\n"
+       "\nvexor [1.0.006]   0.00s\nProcesses Launched :1\nProcess Errors     :1\n"},
+      {"internal error",
+       {"-x"},
+       "Internal Error\n\tUnknown command\n\nvexor [1.0.006]   0.00s\n"
+       "Processes Launched :0\nProcess Errors     :0\n"},
+      {"usage screen", {"-h", "-j:none"}, "\n vexor\n 1.0.006\n\n Usage: vexor [-bjnvis?h]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    f.host.lineEnd = "\n";
+    f.host.exitCodes = {1};
+    f.RunProgram("[BUILD]\r\n<< message: a\r\nb >>\r\nfail\r\n<< bogus >>\r\n", c.args);
+    EXPECT_EQ(f.out.text.substr(0, c.expected.size()), c.expected);
+    // Past the message's own line break, no CR anywhere.
+    std::string text = f.out.text;
+    if (std::size_t own = text.find("a\r\nb"); own != std::string::npos) text.erase(own, 4);
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+  }
+}
+
 // An interrupted command ends the run: nothing after it runs, the generated files that are not
 // kept are deleted as at a normal end, and no summary is printed.
 TEST(RunProgram, InterruptionDeletesGeneratedFilesAndSkipsTheSummary) {

@@ -59,7 +59,7 @@ bool ReadCdDirectory(Run& run) {
 void ReportProcessError(Run& run, std::string_view line) {
   std::string report = "Process Error :";
   report += line;
-  report += "\r\n";
+  report += run.LineEnd();
   run.Print(report);
   ++run.ProcessErrorCount;
   if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
@@ -76,7 +76,7 @@ void ExecuteCommand(Run& run) {
   if (run.RunOptions.Verbose) {
     echo = ">";
     AppendPrintable(echo, command.View());
-    echo += "\r\n";
+    echo += run.LineEnd();
     if (!starts) run.Print(echo);
   }
   // From here on the line may change any file (a process), or the directory that relative

@@ -35,7 +35,7 @@ void MessageDirective(Run& run, bool isError) {
   ExpandMacros(run, text);
   std::string line;
   AppendPrintable(line, text.View());
-  line += "\r\n";
+  line += run.LineEnd();
   run.Print(line);
   script.NextLine();
 }

@@ -17,32 +17,44 @@ TextBuffer& Run::ScriptText() {
   return Script->text;
 }
 
-void Run::ReportInternalError(std::string_view message) {
-  std::string text = "Internal Error\r\n\t";
-  text += message;
-  Print(text);
-  ++ErrorCount;
+void Run::PrintOwn(std::string_view text) {
+  Print(WithLineEnds(text, LineEnd()));
 }
 
 namespace {
 
-std::string ScriptErrorText(std::uint32_t line, std::string_view message) {
-  std::string text = "Script Error at line:";
-  text += std::to_string(line);
-  text += "\r\n\t";
+/// `heading`, the line end, a tab and `message`, whose closing "\r\n" (the report's own line
+/// end) becomes `lineEnd`. The rest of the message may hold the script's bytes: they stay.
+std::string ReportText(std::string_view heading, std::string_view message,
+                       std::string_view lineEnd) {
+  const bool ended = message.ends_with("\r\n");
+  if (ended) message.remove_suffix(2);
+  std::string text(heading);
+  text += lineEnd;
+  text += '\t';
   text += message;
+  if (ended) text += lineEnd;
   return text;
+}
+
+std::string ScriptErrorHeading(std::uint32_t line) {
+  return "Script Error at line:" + std::to_string(line);
 }
 
 }  // namespace
 
+void Run::ReportInternalError(std::string_view message) {
+  Print(ReportText("Internal Error", message, LineEnd()));
+  ++ErrorCount;
+}
+
 void Run::ReportScriptError(std::string_view message) {
-  Print(ScriptErrorText(ScriptText().LineNumber(), message));
+  Print(ReportText(ScriptErrorHeading(ScriptText().LineNumber()), message, LineEnd()));
   ++ErrorCount;
 }
 
 void Run::ReportErrorOfLineBeingRun(std::string_view message) {
-  Print(ScriptErrorText(LineBeingRun(), message));
+  Print(ReportText(ScriptErrorHeading(LineBeingRun()), message, LineEnd()));
   ++ErrorCount;
 }
 

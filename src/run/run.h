@@ -89,9 +89,16 @@ struct Run {
 
   /// Writes `text` to the output sink.
   void Print(std::string_view text) { Out.write(text); }
-  /// "Internal Error\r\n\t" + message; counts one error.
+  /// The line end of the text vexor writes itself: the host's ("\n" on POSIX, "\r\n" on
+  /// Windows). Written "\r\n" in the program's texts, it is replaced as they are printed.
+  std::string_view LineEnd() { return System.LineEnd(); }
+  /// Prints `text`, all of it vexor's own, with each "\r\n" as LineEnd().
+  void PrintOwn(std::string_view text);
+  /// "Internal Error" + LineEnd() + "\t" + message; counts one error. A "\r\n" that ends the
+  /// message ends the report's line and is printed as LineEnd(); other bytes go as they are.
   void ReportInternalError(std::string_view message);
-  /// "Script Error at line:" + line of ScriptText's cursor + "\r\n\t" + message; counts one error.
+  /// "Script Error at line:" + line of ScriptText's cursor + LineEnd() + "\t" + message, the
+  /// message's own end as above; counts one error.
   void ReportScriptError(std::string_view message);
   /// The same report naming LineBeingRun() instead of the cursor's line.
   void ReportErrorOfLineBeingRun(std::string_view message);

@@ -13,6 +13,19 @@ void AppendPrintable(std::string& line, std::string_view text) {
   }
 }
 
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0, at;
+  while ((at = text.find("\r\n", from)) != std::string_view::npos) {
+    out.append(text.substr(from, at - from));
+    out.append(lineEnd);
+    from = at + 2;
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 void ErrorLineSink::write(std::string_view line) {
   platform::WriteErrorLine(line);
 }

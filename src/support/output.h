@@ -17,6 +17,9 @@ class OutputSink {
 /// Appends `text` to `line` as it is printed: a NUL shows as a space.
 void AppendPrintable(std::string& line, std::string_view text);
 
+/// `text` with every "\r\n" replaced by `lineEnd`.
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
+
 /// Standard output of the process, through the platform layer.
 class ConsoleSink final : public OutputSink {
  public:

@@ -124,7 +124,7 @@ TEST(Explain, EachDependencyLineSaysWhyOnStandardError) {
   Outcome explained = RunAndRemove(c);
   EXPECT_EQ(explained.status, 0);
   EXPECT_EQ(explained.out, plain.out);
-  EXPECT_EQ(explained.out, "build\nnewer\n" + Summary(5, 0));
+  EXPECT_EQ(explained.out, ExpectedOut("build\nnewer\n" + Summary(5, 0)));
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(explained.err,
             "vexor explain: out: building, it does not exist\n"

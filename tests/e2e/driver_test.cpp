@@ -245,7 +245,7 @@ TEST(Script, AFifoIsReadUntilItsWriterCloses) {
   });
   Outcome o = RunCase({.name = "fifo", .args = {fifo}, .scriptFile = ""});
   writer.join();
-  EXPECT_EQ(o.out, "one\ntwo\n" + Summary(2, 0)) << o.err;
+  EXPECT_EQ(o.out, ExpectedOut("one\ntwo\n" + Summary(2, 0))) << o.err;
   EXPECT_EQ(o.status, 0);
   std::error_code ignored;
   std::filesystem::remove_all(pattern, ignored);

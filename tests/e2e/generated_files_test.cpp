@@ -38,7 +38,7 @@ const std::vector<Case> kCreateFile = {
      .script = "[BUILD]\r\n<< createfile: out.txt >>\r\ncat out.txt\r\n[out.txt]\r\na=$(X)\r\n"
                "\r\n[next]\r\n",
      .args = {"X=1"},
-     .out = "a=1\r\n\r\n" + Summary(1, 0),
+     .out = Verbatim("a=1\r\n\r\n") + Summary(1, 0),
      .after = {{"out.txt", std::nullopt}},
      .shell = Shell::kPosix},
     {.name = "keep in capitals leaves the file",

@@ -30,11 +30,12 @@ std::string Env(const char* name, const char* fallback = "") {
 }
 
 std::string MaskTime(std::string out) {
-  // "vexor [1.0.006] " + six characters of time + "s\r\n"
+  // "vexor [1.0.006] " + six characters of time + "s" and the line end
   std::size_t at = 0;
   while ((at = out.find(kVersionLead, at)) != std::string::npos) {
     at += sizeof kVersionLead - 1;
-    if (at + 9 <= out.size() && out.compare(at + 6, 3, "s\r\n") == 0) {
+    if (at + 8 <= out.size() &&
+        (out.compare(at + 6, 2, "s\n") == 0 || out.compare(at + 6, 3, "s\r\n") == 0)) {
       out.replace(at, 6, "TTTTTT");
     }
   }
@@ -128,21 +129,37 @@ class WineComspec {
   std::vector<std::string> set_, undo_;
 };
 
-/// The expected stdout of a case in this mode. A shell-neutral case writes its commands' output
+}  // namespace
+
+/// The expected stdout of a case in this mode. A case writes vexor's own line ends as CR LF:
+/// they stay on Windows and are LF natively. A shell-neutral case writes its commands' output
 /// as a POSIX shell prints it, one LF per line; cmd.exe's echo ends each line with CR LF, so
-/// under wine every LF that is not already part of a CR LF becomes one. vexor's own lines are
-/// CR LF already and stay as they are.
-std::string ExpectedOut(const Case& c) {
-  if (!WindowsMode() || c.shell != Shell::kAny) return c.out;
+/// under wine every LF that is not already part of a CR LF becomes one. Bytes between the marks
+/// of Verbatim() are neither vexor's line ends nor a command's: they stay as written.
+std::string ExpectedOut(const std::string& expected, Shell shell) {
+  const bool crlfEcho = WindowsMode() && shell == Shell::kAny;
   std::string out;
-  for (std::size_t i = 0; i < c.out.size(); ++i) {
-    if (c.out[i] == '\n' && (i == 0 || c.out[i - 1] != '\r')) out += '\r';
-    out += c.out[i];
+  bool verbatim = false;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const char ch = expected[i];
+    if (ch == kVerbatimOpen || ch == kVerbatimClose) {
+      verbatim = ch == kVerbatimOpen;
+    } else if (verbatim) {
+      out += ch;
+    } else if (ch == '\r' && i + 1 < expected.size() && expected[i + 1] == '\n') {
+      out += WindowsMode() ? "\r\n" : "\n";
+      ++i;
+    } else {
+      if (ch == '\n' && crlfEcho) out += '\r';
+      out += ch;
+    }
   }
   return out;
 }
 
-}  // namespace
+std::string Verbatim(const std::string& bytes) {
+  return kVerbatimOpen + bytes + kVerbatimClose;
+}
 
 bool WindowsMode() {
   return Env("VEXOR_E2E_MODE") == "windows";
@@ -252,7 +269,7 @@ std::vector<Case> Runnable(std::span<const Case> table) {
 void CheckCase(const Case& c) {
   Outcome o = RunCase(c);
   ASSERT_FALSE(o.dir.empty()) << "no temporary directory";
-  EXPECT_EQ(o.out, ExpectedOut(c)) << "stderr: " << o.err;
+  EXPECT_EQ(o.out, ExpectedOut(c.out, c.shell)) << "stderr: " << o.err;
   EXPECT_EQ(o.status, c.status) << "stderr: " << o.err;
   for (const Expect& e : c.after) {
     fs::path path = fs::path(o.dir) / e.name;

@@ -34,8 +34,9 @@ struct Case {
   std::string name;
   std::string script = "";             ///< the script text, written to `scriptFile`
   std::vector<std::string> args = {};  ///< the arguments after the program name
-  /// Expected stdout; use Summary() for the closing lines. In Windows mode a kAny case's lone
-  /// LFs are expected as CR LF, as cmd.exe's echo ends its lines.
+  /// Expected stdout, vexor's own line ends written "\r\n" (LF natively, CR LF on Windows);
+  /// use Summary() for the closing lines. In Windows mode a kAny case's lone LFs are expected
+  /// as CR LF, as cmd.exe's echo ends its lines. See Verbatim() for bytes that stay as written.
   std::string out = "";
   int status = 0;                ///< expected exit status
   std::vector<File> files = {};  ///< created before the run
@@ -58,6 +59,11 @@ struct Outcome {
 
 /// True when running vexor.exe under wine.
 bool WindowsMode();
+/// Marks bytes of an expected stdout that must come as written, CR LF included: a message's
+/// own line breaks, a command's CR. Elsewhere "\r\n" stands for vexor's line end.
+std::string Verbatim(const std::string& bytes);
+inline constexpr char kVerbatimOpen = '\x1e';
+inline constexpr char kVerbatimClose = '\x1f';
 /// The closing summary as printed, time field masked.
 std::string Summary(unsigned processes, unsigned processErrors);
 using kit::ScriptError;
@@ -69,6 +75,9 @@ std::string ShellPath();
 /// Pointers to `words` ending in a null pointer, as posix_spawn takes argv and envp; valid while
 /// `words` stays as it is.
 std::vector<char*> NullTerminated(std::vector<std::string>& words);
+
+/// The stdout a case of `shell` expects in this mode: its `out` with the line ends applied.
+std::string ExpectedOut(const std::string& out, Shell shell = Shell::kAny);
 
 /// The rows of `table` that run in this mode: a cmd.exe case only under wine, a POSIX shell
 /// case only natively, so that a listing shows only what runs.
