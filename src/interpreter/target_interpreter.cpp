@@ -67,7 +67,7 @@ void Parallel(Run& run, Keyword code) {
   }
 }
 
-/// The handler of each keyword code (script_lines.cpp spells the keywords).
+/// The handler of each keyword code (kDirectives, script_lines.h, spells the keywords).
 struct Handler {
   Keyword code;
   DirectiveHandler run;
@@ -90,11 +90,15 @@ constexpr Handler kHandlers[] = {
     {Keyword::kEndParallel, Parallel},
 };
 
+// Every code has its handler at its own index, and every keyword row a code in the table.
 constexpr bool InCodeOrder() {
   for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
     if (static_cast<std::size_t>(kHandlers[i].code) != i) return false;
   }
-  return std::size(kHandlers) == kKeywordCount;
+  for (const Directive& d : kDirectives) {
+    if (static_cast<std::size_t>(d.code) >= std::size(kHandlers)) return false;
+  }
+  return std::size(kHandlers) == std::size(kDirectives) + 1;
 }
 static_assert(InCodeOrder(), "one handler per keyword code, in code order");
 
