@@ -80,4 +80,10 @@ generate() {
     printf '@app obj/main.o lib.a\r\n'
     printf 'cc -o app obj/main.o lib.a\r\n'
   } >"$dir/vexor"
+
+  # The floor's list: the words of every dependency line, in the script's order.
+  {
+    for name in "${names[@]}" main; do printf '%s\n' "obj/$name.o" "src/$name.c" "${hdrs[@]}"; done
+    printf '%s\n' lib.a "${objs[@]}" app obj/main.o lib.a
+  } >"$dir/files.txt"
 }

@@ -11,6 +11,7 @@
 #include "interpreter/parallel_blocks.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
+#include "support/section_file.h"
 
 namespace vexor {
 
@@ -121,7 +122,7 @@ void CallTarget(Run& run) {
   std::string label = "[" + run.WorkText.str() + "]";
   run.TargetName.assign(label);
   std::uint32_t resume = script.Position();
-  if (run.Labels.Find(script, run.TargetName.view()) == kNotFound) {
+  if (run.Script->FindLabel(run.TargetName.view()) == kNotFound) {
     run.ReportScriptError("Target not found :" + label + "\r\n");
     return;
   }

@@ -8,7 +8,6 @@
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
 #include "run/running_commands.h"
-#include "run/target_labels.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
@@ -72,8 +71,6 @@ struct Run {
   /// script's delimiters.
   TextBuffer DependencyText;
   TextBuffer MessageText;
-  /// Where the target labels stand in the script text (the driver's target and "#" calls).
-  TargetLabels Labels;
   /// The commands of parallel blocks now running, and the job limit.
   RunningCommands Running;
   /// Start of the run, in platform clock milliseconds.

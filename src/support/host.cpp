@@ -20,12 +20,22 @@ namespace {
       Fatal("Disk full error", std::move(detail));
     case platform::FileStatus::kCloseFailure:
       Fatal("File close failure", std::move(detail));
+    case platform::FileStatus::kInterrupted:
+      // Not a fault of the file: the run ends as any interrupted run does.
+      throw Interrupted(std::string(platform::Interruption()));
     default:
       Fatal("File write error", std::move(detail));
   }
 }
 
 }  // namespace
+
+SystemHost::SystemHost(OutputSink* output)
+    : processes_(std::make_unique<platform::ProcessSet>()),
+      output_(output),
+      processNumber_(platform::ProcessNumber()) {}
+
+SystemHost::~SystemHost() = default;
 
 std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
@@ -36,6 +46,7 @@ std::string SystemHost::FileTimeText(std::uint64_t time) {
 }
 
 std::string SystemHost::ReadFile(const std::string& path) {
+  if (output_ != nullptr) output_->flush();
   std::string content, detail;
   auto status = platform::ReadWholeFile(path, content, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
@@ -43,8 +54,9 @@ std::string SystemHost::ReadFile(const std::string& path) {
 }
 
 void SystemHost::WriteFile(const std::string& path, std::string_view content) {
+  if (output_ != nullptr) output_->flush();
   std::string detail;
-  auto status = platform::WriteWholeFile(path, content, detail);
+  auto status = platform::WriteWholeFile(path, content, processNumber_, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
 }
 
@@ -52,11 +64,8 @@ bool SystemHost::DeleteFile(const std::string& path) {
   return platform::DeleteFile(path);
 }
 
-SystemHost::SystemHost() : processes_(std::make_unique<platform::ProcessSet>()) {}
-
-SystemHost::~SystemHost() = default;
-
 std::uint32_t SystemHost::LaunchProcess(const std::string& commandLine) {
+  if (output_ != nullptr) output_->flush();
   return platform::LaunchProcess(commandLine);
 }
 
@@ -65,6 +74,9 @@ std::uint64_t SystemHost::StartProcess(const std::string& commandLine) {
 }
 
 std::optional<EndedProcess> SystemHost::WaitForProcess(bool block) {
+  // The commands of a block write into their pipes, not here: what vexor printed needs to be
+  // out only before it waits.
+  if (block && output_ != nullptr) output_->flush();
   std::optional<platform::ProcessSet::Ended> ended = processes_->Wait(block);
   if (!ended) return std::nullopt;
   return EndedProcess{ended->id, ended->exitCode, std::move(ended->out), std::move(ended->err)};
@@ -90,11 +102,12 @@ std::string SystemHost::CurrentDirectory() {
 }
 
 bool SystemHost::ChangeDirectory(const std::string& path) {
+  currentDirectory_.clear();
   return platform::ChangeDirectory(path);
 }
 
 std::string SystemHost::AbsolutePath(const std::string& name) {
-  return platform::AbsolutePath(name);
+  return platform::AbsolutePath(name, currentDirectory_);
 }
 
 std::string_view SystemHost::Interruption() {

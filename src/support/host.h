@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/output.h"
+
 namespace vexor {
 
 namespace platform {
@@ -78,7 +80,9 @@ class Host {
 /// The real files and processes.
 class SystemHost final : public Host {
  public:
-  SystemHost();
+  /// `output`, when given, is flushed before every call that starts a command, waits, or may
+  /// block (a file read or write can wait for the other end of a FIFO).
+  explicit SystemHost(OutputSink* output = nullptr);
   ~SystemHost() override;
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
   std::string FileTimeText(std::uint64_t time) override;
@@ -103,6 +107,12 @@ class SystemHost final : public Host {
 
  private:
   std::unique_ptr<platform::ProcessSet> processes_;
+  OutputSink* output_;
+  /// Read once: the name of every temporary holds it.
+  std::uint32_t processNumber_;
+  /// The current directory as last read or set; empty until then. Only ChangeDirectory moves
+  /// it (a command's own cd changes the command's directory, not this process's).
+  std::string currentDirectory_;
 };
 
 }  // namespace vexor
