@@ -1,5 +1,6 @@
 #include "driver/run_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -64,6 +65,20 @@ std::string ReadToken(std::string_view text, char delimiter, std::string_view& r
   return std::string(text.substr(start, end - start));
 }
 
+std::size_t ParseJobCount(Run& run, std::string_view text) {
+  if (text.empty()) return run.System.LogicalProcessors();
+  if (text[0] == ':') text.remove_prefix(1);
+  if (text.empty()) return 0;
+  // Any count past the most a process may run is clamped later: saturate instead of wrapping.
+  constexpr std::size_t kSaturated = 1000000;
+  std::size_t count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    count = std::min(kSaturated, count * 10 + static_cast<std::size_t>(c - '0'));
+  }
+  return count;
+}
+
 bool ParseOption(Run& run, std::string_view argument) {
   char letter = LowerAscii(argument.size() > 1 ? argument[1] : 0);
   switch (letter) {
@@ -82,6 +97,11 @@ bool ParseOption(Run& run, std::string_view argument) {
       return true;
     case 'm':
       return true;
+    case 'p':
+      run.Running.JobLimit = ParseJobCount(run, argument.substr(2));
+      if (run.Running.JobLimit != 0) return true;
+      run.ReportInternalError("Bad job count\r\n");
+      return false;
     case 'j':
       run.TargetName.clear();
       if (argument.size() > 2 && argument[2] == ':') {
@@ -170,12 +190,35 @@ void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {
 
 namespace {
 
+/// The job limit when no -p gave one: VEXOR_JOBS, else one per logical processor; then at most
+/// what the process may run at once. false, reported, for a VEXOR_JOBS that is no count.
+bool SettleJobLimit(Run& run) {
+  std::size_t& limit = run.Running.JobLimit;
+  if (limit == 0) {
+    std::optional<std::string> jobs = run.System.EnvironmentText("VEXOR_JOBS");
+    limit = jobs ? (jobs->empty() ? 0 : ParseJobCount(run, *jobs)) : run.System.LogicalProcessors();
+    if (limit == 0) {
+      run.ReportInternalError("Bad job count\r\n");
+      return false;
+    }
+  }
+  const std::size_t most = run.System.MaxRunningProcesses();
+  if (limit > most) {
+    if (run.Notices != nullptr) {
+      run.Notices->write("vexor: job count " + std::to_string(limit) + " lowered to " +
+                         std::to_string(most) + ", the most commands this process can run at once");
+    }
+    limit = most;
+  }
+  return true;
+}
+
 /// Parses the arguments, then picks the script (the first default name that exists when none
 /// was given) and the target (BUILD when none was given); false, reported, when there is no
 /// script to run.
 bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   ParseArguments(run, arguments);
-  if (run.ErrorCount != 0) return false;
+  if (run.ErrorCount != 0 || !SettleJobLimit(run)) return false;
   if (run.ScriptName.empty()) {
     for (const char* name : kDefaultScripts) {
       if (run.System.FileExists(name)) {
@@ -215,6 +258,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
                                                       : run.System.DefaultInterpreter());
   run.ShellPrefix.append(" /c ");
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
+  run.Running.JobLimit = 0;  // none given yet
 
   try {
     if (PickScriptAndTarget(run, arguments)) RunPickedTarget(run);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "interpreter/command_execution.h"
+#include "interpreter/parallel_blocks.h"
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/fatal.h"
@@ -13,25 +14,11 @@ namespace {
 
 constexpr std::size_t kFileNameCapacity = 256;
 
-void Record(Run& run, const std::string& output, bool succeeded) {
+void Record(Run& run, const GuardedCommand& guarded, bool succeeded) {
   std::string detail;
-  const std::string key = run.System.AbsolutePath(output);
-  if (!run.Log.Append(run.System, {succeeded, key, std::string(run.CommandText.View())}, detail))
+  const std::string key = OutputKey(guarded.path, run.System.WindowsNames());
+  if (!run.Log.Append(run.System, {succeeded, key, guarded.command}, detail))
     run.Notice("vexor: command log " + run.Log.Path() + ": " + detail);
-}
-
-/// A failed or interrupted command: an output it wrote is dated back, whether or not it was
-/// there before, so that neither dates nor a rerun with -b can take it for a finished one.
-void OutputOfFailedCommand(Run& run, const std::string& output,
-                           const std::optional<std::uint64_t>& before, bool interrupted) {
-  const std::optional<std::uint64_t> after = run.System.FileTime(output);
-  if (after && after != before && run.System.MarkFileOld(output)) {
-    run.FileTimes.Forget();
-    run.Notice("vexor: " + output + ": its command " +
-               (interrupted ? "was interrupted" : "failed") +
-               "; it is dated back so that the next run builds it again");
-  }
-  if (run.Log.On()) Record(run, output, false);
 }
 
 }  // namespace
@@ -52,7 +39,7 @@ void CommandLogDirective(Run& run) {
 
 bool LogSaysBuild(Run& run, const std::string& output, std::string& reason) {
   if (!run.Log.On()) return false;
-  const CommandRecord* record = run.Log.Find(run.System.AbsolutePath(output));
+  const CommandRecord* record = run.Log.Find(OutputKeyOf(run, output));
   if (record == nullptr) return false;
   if (!record->succeeded) {
     reason = "its last command failed";
@@ -69,22 +56,41 @@ bool LogSaysBuild(Run& run, const std::string& output, std::string& reason) {
 
 void RunGuardedCommand(Run& run, const std::string& output) {
   if (run.RunOptions.NoExecute || output.empty()) return ExecuteCommand(run);
-  const std::optional<std::uint64_t> before = run.System.FileTime(output);
+  run.CommandText.Trim();
+  const GuardedCommand guarded{output, run.System.AbsolutePath(output), run.System.FileTime(output),
+                               std::string(run.CommandText.View())};
+  const bool inBlock = InParallelBlock(run);
+  if (inBlock) run.Running.Guarded = guarded;
   const std::uint32_t launched = run.ProcessCount;
   const std::uint32_t failed = run.ProcessErrorCount;
   try {
     ExecuteCommand(run);
   } catch (const Interrupted&) {
-    OutputOfFailedCommand(run, output, before, true);
+    // In a block, a command that was started ends as the block collects it.
+    if (!inBlock) GuardedCommandEnded(run, guarded, true, true);
     throw;
   }
+  run.Running.Guarded = {};
   // A cd line, or a line refused before it ran, launched nothing to record.
-  if (run.ProcessCount == launched) return;
-  if (run.ProcessErrorCount != failed) {
-    OutputOfFailedCommand(run, output, before, false);
-  } else if (run.Log.On()) {
-    Record(run, output, true);
+  if (inBlock || run.ProcessCount == launched) return;
+  GuardedCommandEnded(run, guarded, run.ProcessErrorCount != failed, false);
+}
+
+void GuardedCommandEnded(Run& run, const GuardedCommand& guarded, bool failed, bool interrupted) {
+  if (!failed) {
+    if (run.Log.On()) Record(run, guarded, true);
+    return;
   }
+  // An output the command wrote is dated back, whether or not it was there before, so that
+  // neither dates nor a rerun with -b can take it for a finished one.
+  const std::optional<std::uint64_t> after = run.System.FileTime(guarded.path);
+  if (after && after != guarded.timeBefore && run.System.MarkFileOld(guarded.path)) {
+    run.FileTimes.Forget();
+    run.Notice("vexor: " + guarded.name + ": its command " +
+               (interrupted ? "was interrupted" : "failed") +
+               "; it is dated back so that the next run builds it again");
+  }
+  if (run.Log.On()) Record(run, guarded, false);
 }
 
 }  // namespace vexor

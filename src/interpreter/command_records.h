@@ -19,9 +19,13 @@ void CommandLogDirective(Run& run);
 bool LogSaysBuild(Run& run, const std::string& output, std::string& reason);
 
 /// Runs the guarded line (run.CommandText, expanded) of the dependency line whose output is
-/// `output`. When the command fails or is interrupted and has written the output, the output is
-/// dated back (Host::MarkFileOld) with a notice, so that the next run builds it again; with the
-/// log on, the command is recorded as succeeded or failed. Under -n it only shows the line.
+/// `output`; its end is GuardedCommandEnded, at once or, in a parallel block, when the command is
+/// collected. Under -n it only shows the line.
 void RunGuardedCommand(Run& run, const std::string& output);
+
+/// The end of a guarded command. When it failed or was interrupted and has written its output,
+/// the output is dated back (Host::MarkFileOld) with a notice, so that the next run builds it
+/// again; with the log on, the command is recorded as succeeded or failed.
+void GuardedCommandEnded(Run& run, const GuardedCommand& guarded, bool failed, bool interrupted);
 
 }  // namespace vexor

@@ -21,7 +21,7 @@ const std::string kScript =
 /// (none when empty); a launch named in `writes` puts out.o, `exits` scripts the exit codes.
 struct LogRun {
   explicit LogRun(const std::string& log) {
-    f.run.ExplainOut = f.run.NoticeOut = &errors;
+    f.run.ExplainOut = f.run.Notices = &errors;
     f.host.PutAt("out.o", "", 10);
     f.host.PutAt("a.c", "", 5);
     if (!log.empty()) f.host.PutAt("log", log, 1);
@@ -207,6 +207,27 @@ TEST(FailedCommandTest, OutputsItWroteAreDatedBack) {
     EXPECT_EQ(r.errors.text, c.notice);
     EXPECT_EQ(r.Log(), c.log);
   }
+}
+
+// In a parallel block the end comes when the block collects the command: the same marks and
+// records, for each of the commands that ran side by side.
+TEST(FailedCommandTest, InAParallelBlockAtTheCommandsEnd) {
+  LogRun r("");
+  r.f.run.ExplainOut = nullptr;
+  r.f.run.Running.JobLimit = 2;
+  r.f.host.files.erase("/work/out.o");
+  r.f.host.PutAt("b.c", "", 5);
+  r.f.host.exitCodes = {0, 3};
+  r.f.host.durations = {5, 1};
+  r.f.run.RunOptions.IgnoreErrors = true;
+  r.Go(
+      "[BUILD]\n<< commandlog: log >>\n<< parallel >>\n@b.o b.c\ncc b.c\n"
+      "@out.o a.c\ncc writes\n<< endparallel >>\n");
+  EXPECT_EQ(r.f.host.files["/work/out.o"].time, kit::FakeHost::kOldTime);
+  EXPECT_EQ(r.errors.text,
+            "vexor: out.o: its command failed; it is dated back so that the next run builds it "
+            "again\n");
+  EXPECT_EQ(r.Log(), kHeader + "failed\t/work/out.o\tcc writes\nok\t/work/b.o\tcc b.c\n");
 }
 
 TEST(FailedCommandTest, ADirectoryOutputIsNeverTouched) {

@@ -5,6 +5,7 @@
 
 #include "interpreter/command_records.h"
 #include "interpreter/depfiles.h"
+#include "interpreter/parallel_blocks.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -97,6 +98,7 @@ std::string DependencyOutput(Run& run) {
 }
 
 bool FileExists(Run& run, const std::string& path) {
+  AwaitFiles(run, {path});
   return run.FileTimes.FileTime(path).has_value();
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "interpreter/parallel_blocks.h"
 #include "interpreter/script_lines.h"
 #include "support/depfile.h"
 
@@ -33,6 +34,7 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
                       std::uint64_t outputTime, std::string& reason) {
   // A depfile not made yet, or deleted, must not leave the output up to date without the
   // headers it names.
+  AwaitFiles(run, {depfile});
   if (!run.FileTimes.FileTime(depfile)) {
     reason = "its depfile " + depfile + " is missing";
     return true;
@@ -45,6 +47,8 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
     reason = "its depfile " + depfile + " cannot be read";
     return true;
   }
+  // A header that a running command of a parallel block makes is looked at once it is made.
+  AwaitFiles(run, read.paths);
   for (const std::string& path : read.paths) {
     // A header deleted or renamed since the last build: the source must be compiled again,
     // which writes a new depfile.

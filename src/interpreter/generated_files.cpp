@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "interpreter/parallel_blocks.h"
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
@@ -19,6 +20,8 @@ constexpr std::size_t kSectionNameCapacity = 128;
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
   std::string path = run.System.AbsolutePath(name);
+  // A running command may be reading the file (a response file a loop rewrites).
+  AwaitAllCommands(run);
   run.FileTimes.Forget();
   run.System.WriteFile(path, content);
   run.GeneratedFiles.add(std::move(path), keep);
@@ -68,6 +71,7 @@ void GenerateFile(Run& run) {
 }
 
 void DeleteGeneratedFiles(Run& run) {
+  AwaitAllCommands(run);
   run.FileTimes.Forget();
   run.GeneratedFiles.deleteUnkept(run.System);
 }

@@ -26,8 +26,10 @@ enum class Keyword : std::uint32_t {
   kMacro = 10,
   kMessage = 11,
   kWorkingDir = 12,
-  kCommandLog = 13,
-  kDepfile = 14,
+  kParallel = 13,
+  kEndParallel = 14,
+  kCommandLog = 15,
+  kDepfile = 16,
 };
 
 /// How a directive bounds a loop body.
@@ -59,6 +61,8 @@ inline constexpr Directive kDirectives[] = {
     {"macro", Keyword::kMacro, ">"},
     {"message", Keyword::kMessage, ">>"},
     {"workingdir", Keyword::kWorkingDir},
+    {"parallel", Keyword::kParallel},
+    {"endparallel", Keyword::kEndParallel},
     {"commandlog", Keyword::kCommandLog},
     {"depfile", Keyword::kDepfile},
 };

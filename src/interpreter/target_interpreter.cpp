@@ -10,6 +10,7 @@
 #include "interpreter/generated_files.h"
 #include "interpreter/loops.h"
 #include "interpreter/messages.h"
+#include "interpreter/parallel_blocks.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
 #include "support/section_file.h"
@@ -69,6 +70,14 @@ void WorkingDir(Run& run, Keyword) {
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
 }
 
+void Parallel(Run& run, Keyword code) {
+  if (code == Keyword::kParallel) {
+    OpenParallelBlock(run);
+  } else {
+    CloseParallelBlock(run);
+  }
+}
+
 /// The handler of each keyword code (kDirectives, script_lines.h, spells the keywords).
 struct Handler {
   Keyword code;
@@ -88,6 +97,8 @@ constexpr Handler kHandlers[] = {
     {Keyword::kMacro, Macro},
     {Keyword::kMessage, Message},
     {Keyword::kWorkingDir, WorkingDir},
+    {Keyword::kParallel, Parallel},
+    {Keyword::kEndParallel, Parallel},
     {Keyword::kCommandLog, CommandLog},
     {Keyword::kDepfile, Depfile},
 };
@@ -146,6 +157,8 @@ void RunDependencyLine(Run& run) {
   TextBuffer& script = run.ScriptText();
   script.Advance(1);
   FetchLine(run, run.DependencyText);
+  // What the check asks about must not be half-written by a command still running.
+  AwaitWordsOf(run, run.DependencyText);
   const std::uint32_t guarded = script.Position();
   GatherLine(run, run.CommandText);
   const std::uint32_t guardedEnd = script.Position();
@@ -156,20 +169,22 @@ void RunDependencyLine(Run& run) {
   script.MoveTo(guardedEnd);
   if (build) ExpandMacros(run, run.CommandText);
   script.NextLine();
-  if (build) RunGuardedCommand(run, DependencyOutput(run));
+  if (!build) return;
+  const std::string output = DependencyOutput(run);
+  if (InParallelBlock(run)) run.Running.GuardedOutput = OutputKeyOf(run, output);
+  RunGuardedCommand(run, output);
+  run.Running.GuardedOutput.clear();
 }
 
-}  // namespace
-
-void RunLines(Run& run) {
+/// The lines of a body, as RunLines runs them between its begin and end.
+void RunBody(Run& run) {
   TextBuffer& script = run.ScriptText();
-  // A depfile directive that no dependency line of this body took ends with the body.
-  struct DepfileScope {
-    Run& run;
-    std::uint32_t depth;
-    ~DepfileScope() { DropDepfile(run, depth); }
-  } scope{run, run.CallDepth};
   while (run.ErrorCount == 0) {
+    // A command of a block that has failed stops the block before its next line.
+    if (!run.Running.empty()) {
+      CollectEndedCommands(run);
+      if (run.ErrorCount != 0) return;
+    }
     switch (ClassifyLine(run)) {
       case LineKind::kEnd:
       case LineKind::kSection:
@@ -192,6 +207,16 @@ void RunLines(Run& run) {
         break;
     }
   }
+}
+
+}  // namespace
+
+void RunLines(Run& run) {
+  const std::uint32_t outer = BeginBody(run);
+  RunBody(run);
+  // A depfile directive that no dependency line of this body took ends with the body.
+  DropDepfile(run, run.CallDepth);
+  EndBody(run, outer);
 }
 
 }  // namespace vexor

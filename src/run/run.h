@@ -8,6 +8,7 @@
 #include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
+#include "run/running_commands.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
@@ -41,10 +42,10 @@ struct Run {
   /// Where dependency lines explain their answers, one line each; null when nobody asked
   /// (the environment variable VEXOR_EXPLAIN).
   OutputSink* ExplainOut = nullptr;
-  /// Where the notices go that nobody has to ask for (a depfile that cannot be read, an output
-  /// dated back after its command failed), one line each: standard error; null where nobody
-  /// reads them.
-  OutputSink* NoticeOut = nullptr;
+  /// Where notices for standard error go, one line a write; null: not shown.
+  OutputSink* Notices = nullptr;
+  /// Where the standard error of a parallel block's commands goes, whole; null: to `Out`.
+  OutputSink* CommandErrors = nullptr;
   /// The command log a script turned on; off until then.
   CommandLog Log;
   /// The depfile (as the directive named it) that the next dependency line at call depth
@@ -77,6 +78,8 @@ struct Run {
   /// script's delimiters.
   TextBuffer DependencyText;
   TextBuffer MessageText;
+  /// The commands of parallel blocks now running, and the job limit.
+  RunningCommands Running;
   /// Start of the run, in platform clock milliseconds.
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.
@@ -88,9 +91,9 @@ struct Run {
   /// The script's text, in which the interpreter moves its cursor.
   TextBuffer& ScriptText();
 
-  /// Writes `line` to NoticeOut, when there is one.
+  /// Writes `line` to Notices, when there is one.
   void Notice(std::string_view line) {
-    if (NoticeOut != nullptr) NoticeOut->write(line);
+    if (Notices != nullptr) Notices->write(line);
   }
   /// Writes `text` to the output sink.
   void Print(std::string_view text) { Out.write(text); }
