@@ -22,12 +22,14 @@ int main(int argc, char** argv) {
   platform::PrepareProcess();
   ConsoleSink console;
   ErrorLineSink explanations;
+  ErrorStreamSink errors;
   SystemHost system;
   std::uint32_t status;
   try {
     // The run lives until the process ends, which takes its memory back at once: freeing a
     // table of many macros node by node would only cost time.
     Run& run = *new Run(console, system);
+    run.ErrorOut = &errors;
     // Any value but an empty one asks each dependency line to say why it builds or not.
     std::string explain;
     if (platform::GetEnvironmentText("VEXOR_EXPLAIN", explain) && !explain.empty()) {

@@ -22,6 +22,9 @@ bool GetEnvironmentText(const char* name, std::string& value);
 /// the write fails.
 bool WriteStandardOutput(std::string_view bytes, std::string& detail);
 
+/// Writes raw bytes to standard error at once; a failure there has nowhere to be told.
+void WriteStandardError(std::string_view bytes);
+
 /// Writes `text` as one line on the standard error stream (a fatal report, an interruption, an
 /// explanation), with the platform's line end; a failure there has nowhere to be told.
 void WriteErrorLine(std::string_view text);

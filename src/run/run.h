@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
 #include "run/target_labels.h"
+#include "support/compile_command.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
@@ -23,6 +27,17 @@ struct RunFlags {
   bool IgnoreErrors = false;  ///< -i: failed processes are not counted as errors
   bool NoExecute = false;     ///< -n: command lines are shown, not run
   bool Verbose = false;       ///< -v and -n: banner and echo of command lines
+};
+
+/// A walk for a compilation database (--compdb): the directory the script's cd lines have
+/// reached, without vexor changing its own, and each compile met with the directory it runs in.
+struct CompileWalk {
+  struct Entry {
+    std::string directory;
+    CompileCommand compile;
+  };
+  std::string directory;
+  std::vector<Entry> entries;
 };
 
 /// Capacity of the run's five scratch and name strings.
@@ -41,6 +56,14 @@ struct Run {
   /// Where dependency lines explain their answers, one line each; null when nobody asked
   /// (the environment variable VEXOR_EXPLAIN).
   OutputSink* ExplainOut = nullptr;
+  /// Standard error, raw bytes: where a run that answers a question prints all but its answer;
+  /// null: that text goes nowhere.
+  OutputSink* ErrorOut = nullptr;
+  /// Set while the run answers a question (--targets, --compdb): Print goes to ErrorOut, and
+  /// only PrintAnswer reaches Out.
+  bool Answering = false;
+  /// Set for a --compdb walk: command lines are recorded, never run, and no file is written.
+  std::optional<CompileWalk> Walk;
   /// What the dependency check and `exists` have learnt of files since the file system last
   /// may have changed: emptied after every command line, cd, createfile and deletefiles.
   FileStatusCache FileTimes{System};
@@ -80,8 +103,16 @@ struct Run {
   /// The script's text, in which the interpreter moves its cursor.
   TextBuffer& ScriptText();
 
-  /// Writes `text` to the output sink.
-  void Print(std::string_view text) { Out.write(text); }
+  /// Writes `text` to the output sink (to ErrorOut while answering).
+  void Print(std::string_view text) {
+    if (!Answering) {
+      Out.write(text);
+    } else if (ErrorOut != nullptr) {
+      ErrorOut->write(text);
+    }
+  }
+  /// Writes an answer to the output sink.
+  void PrintAnswer(std::string_view text) { Out.write(text); }
   /// The line end of the text vexor writes itself: the host's ("\n" on POSIX, "\r\n" on
   /// Windows). Written "\r\n" in the program's texts, it is replaced as they are printed.
   std::string_view LineEnd() { return System.LineEnd(); }

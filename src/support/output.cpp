@@ -26,6 +26,10 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
   return out;
 }
 
+void ErrorStreamSink::write(std::string_view bytes) {
+  platform::WriteStandardError(bytes);
+}
+
 void ErrorLineSink::write(std::string_view line) {
   platform::WriteErrorLine(line);
 }

@@ -26,6 +26,12 @@ class ConsoleSink final : public OutputSink {
   void write(std::string_view bytes) override;
 };
 
+/// Standard error of the process, raw bytes as they are written.
+class ErrorStreamSink final : public OutputSink {
+ public:
+  void write(std::string_view bytes) override;
+};
+
 /// Standard error of the process: each write is one line, the platform's line end added.
 class ErrorLineSink final : public OutputSink {
  public:

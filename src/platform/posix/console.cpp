@@ -51,10 +51,14 @@ std::string_view LineEnd() {
   return "\n";
 }
 
+void WriteStandardError(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes);
+}
+
 void WriteErrorLine(std::string_view text) {
   std::string line(text);
   line += LineEnd();
-  WriteAll(STDERR_FILENO, line);
+  WriteStandardError(line);
 }
 
 void ExitProcess(std::uint32_t status) {

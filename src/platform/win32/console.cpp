@@ -101,12 +101,16 @@ std::string_view LineEnd() {
   return "\r\n";
 }
 
+void WriteStandardError(std::string_view bytes) {
+  std::string ignored;
+  WriteAll(STD_ERROR_HANDLE, bytes, ignored);
+}
+
 void WriteErrorLine(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
   std::string line(text);
   line += LineEnd();
-  std::string ignored;
-  WriteAll(STD_ERROR_HANDLE, line, ignored);
+  WriteStandardError(line);
 }
 
 void ExitProcess(std::uint32_t status) {
