@@ -2,7 +2,11 @@
 # The no-op build: a generated C project whose every output is up to date, built by make, ninja
 # and vexor from the same graph (each object from its .c and every header, an archive of the
 # objects, a program linked from main.o and the archive). Each tool builds the project once,
-# must then launch nothing, and the three no-ops are timed in one hyperfine run.
+# must then launch nothing, and the three no-ops are timed in one hyperfine run beside the
+# floor: bench/floor reading the list of files the dependency lines name (every header once per
+# object, as the script names them) and calling stat on each distinct one once. make runs with
+# -rR, so that its built-in rules and variables cost it nothing the others do not do. The
+# projects live on tmpfs (/dev/shm) when there is one, so that the disk is not measured.
 #
 # Usage: bench/noop_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
@@ -16,6 +20,8 @@ if [ ! -x "$build/vexor" ]; then
   build=$top/build/release
 fi
 vexor=$build/vexor
+floor=$build/bench/floor
+[ -x "$floor" ] || cmake --build "$build" --target floor >/dev/null
 runs=${RUNS:-30}
 for tool in make ninja hyperfine python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "noop_bench: $tool is not installed" >&2; exit 1; }
@@ -23,7 +29,7 @@ done
 (($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
 (($#)) || set -- 34 28 1000 30
 
-work=$(mktemp -d)
+work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$work"' EXIT
 
 # Writes the project of $1 sources and $2 headers, and its three build descriptions, into $3.
@@ -101,6 +107,12 @@ generate() {
     printf '@app obj/main.o lib.a\r\n'
     printf 'cc -o app obj/main.o lib.a\r\n'
   } >"$dir/vexor"
+
+  # The floor's list: the words of every dependency line, in the script's order.
+  {
+    for name in "${names[@]}" main; do printf '%s\n' "obj/$name.o" "src/$name.c" "${hdrs[@]}"; done
+    printf '%s\n' lib.a "${objs[@]}" app obj/main.o lib.a
+  } >"$dir/files.txt"
 }
 
 export COMSPEC=/bin/sh
@@ -116,7 +128,7 @@ for ((arg = 1; arg < $#; arg += 2)); do
   (cd "$work/make-$sources" && make -s -j"$(nproc)" >/dev/null)
   (cd "$work/ninja-$sources" && ninja >/dev/null)
   (cd "$work/vexor-$sources" && "$vexor" >/dev/null)
-  (cd "$work/make-$sources" && make -q) || { echo "make's no-op would build" >&2; exit 1; }
+  (cd "$work/make-$sources" && make -rR -q) || { echo "make's no-op would build" >&2; exit 1; }
   (cd "$work/ninja-$sources" && ninja -n | grep -qx 'ninja: no work to do.') ||
     { echo "ninja's no-op would build" >&2; exit 1; }
   (cd "$work/vexor-$sources" && "$vexor" | grep -q $'^Processes Launched :0\r$') ||
@@ -124,11 +136,12 @@ for ((arg = 1; arg < $#; arg += 2)); do
 
   if [ -n "${SYSCALLS:-}" ] && command -v strace >/dev/null; then
     # System calls of one no-op each, the total line of strace's summary.
-    for tool in make ninja vexor; do
+    for tool in make ninja vexor floor; do
       case $tool in
-        make) cmd=(make -s -C "$work/make-$sources") ;;
+        make) cmd=(make -rR -s -C "$work/make-$sources") ;;
         ninja) cmd=(ninja -C "$work/ninja-$sources") ;;
         vexor) cmd=("$vexor") ;;
+        floor) cmd=("$floor" files.txt) ;;
       esac
       calls=$(cd "$work/vexor-$sources" && strace -f -c -o /dev/stdout "${cmd[@]}" 2>/dev/null |
         awk '/^100.00/ {print $4}' | tail -1)
@@ -138,14 +151,16 @@ for ((arg = 1; arg < $#; arg += 2)); do
   json=$work/result-$sources.json
   # vexor runs in its project's directory; make and ninja change to theirs by -C.
   (cd "$work/vexor-$sources" && hyperfine -N --warmup 3 --runs "$runs" --export-json "$json" \
-    -n make "make -s -C $work/make-$sources" \
+    -n make "make -rR -s -C $work/make-$sources" \
     -n ninja "ninja -C $work/ninja-$sources" \
-    -n vexor "$vexor")
+    -n vexor "$vexor" \
+    -n floor "$floor files.txt")
   python3 - "$json" <<'PY'
 import json, sys
 r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
 print(f"median: make {r['make']*1000:.2f} ms, ninja {r['ninja']*1000:.2f} ms, "
-      f"vexor {r['vexor']*1000:.2f} ms; vexor/make {r['vexor']/r['make']:.3f}, "
+      f"vexor {r['vexor']*1000:.2f} ms, floor {r['floor']*1000:.2f} ms; "
+      f"vexor/floor {r['vexor']/r['floor']:.3f}, vexor/make {r['vexor']/r['make']:.3f}, "
       f"vexor/ninja {r['vexor']/r['ninja']:.3f}")
 PY
 done

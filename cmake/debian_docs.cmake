@@ -35,3 +35,6 @@ add_custom_target(vexor_debian_docs ALL DEPENDS ${VEXOR_COMPRESSED_DOCS})
 install(FILES ${PROJECT_BINARY_DIR}/debian/vexor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The release program is a static PIE; the override says why lintian's reading of it is wrong.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vexor)

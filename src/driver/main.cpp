@@ -8,7 +8,17 @@
 
 namespace {
 
-[[noreturn]] void EndInterrupted(std::string_view name) {
+/// Passes on the output still held back before the process ends some other way than by its
+/// run's end; a failure there has no one left to be told.
+void FlushBeforeEnd(vexor::ConsoleSink& console) {
+  try {
+    console.flush();
+  } catch (const vexor::FatalError&) {
+  }
+}
+
+[[noreturn]] void EndInterrupted(vexor::ConsoleSink& console, std::string_view name) {
+  FlushBeforeEnd(console);
   std::string line = "vexor: interrupted by ";
   line += name;
   vexor::platform::WriteErrorLine(line);
@@ -21,9 +31,9 @@ int main(int argc, char** argv) {
   using namespace vexor;
   platform::PrepareProcess();
   ConsoleSink console;
-  ErrorLineSink explanations;
-  ErrorStreamSink errors;
-  SystemHost system;
+  ErrorLineSink explanations(console);
+  ErrorStreamSink errors(console);
+  SystemHost system(&console);
   std::uint32_t status;
   try {
     // The run lives until the process ends, which takes its memory back at once: freeing a
@@ -36,16 +46,19 @@ int main(int argc, char** argv) {
       run.ExplainOut = &explanations;
     }
     status = RunProgram(run, platform::CommandArguments(argc, argv));
+    console.flush();
   } catch (const Interrupted& interruption) {
-    EndInterrupted(interruption.what());
+    EndInterrupted(console, interruption.what());
   } catch (const FatalError& error) {
+    FlushBeforeEnd(console);
     platform::WriteErrorLine(FatalReportText(error));
     status = 255;
   } catch (const std::bad_alloc&) {
+    FlushBeforeEnd(console);
     platform::WriteErrorLine(FatalReportText(FatalError("Memory allocation failure", "")));
     status = 255;
   }
   // One that came after the run's end still ends the process by it, as the caller asked.
-  if (!platform::Interruption().empty()) EndInterrupted(platform::Interruption());
+  if (!platform::Interruption().empty()) EndInterrupted(console, platform::Interruption());
   platform::ExitProcess(status);
 }

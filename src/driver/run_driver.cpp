@@ -166,13 +166,12 @@ void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
 void LoadScript(Run& run) {
   run.Script = std::make_unique<SectionFile>(run.System, run.ScriptName.str());
   run.ScriptText().SetDelimiters(kScriptDelimiters);
-  run.Labels.Forget();
 }
 
 void FindTarget(Run& run) {
   TextBuffer& script = run.ScriptText();
   run.WorkText.assign("[" + run.TargetName.str() + "]");
-  if (run.Labels.Find(script, run.WorkText.view()) != kNotFound) {
+  if (run.Script->FindLabel(run.WorkText.view()) != kNotFound) {
     script.NextLine();
   } else {
     run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
@@ -185,8 +184,7 @@ void RunScript(Run& run) {
   // A fatal error met while the script's lines are read tells on which line, as script errors
   // do: the line of the cursor at that moment.
   try {
-    script.MoveToStart();
-    if (script.Find("[MACROS]") != kNotFound) {
+    if (run.Script->FindLabel("[MACROS]") != kNotFound) {
       script.NextLine();
       ApplyMacroSection(run);
     }

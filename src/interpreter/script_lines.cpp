@@ -7,23 +7,6 @@ namespace vexor {
 
 namespace {
 
-/// Every directive, one row each.
-constexpr Directive kDirectives[] = {
-    {"createfile", Keyword::kCreateFile},
-    {"deletefiles", Keyword::kDeleteFiles},
-    {"else", Keyword::kElse},
-    {"elseif", Keyword::kElseIf},
-    {"endfor", Keyword::kEndFor, {}, LoopMark::kCloses},
-    {"endif", Keyword::kEndIf},
-    {"error", Keyword::kError, ">>"},
-    {"foreach", Keyword::kForEach, {}, LoopMark::kOpens},
-    {"if", Keyword::kIf},
-    {"macro", Keyword::kMacro, ">"},
-    {"message", Keyword::kMessage, ">>"},
-    {"workingdir", Keyword::kWorkingDir},
-};
-static_assert(std::size(kDirectives) == kKeywordCount - 1, "one row per keyword code");
-
 bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }

@@ -28,9 +28,6 @@ enum class Keyword : std::uint32_t {
   kWorkingDir = 12,
 };
 
-/// The number of codes, kNone included.
-inline constexpr std::size_t kKeywordCount = 13;
-
 /// How a directive bounds a loop body.
 enum class LoopMark { kNone, kOpens, kCloses };
 
@@ -44,6 +41,22 @@ struct Directive {
   std::string_view textEnd = {};
   /// kOpens for foreach; kCloses for endfor, whose line also ends the body that runs.
   LoopMark loop = LoopMark::kNone;
+};
+
+/// Every directive, one row each (the dispatcher gives each code its handler).
+inline constexpr Directive kDirectives[] = {
+    {"createfile", Keyword::kCreateFile},
+    {"deletefiles", Keyword::kDeleteFiles},
+    {"else", Keyword::kElse},
+    {"elseif", Keyword::kElseIf},
+    {"endfor", Keyword::kEndFor, {}, LoopMark::kCloses},
+    {"endif", Keyword::kEndIf},
+    {"error", Keyword::kError, ">>"},
+    {"foreach", Keyword::kForEach, {}, LoopMark::kOpens},
+    {"if", Keyword::kIf},
+    {"macro", Keyword::kMacro, ">"},
+    {"message", Keyword::kMessage, ">>"},
+    {"workingdir", Keyword::kWorkingDir},
 };
 
 /// What a line is, by its first non-blank character.

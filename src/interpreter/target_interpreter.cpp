@@ -10,6 +10,7 @@
 #include "interpreter/messages.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
+#include "support/section_file.h"
 
 namespace vexor {
 
@@ -58,7 +59,7 @@ void WorkingDir(Run& run, Keyword) {
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
 }
 
-/// The handler of each keyword code (script_lines.cpp spells the keywords).
+/// The handler of each keyword code (kDirectives, script_lines.h, spells the keywords).
 struct Handler {
   Keyword code;
   DirectiveHandler run;
@@ -79,11 +80,15 @@ constexpr Handler kHandlers[] = {
     {Keyword::kWorkingDir, WorkingDir},
 };
 
+// Every code has its handler at its own index, and every keyword row a code in the table.
 constexpr bool InCodeOrder() {
   for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
     if (static_cast<std::size_t>(kHandlers[i].code) != i) return false;
   }
-  return std::size(kHandlers) == kKeywordCount;
+  for (const Directive& d : kDirectives) {
+    if (static_cast<std::size_t>(d.code) >= std::size(kHandlers)) return false;
+  }
+  return std::size(kHandlers) == std::size(kDirectives) + 1;
 }
 static_assert(InCodeOrder(), "one handler per keyword code, in code order");
 
@@ -106,7 +111,7 @@ void CallTarget(Run& run) {
   std::string label = "[" + run.WorkText.str() + "]";
   run.TargetName.assign(label);
   std::uint32_t resume = script.Position();
-  if (run.Labels.Find(script, run.TargetName.view()) == kNotFound) {
+  if (run.Script->FindLabel(run.TargetName.view()) == kNotFound) {
     run.ReportScriptError("Target not found :" + label + "\r\n");
     return;
   }

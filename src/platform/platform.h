@@ -37,28 +37,47 @@ std::optional<std::string> CurrentDirectory(std::string& detail);
 /// Makes `path` the current directory; false when that fails.
 bool ChangeDirectory(const std::string& path);
 /// `name` resolved against the current directory (unchanged when already absolute, or when
-/// the current directory cannot be read).
-std::string AbsolutePath(const std::string& name);
+/// the current directory cannot be read). `current` is the current directory as last read, or
+/// empty; where reading it costs a system call it is read into `current` only when empty.
+std::string AbsolutePath(const std::string& name, std::string& current);
 
-/// The last-write time of `path` at the platform's full resolution, from one open for reading
-/// that never blocks; nullopt when the file is missing: it cannot be opened for reading, or it
-/// is a directory. An open file whose time cannot be read (a device) has time 0.
+/// The last-write time of `path` at the platform's full resolution, from one status call that
+/// never opens the file; nullopt when the file is missing: it is a directory, or a file the
+/// process may not read. A FIFO, socket or device is there with its status time (0 where the
+/// platform has none). A path longer than the system takes whole is reached through its
+/// directory, as for the writes and deletes below.
 std::optional<std::uint64_t> FileTime(const std::string& path);
 
 /// A file time as FileTime gives it, as local date and time at its full resolution
 /// ("2026-12-22 07:31:05.123456789" on POSIX), for people to read.
 std::string FileTimeText(std::uint64_t time);
 
-/// Outcome of a whole-file read or write.
-enum class FileStatus { kOk, kOpenFailure, kReadError, kWriteError, kDiskFull, kCloseFailure };
+/// Outcome of a whole-file read or write. kInterrupted: an interruption came while the call
+/// waited (for the other end of a FIFO, say); nothing was written.
+enum class FileStatus {
+  kOk,
+  kOpenFailure,
+  kReadError,
+  kWriteError,
+  kDiskFull,
+  kCloseFailure,
+  kInterrupted
+};
 
 /// Reads the whole file into `content`, waiting for data until the end of the file (a pipe is
-/// read until its writer closes it); `detail` receives the OS's words on failure.
+/// read until its writer closes it, or an interruption); `detail` receives the OS's words on
+/// failure.
 FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail);
+/// The id of this process: what keeps the temporary files of two runs apart. A system call,
+/// so read once.
+std::uint32_t ProcessNumber();
 /// Creates or replaces the file with exactly `content`. The bytes go to a temporary file in the
-/// same directory, which replaces `path` only once all of them are written: on failure the
-/// temporary is removed and an existing file keeps its old content.
-FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail);
+/// same directory, named with `processNumber`, which replaces `path` only once all of them are
+/// written: on failure the
+/// temporary is removed and an existing file keeps its old content and mode. A FIFO or device
+/// is written in place, waiting for its reader unless an interruption comes.
+FileStatus WriteWholeFile(const std::string& path, std::string_view content,
+                          std::uint32_t processNumber, std::string& detail);
 /// Deletes the file; false when that fails.
 bool DeleteFile(const std::string& path);
 

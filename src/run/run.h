@@ -10,7 +10,6 @@
 #include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
-#include "run/target_labels.h"
 #include "support/compile_command.h"
 #include "support/counted_string.h"
 #include "support/host.h"
@@ -90,8 +89,6 @@ struct Run {
   /// script's delimiters.
   TextBuffer DependencyText;
   TextBuffer MessageText;
-  /// Where the target labels stand in the script text (the driver's target and "#" calls).
-  TargetLabels Labels;
   /// Start of the run, in platform clock milliseconds.
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.

@@ -17,12 +17,18 @@ namespace {
       Fatal("Disk full error", std::move(detail));
     case platform::FileStatus::kCloseFailure:
       Fatal("File close failure", std::move(detail));
+    case platform::FileStatus::kInterrupted:
+      // Not a fault of the file: the run ends as any interrupted run does.
+      throw Interrupted(std::string(platform::Interruption()));
     default:
       Fatal("File write error", std::move(detail));
   }
 }
 
 }  // namespace
+
+SystemHost::SystemHost(OutputSink* output)
+    : output_(output), processNumber_(platform::ProcessNumber()) {}
 
 std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
@@ -33,6 +39,7 @@ std::string SystemHost::FileTimeText(std::uint64_t time) {
 }
 
 std::string SystemHost::ReadFile(const std::string& path) {
+  if (output_ != nullptr) output_->flush();
   std::string content, detail;
   auto status = platform::ReadWholeFile(path, content, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
@@ -40,8 +47,9 @@ std::string SystemHost::ReadFile(const std::string& path) {
 }
 
 void SystemHost::WriteFile(const std::string& path, std::string_view content) {
+  if (output_ != nullptr) output_->flush();
   std::string detail;
-  auto status = platform::WriteWholeFile(path, content, detail);
+  auto status = platform::WriteWholeFile(path, content, processNumber_, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
 }
 
@@ -50,6 +58,7 @@ bool SystemHost::DeleteFile(const std::string& path) {
 }
 
 std::uint32_t SystemHost::LaunchProcess(const std::string& commandLine) {
+  if (output_ != nullptr) output_->flush();
   return platform::LaunchProcess(commandLine);
 }
 
@@ -61,11 +70,12 @@ std::string SystemHost::CurrentDirectory() {
 }
 
 bool SystemHost::ChangeDirectory(const std::string& path) {
+  currentDirectory_.clear();
   return platform::ChangeDirectory(path);
 }
 
 std::string SystemHost::AbsolutePath(const std::string& name) {
-  return platform::AbsolutePath(name);
+  return platform::AbsolutePath(name, currentDirectory_);
 }
 
 std::string_view SystemHost::Interruption() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/output.h"
+
 namespace vexor {
 
 /// The files and processes a run touches, behind one narrow seam: SystemHost forwards to the
@@ -51,6 +53,9 @@ class Host {
 /// The real files and processes.
 class SystemHost final : public Host {
  public:
+  /// `output`, when given, is flushed before every call that starts a command, waits, or may
+  /// block (a file read or write can wait for the other end of a FIFO).
+  explicit SystemHost(OutputSink* output = nullptr);
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
   std::string FileTimeText(std::uint64_t time) override;
   std::string ReadFile(const std::string& path) override;
@@ -66,6 +71,14 @@ class SystemHost final : public Host {
   bool CdTakesDriveSwitch() override;
   std::string_view DefaultInterpreter() override;
   std::string_view LineEnd() override;
+
+ private:
+  OutputSink* output_;
+  /// Read once: the name of every temporary holds it.
+  std::uint32_t processNumber_;
+  /// The current directory as last read or set; empty until then. Only ChangeDirectory moves
+  /// it (a command's own cd changes the command's directory, not this process's).
+  std::string currentDirectory_;
 };
 
 }  // namespace vexor

@@ -26,17 +26,34 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
   return out;
 }
 
+namespace {
+
+/// Past this much waiting output one write passes it on: few calls, little memory.
+constexpr std::size_t kHeldBack = 64 * 1024;
+
+}  // namespace
+
 void ErrorStreamSink::write(std::string_view bytes) {
+  before_.flush();
   platform::WriteStandardError(bytes);
 }
 
 void ErrorLineSink::write(std::string_view line) {
+  before_.flush();
   platform::WriteErrorLine(line);
 }
 
 void ConsoleSink::write(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() >= kHeldBack) flush();
+}
+
+void ConsoleSink::flush() {
+  if (pending_.empty()) return;
   std::string detail;
-  if (!platform::WriteStandardOutput(bytes, detail)) Fatal("File write error", detail);
+  bool written = platform::WriteStandardOutput(pending_, detail);
+  pending_.clear();
+  if (!written) Fatal("File write error", detail);
 }
 
 }  // namespace vexor

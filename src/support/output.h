@@ -5,13 +5,16 @@
 
 namespace vexor {
 
-/// Where a run's output goes. Every write is passed on at once, unbuffered, so that it stands
-/// in order among the output of child processes on the same console. A printed text (a line, a
-/// report, the summary) is composed first and written whole: one write, one system call.
+/// Where a run's output goes. A printed text (a line, a report, the summary) is composed first
+/// and written whole. A sink may hold texts back; `flush` passes them on, and is called before
+/// anything else can write where they go or make them wait: a command's start, a wait, a write
+/// to standard error, a call that can block, the end of the process.
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(std::string_view bytes) = 0;
+  /// Passes on what the sink holds back; nothing for a sink that holds nothing.
+  virtual void flush() {}
 };
 
 /// Appends `text` to `line` as it is printed: a NUL shows as a space.
@@ -20,22 +23,39 @@ void AppendPrintable(std::string& line, std::string_view text);
 /// `text` with every "\r\n" replaced by `lineEnd`.
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
 
-/// Standard output of the process, through the platform layer.
+/// Standard output of the process, through the platform layer: texts gather in memory and go
+/// out in one write at each flush, or once 64 KiB wait. A failed write is the fatal "File
+/// write error"; what waited is dropped then, so that the fatal report's own flush cannot
+/// fail again.
 class ConsoleSink final : public OutputSink {
  public:
   void write(std::string_view bytes) override;
+  void flush() override;
+
+ private:
+  std::string pending_;
 };
 
-/// Standard error of the process, raw bytes as they are written.
+/// Standard error of the process, raw bytes as they are written, after `before` (standard
+/// output) is flushed, so that the two streams keep their order.
 class ErrorStreamSink final : public OutputSink {
  public:
+  explicit ErrorStreamSink(OutputSink& before) : before_(before) {}
   void write(std::string_view bytes) override;
+
+ private:
+  OutputSink& before_;
 };
 
-/// Standard error of the process: each write is one line, the platform's line end added.
+/// Standard error of the process: each write is one line, the platform's line end added, after
+/// `before` (standard output) is flushed, so that the two streams keep their order.
 class ErrorLineSink final : public OutputSink {
  public:
+  explicit ErrorLineSink(OutputSink& before) : before_(before) {}
   void write(std::string_view line) override;
+
+ private:
+  OutputSink& before_;
 };
 
 /// Keeps everything written, for in-process tests and the fuzzer.

@@ -26,8 +26,7 @@ bool SectionFile::FindHeader(std::string_view section) {
   pattern.assign("[");
   pattern.append(section);
   pattern.append("]");
-  text.MoveToStart();
-  return text.Find(pattern.view()) != kNotFound;
+  return FindLabel(pattern.view()) != kNotFound;
 }
 
 bool SectionFile::FindSection(std::string_view section) {
@@ -41,7 +40,7 @@ std::uint32_t SectionFile::LocateSection(std::string_view section) {
   flags = 0;
   if (!FindHeader(section)) return kNotFound;
   headerPos = text.Position();
-  const char* base = text.TextPtr();
+  const char* base = text.View().data();
   const std::uint32_t p = text.NextLine();
   bodyStart = p;
   if (text.PeekChar() == '[') {
@@ -85,7 +84,7 @@ std::uint32_t SectionFile::NextHeader(std::uint32_t from) {
   // The first "[" that begins a line: it directly follows a LF, or a lone CR (a CR directly
   // before "[" is never half of a CR LF pair). Like Find, the scan ends at the first zero byte.
   // The cursor is left on that "[" or at the end, as Find leaves it.
-  const char* base = text.TextPtr();
+  const char* base = text.View().data();
   std::uint32_t found = kNotFound;
   for (std::uint32_t at = from; at < text.Length() && base[at] != 0; ++at) {
     if (base[at] == '[' && (base[at - 1] == '\n' || base[at - 1] == '\r')) {
@@ -111,7 +110,7 @@ std::optional<std::string> SectionFile::ReadSectionTextCopy(std::string_view sec
 bool SectionFile::ReadBinBlock(std::string_view section, TextBuffer& dest) {
   if (LocateSection(section) == kNotFound || (flags & kBinBlock) == 0) return false;
   dest.Clear();
-  const char* base = text.TextPtr();
+  const char* base = text.View().data();
   char pair[3] = "00";
   std::uint32_t pos = bodyStart;
   while (pos < bodyEnd) {

@@ -6,15 +6,17 @@
 #include <string_view>
 
 #include "support/counted_string.h"
+#include "support/label_index.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
 
-/// A document of named sections held as one TextBuffer: a header "[" + name + "]" found by
-/// exact search from the start, a body running to the next line that begins with "[", and the
-/// two block forms <text>...</text> and <bin>...</bin>. Inside a section, lines holding "=" are
-/// key=value entries. Every look-up moves `text`'s cursor; edits change `text` in memory only.
-/// Not reentrant: look-ups share the location fields.
+/// A document of named sections held as one TextBuffer: a header "[" + name + "]" found as an
+/// exact search from the start would find it (through one index of the text's labels), a body
+/// running to the next line that begins with "[", and the two block forms <text>...</text> and
+/// <bin>...</bin>. Inside a section, lines holding "=" are key=value entries. Every look-up moves
+/// `text`'s cursor; edits change `text` in memory only. Not reentrant: look-ups share the location
+/// fields.
 class SectionFile final {
  public:
   /// The whole file as `text`, cursor at the start; unreadable files are fatal.
@@ -89,6 +91,9 @@ class SectionFile final {
   std::int32_t FindSectionLine(std::string_view section, std::string_view line);
   /// Whether the header occurs anywhere in the text.
   bool SectionExists(std::string_view section);
+  /// As `text.MoveToStart()` then `text.Find(label)`: the first occurrence of `label` anywhere
+  /// in the text, or kNotFound; the cursor is left on it, or at the end.
+  std::uint32_t FindLabel(std::string_view label) { return labels_.Find(text, label); }
   bool KeyExists(std::string_view section, std::string_view key);
   /// Number of lines before the first empty (or blanks-only) line, header line or the end; 0
   /// when missing.
@@ -123,6 +128,9 @@ class SectionFile final {
   std::uint8_t stripComments = 0;
 
  private:
+  /// Where each label first stands in `text`, found once; every look-up goes through it.
+  LabelIndex labels_;
+
   /// Searches "[" + section + "]" from the start; the cursor ends on its "[" or at the end.
   bool FindHeader(std::string_view section);
   /// The first "[" at or after `from` (which is past the text's first character) that begins

@@ -125,7 +125,7 @@ std::uint32_t SectionFile::ReadUnsigned(std::string_view section, std::string_vi
 bool SectionFile::ReadBytes(std::string_view section, std::string_view key, std::uint8_t* buffer,
                             std::uint32_t count) {
   if (!FindEntry(section, key)) return false;
-  const char* base = text.TextPtr();
+  const char* base = text.View().data();
   char pair[3] = "00";
   std::uint32_t stored = 0;
   for (std::uint32_t pos = text.Position(); stored < count;) {
@@ -175,14 +175,14 @@ void SectionFile::WriteEntry(std::string_view section, std::string_view key, std
   while (at > 0) {
     text.MoveTo(at - 1);
     const std::uint32_t start = text.LineStart();
-    if (!TrimChars(std::string_view(text.TextPtr() + start, at - start), kWhitespace).empty()) {
+    if (!TrimChars(text.View().substr(start, at - start), kWhitespace).empty()) {
       break;
     }
     at = start;
   }
   text.MoveTo(at);
   // After a last line without a line end the entry becomes the new last line, without one.
-  const char before = at > 0 ? text.TextPtr()[at - 1] : '\n';
+  const char before = at > 0 ? text.View()[at - 1] : '\n';
   const bool openLine = before != '\n' && before != '\r';
   if (openLine) text.InsertString("\r\n");
   text.InsertString(key);
@@ -246,7 +246,7 @@ void SectionFile::DeleteSection(std::string_view section) {
 void SectionFile::EndLastLine() {
   const std::uint32_t length = text.Length();
   if (!text.AtEnd() || length == 0) return;
-  const char last = text.TextPtr()[length - 1];
+  const char last = text.View()[length - 1];
   if (last != '\n' && last != '\r') text.InsertString("\r\n");
 }
 
@@ -278,7 +278,7 @@ void SectionFile::WriteSectionText(std::string_view section, std::string_view bo
   // A header that ends the text without a line end would otherwise get the body on its line.
   EndLastLine();
   const std::uint32_t start = text.Position();
-  if (start > 0 && text.TextPtr()[start - 1] == '\r' && !body.empty() && body.front() == '\n') {
+  if (start > 0 && text.View()[start - 1] == '\r' && !body.empty() && body.front() == '\n') {
     // A header line ended by a lone CR would join a body's first LF into one CR LF line end,
     // and the body would read back without it: the header's CR gets a LF of its own.
     text.InsertString("\n");

@@ -21,7 +21,17 @@ inline constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 /// A growable byte text with a cursor. Positions are indexes 0..Length(); the byte after the
 /// text is always NUL, so reading at the end yields NUL. Scans and searches return kNotFound
 /// when nothing is found. Failures are the fatal errors of the program (Fatal()).
-/// The operations stand in their fixed slot order.
+/// The operations stand in their fixed slot order. The class is part of the library vexor
+/// provides, so it keeps operations the program never calls. The program itself uses these, and
+/// a change to one of them can change what vexor does: Advance, AppendRangeTo, AtEnd, Clear,
+/// CopyLineRestTo, CopyLineTo, CopyRangeTo, CreateFromFile, DeleteChars, DeleteLine,
+/// DeleteRange, Destroy, Equals, Find, FindNoCase, InsertBuffer, InsertChar, InsertHex8,
+/// InsertHex32, InsertInt32, InsertString, InsertUns32, Length, LineEnd, LineNumber, LineStart,
+/// MatchAt, MatchAtNoCase, MoveBack, MoveTo, MoveToEnd, MoveToStart, NewLineRest,
+/// NewStringFromRange, NextLine, PeekChar, Position, ReadWordInto, ReplaceSelection, Revision,
+/// SaveToFile, Select, SetDelimiters, SkipChars, SkipCharsBack, TextPtr, Trim, View. The others
+/// are the library's alone: a change to one of them reaches its users and its unit tests, not
+/// a run of vexor.
 class TextBuffer final {
  public:
   /// Create: empty, capacity 4094, default delimiters, no selection, real decimals 0.

@@ -83,22 +83,22 @@ class FakeHost final : public vexor::Host {
   std::map<std::string, Entry> files;          ///< by absolute path
   std::set<std::string> directories{"/work"};  ///< absolute paths
   std::string cwd = "/work";
-  std::uint64_t clock = 0;
+  std::uint64_t clock = 0;              ///< the file-time tick: Put stamps the next one
   std::vector<std::string> launched;    ///< command lines in start order
   std::vector<std::string> deleted;     ///< absolute paths in DeleteFile order
   std::deque<std::uint32_t> exitCodes;  ///< given in start order
   std::deque<std::uint64_t> durations;  ///< milliseconds each command runs, in start order
   std::function<void(const std::string&)> onEnd;   ///< what a command does to the files
   std::map<std::string, std::string> environment;  ///< the environment variables set
-  std::uint64_t milliseconds = 0;                  ///< the process clock
-  bool cdTakesDriveSwitch = false;                 ///< the command interpreter's cd takes /d
-  std::string defaultInterpreter;                  ///< for an unset or empty COMSPEC
-  std::string lineEnd = "\r\n";                    ///< of vexor's own text
-  unsigned fileTimeCalls = 0;                      ///< FileTime calls so far
-  bool failWrites = false;                         ///< WriteFile fails as on a full disk
-  std::size_t interruptAtLaunch = 0;               ///< 0: never interrupted
-  std::string interruptBy = "SIGINT";              ///< the interruption that launch notes
-  std::string interruption;                        ///< the interruption noted so far
+  std::uint64_t milliseconds = 0;      ///< ClockMilliseconds; a wait moves it to a command's end
+  bool cdTakesDriveSwitch = false;     ///< the command interpreter's cd takes /d
+  std::string defaultInterpreter;      ///< for an unset or empty COMSPEC
+  std::string lineEnd = "\r\n";        ///< of vexor's own text
+  unsigned fileTimeCalls = 0;          ///< FileTime calls so far
+  bool failWrites = false;             ///< WriteFile fails as on a full disk
+  std::size_t interruptAtLaunch = 0;   ///< 0: never interrupted
+  std::string interruptBy = "SIGINT";  ///< the interruption that launch notes
+  std::string interruption;            ///< the interruption noted so far
 
  private:
   struct Running {

@@ -1,6 +1,8 @@
 // Files and the current directory on POSIX.
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,56 @@ namespace vexor::platform {
 
 namespace {
 
+#ifdef O_PATH
+constexpr int kDirectoryOpen = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+/// Where a path leads: a directory and the name in it. A path the system takes whole stays as
+/// it is; a longer one (past PATH_MAX, as a deep directory gives) has its directory opened a
+/// piece at a time, each piece short enough, so that the file itself is reached relative to it.
+class Place {
+ public:
+  explicit Place(const std::string& path) : name_(path.c_str()) {
+    if (path.size() < PATH_MAX) return;
+    std::size_t slash = path.rfind('/');
+    name_ = path.c_str() + slash + 1;
+    std::size_t done = 0;
+    if (path[0] == '/') {
+      directory_ = ::open("/", kDirectoryOpen);
+      done = 1;
+    }
+    while (done < slash && (done == 0 || directory_ >= 0)) {
+      // The longest run of whole names that fits; a single name is at most NAME_MAX.
+      std::size_t end = slash;
+      if (end - done >= PATH_MAX) end = path.rfind('/', done + PATH_MAX - 1);
+      if (end <= done) end = path.find('/', done);
+      std::string piece = path.substr(done, end - done);
+      int next = ::openat(directory_ >= 0 ? directory_ : AT_FDCWD, piece.c_str(), kDirectoryOpen);
+      if (directory_ >= 0) ::close(directory_);
+      directory_ = next;
+      done = end + 1;
+    }
+    if (directory_ < 0) failed_ = true;
+  }
+  ~Place() {
+    if (directory_ >= 0) ::close(directory_);
+  }
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+
+  /// False (errno says why) when a directory on the way could not be opened.
+  bool reached() const { return !failed_; }
+  int directory() const { return directory_ >= 0 ? directory_ : AT_FDCWD; }
+  const char* name() const { return name_; }
+
+ private:
+  const char* name_;
+  int directory_ = -1;
+  bool failed_ = false;
+};
+
 /// Nanoseconds from 1970, signed, moved up by 2^63 so that unsigned order is time order for
 /// files dated before 1970 too.
 std::uint64_t TimeOf(const struct stat& info) {
@@ -23,34 +75,102 @@ std::uint64_t TimeOf(const struct stat& info) {
   return static_cast<std::uint64_t>(nanoseconds) + (std::uint64_t{1} << 63);
 }
 
+/// Whether the process may use the file at `place` as `access` (R_OK or W_OK) asks, with the
+/// owner's bit for `ownerBit`. The mode bits answer for a file everyone may use, for root and for
+/// the file's owner; only someone else's file costs a further question. The effective user comes
+/// from the auxiliary vector the kernel hands every process, so asking costs no system call.
+bool Permits(const struct stat& info, const Place& place, int access, mode_t ownerBit) {
+  const mode_t everyone = ownerBit | (ownerBit >> 3) | (ownerBit >> 6);
+  if ((info.st_mode & everyone) == everyone) return true;
+  const uid_t user = static_cast<uid_t>(::getauxval(AT_EUID));
+  if (user == 0) return true;
+  if (info.st_uid == user) {
+    if (info.st_mode & ownerBit) return true;
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(place.directory(), place.name(), access, AT_EACCESS) == 0;
+}
+
+/// Opens `place` with `flags`, waiting as long as that takes (a FIFO waits for its other end),
+/// but not past an interruption. -1 with errno set on failure; EINTR means the interruption.
+int OpenWaiting(const Place& place, int flags, mode_t mode = 0) {
+  for (;;) {
+    // Noted before the open could start waiting: the signal has come already.
+    if (!Interruption().empty()) {
+      errno = EINTR;
+      return -1;
+    }
+    int fd = ::openat(place.directory(), place.name(), flags, mode);
+    if (fd >= 0 || errno != EINTR || !Interruption().empty()) return fd;
+  }
+}
+
+/// The status for a failed call whose errno is set: an interruption, or `failure`.
+FileStatus Failed(const char* call, const std::string& path, FileStatus failure,
+                  std::string& detail) {
+  if (errno == EINTR && !Interruption().empty()) return FileStatus::kInterrupted;
+  detail = SystemErrorText(call, path);
+  return failure;
+}
+
 /// Writes all of `content` to `fd`; kOk, or the failure with the OS's words in `detail`.
 FileStatus WriteAll(int fd, std::string_view content, const std::string& path,
                     std::string& detail) {
   while (!content.empty()) {
     ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
-      FileStatus status = errno == ENOSPC ? FileStatus::kDiskFull : FileStatus::kWriteError;
-      detail = SystemErrorText("write", path);
-      return status;
+      if (errno == EINTR && Interruption().empty()) continue;
+      return Failed("write", path,
+                    errno == ENOSPC ? FileStatus::kDiskFull : FileStatus::kWriteError, detail);
     }
     content.remove_prefix(static_cast<std::size_t>(n));
   }
   return FileStatus::kOk;
 }
 
-/// Opens `path` for writing, truncated or created, and writes it in place.
-FileStatus WriteInPlace(const std::string& path, std::string_view content, std::string& detail) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    detail = SystemErrorText("open", path);
-    return FileStatus::kOpenFailure;
-  }
-  FileStatus status = WriteAll(fd, content, path, detail);
+/// Closes `fd` after `status`; a failing close turns success into kCloseFailure.
+FileStatus Close(int fd, FileStatus status, const std::string& path, std::string& detail) {
   if (::close(fd) != 0 && status == FileStatus::kOk) {
     detail = SystemErrorText("close", path);
     return FileStatus::kCloseFailure;
   }
+  return status;
+}
+
+/// Opens `place` for writing, truncated or created, and writes it in place.
+FileStatus WriteInPlace(const Place& place, const std::string& path, std::string_view content,
+                        std::string& detail) {
+  int fd = OpenWaiting(place, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed("open", path, FileStatus::kOpenFailure, detail);
+  return Close(fd, WriteAll(fd, content, path, detail), path, detail);
+}
+
+/// Writes `content` to a new temporary beside `place` and renames it over the name: the file is
+/// replaced whole or not at all. `mode` is the replaced file's, kept; or none for a new file.
+FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string_view content,
+                        std::optional<mode_t> mode, std::uint32_t processNumber,
+                        std::string& detail) {
+  // The temporary sits beside the target, so the rename stays on one file system; the process
+  // id keeps two runs apart, the attempt number a leftover of an earlier run of the same id.
+  std::string temporary;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0; ++attempt) {
+    temporary = std::string(place.name()) + ".~vx" + std::to_string(processNumber) + "-" +
+                std::to_string(attempt);
+    fd = ::openat(place.directory(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+      return Failed("open", path, FileStatus::kOpenFailure, detail);
+    }
+  }
+  if (mode) ::fchmod(fd, *mode);
+  FileStatus status = Close(fd, WriteAll(fd, content, path, detail), path, detail);
+  if (status == FileStatus::kOk &&
+      ::renameat(place.directory(), temporary.c_str(), place.directory(), place.name()) != 0) {
+    status = Failed("rename", path, FileStatus::kWriteError, detail);
+  }
+  if (status != FileStatus::kOk) ::unlinkat(place.directory(), temporary.c_str(), 0);
   return status;
 }
 
@@ -73,118 +193,101 @@ bool ChangeDirectory(const std::string& path) {
   return ::chdir(path.c_str()) == 0;
 }
 
-std::string AbsolutePath(const std::string& name) {
+std::string AbsolutePath(const std::string& name, std::string& current) {
   if (!name.empty() && name[0] == '/') return name;
-  std::string detail;
-  std::optional<std::string> current = CurrentDirectory(detail);
-  if (!current) return name;
-  std::string directory = std::move(*current);
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory + name;
+  if (current.empty()) {
+    std::string detail;
+    std::optional<std::string> read = CurrentDirectory(detail);
+    if (!read) return name;
+    current = std::move(*read);
+  }
+  return current.back() == '/' ? current + name : current + '/' + name;
 }
 
 std::optional<std::uint64_t> FileTime(const std::string& path) {
-  // Non-blocking, so that a FIFO with no writer is answered at once instead of waited for.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // One status call; the file is never opened, so a FIFO, a socket or a device is not disturbed
+  // (a waiting writer of a FIFO is not let through) and is there with the time it has.
+  Place place(path);
   struct stat info {};
-  bool known = ::fstat(fd, &info) == 0;
-  ::close(fd);
-  if (!known) return 0;
+  if (!place.reached() || ::fstatat(place.directory(), place.name(), &info, 0) != 0) {
+    return std::nullopt;
+  }
   if (S_ISDIR(info.st_mode)) return std::nullopt;
+  if (S_ISREG(info.st_mode) && !Permits(info, place, R_OK, S_IRUSR)) return std::nullopt;
   return TimeOf(info);
 }
 
 FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail) {
   // Blocking: a FIFO is waited for and read until its writer closes it, not cut short at the
   // first moment it happens to be empty.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    detail = SystemErrorText("open", path);
-    return FileStatus::kOpenFailure;
-  }
+  Place place(path);
+  int fd = place.reached() ? OpenWaiting(place, O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) return Failed("open", path, FileStatus::kOpenFailure, detail);
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    detail = SystemErrorText("open", path);
-    return FileStatus::kOpenFailure;
+    return Failed("open", path, FileStatus::kOpenFailure, detail);
   }
-  content.clear();
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char chunk[65536];
+  // A regular file is read straight into its place, one byte further than its size so that the
+  // end shows in the same call unless the file has grown since.
+  content.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+  std::size_t filled = 0;
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (filled == content.size()) content.resize(filled < 65536 ? 65536 : filled * 2);
+    ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      detail = SystemErrorText("read", path);
+      if (errno == EINTR && Interruption().empty()) continue;
       ::close(fd);
-      return FileStatus::kReadError;
+      return Failed("read", path, FileStatus::kReadError, detail);
     }
-    content.append(chunk, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) {
-    detail = SystemErrorText("close", path);
-    return FileStatus::kCloseFailure;
-  }
-  return FileStatus::kOk;
+  content.resize(filled);
+  return Close(fd, FileStatus::kOk, path, detail);
 }
 
-FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail) {
-  std::string target = path;
-  struct stat info {};
-  bool exists = ::stat(path.c_str(), &info) == 0;
-  // A device or a FIFO is written as it stands: there is no file to replace.
-  if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(path, content, detail);
-  if (exists) {
-    // A symbolic link keeps pointing where it did: the file it names is the one replaced.
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-      }
-    }
-    // A file we may not write stays the open failure it always was, although the directory
-    // would let a rename replace it.
-    int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) {
-      detail = SystemErrorText("open", path);
-      return FileStatus::kOpenFailure;
-    }
-    ::close(probe);
-  }
+std::uint32_t ProcessNumber() {
+  return static_cast<std::uint32_t>(::getpid());
+}
 
-  // The temporary sits beside the target, so the rename stays on one file system.
-  std::string temporary;
-  int fd = -1;
-  for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temporary = target + ".~vx" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-      detail = SystemErrorText("open", path);
-      return FileStatus::kOpenFailure;
+FileStatus WriteWholeFile(const std::string& path, std::string_view content,
+                          std::uint32_t processNumber, std::string& detail) {
+  std::optional<Place> place(std::in_place, path);
+  if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
+  struct stat info {};
+  if (::fstatat(place->directory(), place->name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return Failed("open", path, FileStatus::kOpenFailure, detail);
+    return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
+  }
+  std::string target;
+  if (S_ISLNK(info.st_mode)) {
+    // A symbolic link keeps pointing where it did: the file it names is the one replaced.
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr || ::stat(real, &info) != 0) {
+      // A link to nowhere is replaced by the file.
+      std::free(real);
+      return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
     }
+    target = real;
+    std::free(real);
+    place.emplace(target);
   }
-  if (exists) ::fchmod(fd, info.st_mode & 07777);
-  FileStatus status = WriteAll(fd, content, path, detail);
-  if (::close(fd) != 0 && status == FileStatus::kOk) {
-    detail = SystemErrorText("close", path);
-    status = FileStatus::kCloseFailure;
+  // A device or a FIFO is written as it stands: there is no file to replace. A directory fails
+  // to open there, as it always did.
+  if (!S_ISREG(info.st_mode)) return WriteInPlace(*place, path, content, detail);
+  // A file we may not write stays the open failure it always was, although the directory
+  // would let a rename replace it.
+  if (!Permits(info, *place, W_OK, S_IWUSR)) {
+    return Failed("open", path, FileStatus::kOpenFailure, detail);
   }
-  if (status == FileStatus::kOk && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    detail = SystemErrorText("rename", path);
-    status = FileStatus::kWriteError;
-  }
-  if (status != FileStatus::kOk) ::unlink(temporary.c_str());
-  return status;
+  return ReplaceWhole(*place, path, content, info.st_mode & 07777, processNumber, detail);
 }
 
 bool DeleteFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0;
+  Place place(path);
+  return place.reached() && ::unlinkat(place.directory(), place.name(), 0) == 0;
 }
 
 }  // namespace vexor::platform

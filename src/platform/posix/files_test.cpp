@@ -1,12 +1,18 @@
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -39,11 +45,19 @@ TEST(FileTimeTest, MissingOrTime) {
       // Non-blocking: answered at once although no one writes to it.
       {"a FIFO without a writer", dir.Path("fifo"), true},
       {"a device", "/dev/null", true},
+      // Never opened: an open would fail, but it is there.
+      {"a socket", dir.Path("socket"), true},
   };
+  int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", dir.Path("socket").c_str());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FileTime(c.path).has_value(), c.exists);
   }
+  ::close(socket);
 
   // Times order as the file system's: a file set back a day is older.
   ASSERT_EQ(::truncate(file.c_str(), 0), 0);
@@ -58,6 +72,93 @@ TEST(FileTimeTest, AFileThatCannotBeReadIsMissing) {
   std::string file = dir.File("secret", "x");
   ASSERT_EQ(::chmod(file.c_str(), 0), 0);
   EXPECT_FALSE(FileTime(file).has_value());
+}
+
+// Asking whether a FIFO is there must not let a writer that waits for its reader through: its
+// data would go to the asker and be lost, and the real reader would wait for ever.
+TEST(FileTimeTest, AFifoIsNotOpened) {
+  kit::TempDir dir;
+  std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> opened = false;
+  std::thread writer([&] {
+    // Let through, it would write to no reader: that fails instead of ending the test.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    opened = true;
+    if (fd < 0) return;
+    [[maybe_unused]] ssize_t written = ::write(fd, "data", 4);
+    ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(FileTime(fifo).has_value());
+  EXPECT_TRUE(FileTime(fifo).has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (opened) {
+    // A reader now would wait for a writer that has gone.
+    writer.join();
+    FAIL() << "the writer was let through";
+  }
+  std::string content, detail;
+  EXPECT_EQ(ReadWholeFile(fifo, content, detail), FileStatus::kOk) << detail;
+  writer.join();
+  EXPECT_EQ(content, "data");
+}
+
+/// A directory chain in `dir` whose absolute path is longer than PATH_MAX, made relative to
+/// each step so that no call sees the whole path; removed again by the destructor.
+class DeepDirectory {
+ public:
+  explicit DeepDirectory(const std::string& dir) : path_(dir) {
+    int at = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name(200, 'd');
+    while (path_.size() <= PATH_MAX) {
+      EXPECT_EQ(::mkdirat(at, name.c_str(), 0700), 0);
+      int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      EXPECT_GE(next, 0);
+      chain_.push_back(at);
+      at = next;
+      path_ += "/" + name;
+    }
+    chain_.push_back(at);
+  }
+  ~DeepDirectory() {
+    const std::string name(200, 'd');
+    for (std::size_t i = chain_.size() - 1; i > 0; --i) {
+      ::close(chain_[i]);
+      ::unlinkat(chain_[i - 1], name.c_str(), AT_REMOVEDIR);
+    }
+    ::close(chain_[0]);
+  }
+  const std::string& path() const { return path_; }
+  /// Whether `name` is in the deepest directory.
+  bool Holds(const char* name) const { return ::faccessat(chain_.back(), name, F_OK, 0) == 0; }
+
+ private:
+  std::string path_;
+  std::vector<int> chain_;
+};
+
+TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
+  kit::TempDir dir;
+  DeepDirectory deep(dir.Path(""));
+  std::string file = deep.path() + "/out.txt";
+  ASSERT_GT(file.size(), std::size_t{PATH_MAX});
+  std::string detail;
+  ASSERT_EQ(WriteWholeFile(file, "first", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "second", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  EXPECT_TRUE(deep.Holds("out.txt"));
+  EXPECT_TRUE(FileTime(file).has_value());
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(file, content, detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(content, "second");
+  EXPECT_TRUE(DeleteFile(file));
+  EXPECT_FALSE(deep.Holds("out.txt"));
+  EXPECT_FALSE(FileTime(file).has_value());
+  EXPECT_FALSE(DeleteFile(file));
 }
 
 TEST(ReadWholeFileTest, ReadsAFifoUntilItsWriterCloses) {
@@ -93,13 +194,14 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   std::string file = dir.File("out", "old content");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_EQ(ReadWhole(file), "new");
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file's permissions stay
 
-  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), detail), FileStatus::kOk);
+  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), ProcessNumber(), detail),
+            FileStatus::kOk);
   EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
   EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
 }
@@ -110,7 +212,7 @@ TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
   std::string link = dir.Path("link");
   ASSERT_EQ(::symlink("real", link.c_str()), 0);
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(link, "new", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(link, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadWhole(real), "new");
   EXPECT_EQ(DirectoryNames(dir.Path("")), "link real");
@@ -119,13 +221,14 @@ TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
 TEST(WriteWholeFileTest, FailuresThatOpenReports) {
   kit::TempDir dir;
   std::string detail;
-  EXPECT_EQ(WriteWholeFile(dir.Path("no/such/dir"), "x", detail), FileStatus::kOpenFailure);
-  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", detail), FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path("no/such/dir"), "x", ProcessNumber(), detail),
+            FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", ProcessNumber(), detail), FileStatus::kOpenFailure);
   if (::geteuid() != 0) {
     // A rename could replace it, but a file we may not write stays refused.
     std::string locked = dir.File("locked", "old");
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
-    EXPECT_EQ(WriteWholeFile(locked, "new", detail), FileStatus::kOpenFailure);
+    EXPECT_EQ(WriteWholeFile(locked, "new", ProcessNumber(), detail), FileStatus::kOpenFailure);
     EXPECT_EQ(ReadWhole(locked), "old");
   }
   EXPECT_EQ(DirectoryNames(dir.Path("")), ::geteuid() != 0 ? "locked" : "");
@@ -133,7 +236,7 @@ TEST(WriteWholeFileTest, FailuresThatOpenReports) {
 
 TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
   std::string detail;
-  EXPECT_EQ(WriteWholeFile("/dev/null", "x", detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(WriteWholeFile("/dev/null", "x", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -160,15 +263,17 @@ TEST_F(FullDisk, AFailedWriteKeepsTheOldFileWhole) {
   std::string file = Path("out");
   std::string old(16 * 1024, 'o');
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, old, detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, old, ProcessNumber(), detail), FileStatus::kOk) << detail;
   // More than the 48 KiB left: the write runs out of room part way.
   std::string big(60 * 1024, 'n');
-  EXPECT_EQ(WriteWholeFile(file, big, detail), FileStatus::kDiskFull);
+  EXPECT_EQ(WriteWholeFile(file, big, ProcessNumber(), detail), FileStatus::kDiskFull);
   EXPECT_NE(detail.find("write(" + file + "): "), std::string::npos) << detail;
   EXPECT_EQ(ReadWhole(file), old);
   EXPECT_EQ(DirectoryNames(Path("")), "out");
   // The room the failed write took is given back.
-  EXPECT_EQ(WriteWholeFile(file, std::string(40 * 1024, 'm'), detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(WriteWholeFile(file, std::string(40 * 1024, 'm'), ProcessNumber(), detail),
+            FileStatus::kOk)
+      << detail;
 }
 
 }  // namespace

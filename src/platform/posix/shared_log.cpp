@@ -90,8 +90,9 @@ RewriteStatus RewriteUnlessBusy(
   } else if (!StillNamed(fd, path) || ReadWholeFile(path, content, detail) != FileStatus::kOk) {
     status = RewriteStatus::kFailed;
   } else if (std::optional<std::string> text = rewrite(content)) {
-    status = WriteWholeFile(path, *text, detail) == FileStatus::kOk ? RewriteStatus::kRewritten
-                                                                    : RewriteStatus::kFailed;
+    status = WriteWholeFile(path, *text, ProcessNumber(), detail) == FileStatus::kOk
+                 ? RewriteStatus::kRewritten
+                 : RewriteStatus::kFailed;
   }
   ::close(fd);
   return status;

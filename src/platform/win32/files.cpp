@@ -14,11 +14,30 @@ namespace {
 // ReadFile and WriteFile count in 32 bits; larger texts go in pieces.
 constexpr std::size_t kFilePiece = std::size_t{1} << 30;
 
+// Past MAX_PATH a path reaches the file system only in the \\?\ form; the margin leaves room
+// for the suffix of the temporary written beside a file.
+constexpr std::size_t kLongestPlainPath = MAX_PATH - 1 - 32;
+
+/// `path` as a W call takes it: as written while the system takes it whole; longer, made
+/// absolute and given the \\?\ prefix, which lifts the limit but also every rewriting of the
+/// name, so the name is made whole first.
+std::wstring FileName(const std::string& path) {
+  std::wstring wide = Wide(path);
+  if (wide.size() <= kLongestPlainPath || wide.starts_with(L"\\\\?\\")) return wide;
+  std::wstring full(::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  DWORD size =
+      ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return wide;
+  full.resize(size);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 /// Opens an existing file for reading, shared with everyone, so that a file another program
 /// holds open still counts as there. A directory cannot be opened this way (CreateFile needs
 /// backup semantics for one), so it counts as missing.
 HANDLE OpenForReading(const std::string& path) {
-  return ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+  return ::CreateFileW(FileName(path).c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -48,7 +67,7 @@ FileStatus WriteAll(HANDLE file, std::string_view content, const std::string& pa
 
 /// Creates or truncates `path` and writes it in place (a device: there is no file to replace).
 FileStatus WriteInPlace(const std::string& path, std::string_view content, std::string& detail) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = ::CreateFileW(FileName(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     detail = SystemErrorText("CreateFile", path);
@@ -64,13 +83,22 @@ FileStatus WriteInPlace(const std::string& path, std::string_view content, std::
 
 /// True when `path` opens as something other than a disk file: a device such as nul or con.
 bool IsDevice(const std::string& path) {
-  HANDLE file =
-      ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(FileName(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD type = ::GetFileType(file);
   ::CloseHandle(file);
   return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
+}
+
+/// The time of something that opens but has no attributes: a device (nul, con). It is there, and
+/// never newer than anything.
+std::optional<std::uint64_t> DeviceTime(const std::string& path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  ::CloseHandle(file);
+  return 0;
 }
 
 }  // namespace
@@ -95,7 +123,9 @@ bool ChangeDirectory(const std::string& path) {
   return ::SetCurrentDirectoryW(Wide(path).c_str()) != 0;
 }
 
-std::string AbsolutePath(const std::string& name) {
+// GetFullPathName works from the directory the process keeps in its own memory: no system
+// call to save, and drive-relative names resolve as the system resolves them.
+std::string AbsolutePath(const std::string& name, std::string& /*current*/) {
   std::wstring wideName = Wide(name);
   std::wstring buffer;
   DWORD size = ::GetFullPathNameW(wideName.c_str(), 0, nullptr, nullptr);
@@ -111,13 +141,16 @@ std::string AbsolutePath(const std::string& name) {
 }
 
 std::optional<std::uint64_t> FileTime(const std::string& path) {
-  HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  // A device (nul, con) opens but has no times: it is there, and never newer than anything.
-  FILETIME written{};
-  BOOL known = ::GetFileTime(file, nullptr, nullptr, &written);
-  ::CloseHandle(file);
-  if (!known) return 0;
+  // One status call that opens nothing: a file another program holds open, with or without
+  // sharing, is there.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(FileName(path).c_str(), GetFileExInfoStandard, &data)) {
+    DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    return DeviceTime(path);
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  const FILETIME& written = data.ftLastWriteTime;
   return (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
 }
 
@@ -152,10 +185,15 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
   return FileStatus::kOk;
 }
 
-FileStatus WriteWholeFile(const std::string& path, std::string_view content, std::string& detail) {
+std::uint32_t ProcessNumber() {
+  return ::GetCurrentProcessId();
+}
+
+FileStatus WriteWholeFile(const std::string& path, std::string_view content,
+                          std::uint32_t processNumber, std::string& detail) {
   // A device has attributes too (nul reports an archive file), so it is asked first.
   if (IsDevice(path)) return WriteInPlace(path, content, detail);
-  std::wstring target = Wide(path);
+  std::wstring target = FileName(path);
   DWORD attributes = ::GetFileAttributesW(target.c_str());
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
@@ -173,8 +211,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content, std
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = target + L".~vx" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                std::to_wstring(attempt);
+    temporary = target + L".~vx" + std::to_wstring(processNumber) + L"-" + std::to_wstring(attempt);
     file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && (::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {
@@ -197,7 +234,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content, std
 }
 
 bool DeleteFile(const std::string& path) {
-  return ::DeleteFileW(Wide(path).c_str()) != 0;
+  return ::DeleteFileW(FileName(path).c_str()) != 0;
 }
 
 }  // namespace vexor::platform

@@ -63,8 +63,8 @@ TEST(FileTimeTest, AFileOpenElsewhereIsThere) {
     SCOPED_TRACE(share);
     OpenHandle held(file, GENERIC_READ | GENERIC_WRITE, share);
     ASSERT_TRUE(held.ok());
-    // A holder that lets no one else read makes the file unreadable for everyone, so missing.
-    EXPECT_EQ(FileTime(file).has_value(), (share & FILE_SHARE_READ) != 0);
+    // The status call opens nothing, so the holder's sharing does not matter.
+    EXPECT_TRUE(FileTime(file).has_value());
   }
   OpenHandle reading(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   ASSERT_TRUE(reading.ok());
@@ -75,9 +75,10 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   kit::TempDir dir;
   std::string file = dir.File("out", "old content");
   std::string detail;
-  ASSERT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
   EXPECT_EQ(ReadWhole(file), "new");
-  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), detail), FileStatus::kOk);
+  ASSERT_EQ(WriteWholeFile(dir.Path("fresh"), std::string("a\0b", 3), ProcessNumber(), detail),
+            FileStatus::kOk);
   EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
   EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
 }
@@ -91,7 +92,7 @@ TEST(WriteWholeFileTest, ReplacesHiddenAndSystemFiles) {
     std::string file = dir.File("out", "old");
     ASSERT_TRUE(::SetFileAttributesW(Wide(file).c_str(), attribute));
     std::string detail;
-    EXPECT_EQ(WriteWholeFile(file, "new", detail), FileStatus::kOk) << detail;
+    EXPECT_EQ(WriteWholeFile(file, "new", ProcessNumber(), detail), FileStatus::kOk) << detail;
     EXPECT_EQ(ReadWhole(file), "new");
     EXPECT_NE(::GetFileAttributesW(Wide(file).c_str()) & attribute, 0u);
     ::SetFileAttributesW(Wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -102,12 +103,13 @@ TEST(WriteWholeFileTest, ReplacesHiddenAndSystemFiles) {
 TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
   kit::TempDir dir;
   std::string detail;
-  EXPECT_EQ(WriteWholeFile(dir.Path("no\\such\\dir"), "x", detail), FileStatus::kOpenFailure);
-  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", detail), FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path("no\\such\\dir"), "x", ProcessNumber(), detail),
+            FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(dir.Path(""), "x", ProcessNumber(), detail), FileStatus::kOpenFailure);
 
   std::string locked = dir.File("locked", "old");
   ASSERT_TRUE(::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(WriteWholeFile(locked, "new", detail), FileStatus::kOpenFailure);
+  EXPECT_EQ(WriteWholeFile(locked, "new", ProcessNumber(), detail), FileStatus::kOpenFailure);
   EXPECT_NE(detail.find("CreateFile(" + locked + "): "), std::string::npos) << detail;
   EXPECT_EQ(ReadWhole(locked), "old");
   ::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -117,16 +119,42 @@ TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
   {
     OpenHandle reader(held, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(reader.ok());
-    EXPECT_EQ(WriteWholeFile(held, "new", detail), FileStatus::kWriteError);
+    EXPECT_EQ(WriteWholeFile(held, "new", ProcessNumber(), detail), FileStatus::kWriteError);
     EXPECT_NE(detail.find("MoveFileEx(" + held + "): "), std::string::npos) << detail;
   }
   EXPECT_EQ(ReadWhole(held), "old");
   EXPECT_EQ(DirectoryNames(dir.Path("")), "held locked");
 }
 
+// Names past MAX_PATH: written, replaced, looked at and deleted by the name as written.
+TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
+  kit::TempDir dir;
+  const std::string name(100, 'd');
+  const std::string top = dir.Path(name);
+  std::string deep = top;
+  ASSERT_TRUE(::CreateDirectoryW(Wide(deep).c_str(), nullptr));
+  while (deep.size() <= MAX_PATH) {
+    deep += "\\" + name;
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Wide(deep)).c_str(), nullptr));
+  }
+  std::string file = deep + "\\out.txt";
+  std::string detail;
+  ASSERT_EQ(WriteWholeFile(file, "first", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(WriteWholeFile(file, "second", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  EXPECT_TRUE(FileTime(file).has_value());
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(file, content, detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(content, "second");
+  EXPECT_TRUE(DeleteFile(file));
+  EXPECT_FALSE(FileTime(file).has_value());
+  for (; deep.size() >= top.size(); deep.resize(deep.rfind('\\'))) {
+    EXPECT_TRUE(::RemoveDirectoryW((L"\\\\?\\" + Wide(deep)).c_str()));
+  }
+}
+
 TEST(WriteWholeFileTest, ADeviceIsWrittenInPlace) {
   std::string detail;
-  EXPECT_EQ(WriteWholeFile("nul", "x", detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(WriteWholeFile("nul", "x", ProcessNumber(), detail), FileStatus::kOk) << detail;
 }
 
 }  // namespace

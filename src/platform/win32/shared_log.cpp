@@ -93,8 +93,9 @@ RewriteStatus RewriteUnlessBusy(
   if (ReadWholeFile(path, content, detail) != FileStatus::kOk) {
     status = RewriteStatus::kFailed;
   } else if (std::optional<std::string> text = rewrite(content)) {
-    status = WriteWholeFile(path, *text, detail) == FileStatus::kOk ? RewriteStatus::kRewritten
-                                                                    : RewriteStatus::kFailed;
+    status = WriteWholeFile(path, *text, ProcessNumber(), detail) == FileStatus::kOk
+                 ? RewriteStatus::kRewritten
+                 : RewriteStatus::kFailed;
   }
   ReleaseLock(lock);
   return status;

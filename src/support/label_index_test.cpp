@@ -1,4 +1,4 @@
-#include "run/target_labels.h"
+#include "support/label_index.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ Found Search(TextBuffer& script, std::string_view label) {
   return {at, script.Position()};
 }
 
-Found Cached(TargetLabels& labels, TextBuffer& script, std::string_view label) {
+Found Cached(LabelIndex& labels, TextBuffer& script, std::string_view label) {
   std::uint32_t at = labels.Find(script, label);
   return {at, script.Position()};
 }
@@ -31,7 +31,7 @@ Found Cached(TargetLabels& labels, TextBuffer& script, std::string_view label) {
 // Every look-up, first or repeated, from any cursor, answers as the search from the start:
 // labels inside comments and longer lines, letter case, a NUL that ends the search, absent
 // labels.
-TEST(TargetLabels, AnswerAsTheSearchFromTheStart) {
+TEST(LabelIndex, AnswerAsTheSearchFromTheStart) {
   const std::string longName(600, 'L');
   const std::string script =
       std::string("; calls [B] below\r\n[BUILD]\r\n#B\r\n[b]\r\n[B]\r\nx[C]y [x[y] ]]\r\n[") +
@@ -55,7 +55,7 @@ TEST(TargetLabels, AnswerAsTheSearchFromTheStart) {
                                            "[" + longName + "]"};
   std::mt19937 random(3);
   TextBuffer text = kit::Text(script);
-  TargetLabels cache;
+  LabelIndex cache;
   for (int i = 0; i < 500; ++i) {
     const std::string& label = labels[random() % labels.size()];
     SCOPED_TRACE(label);
@@ -67,9 +67,9 @@ TEST(TargetLabels, AnswerAsTheSearchFromTheStart) {
   }
 }
 
-TEST(TargetLabels, EditsAndOtherTextsAreSearchedAgain) {
+TEST(LabelIndex, EditsAndOtherTextsAreSearchedAgain) {
   TextBuffer text = kit::Text("[A]\r\n[B]\r\n");
-  TargetLabels cache;
+  LabelIndex cache;
   EXPECT_EQ(cache.Find(text, "[B]"), 5u);
   EXPECT_EQ(cache.Find(text, "[C]"), kNotFound);
 
@@ -94,6 +94,26 @@ TEST(TargetLabels, EditsAndOtherTextsAreSearchedAgain) {
 
   cache.Forget();
   EXPECT_EQ(cache.Find(text, "[C]"), 5u);
+}
+
+// Names that differ only in their digits spread over the table: a look-up of any of them
+// inspects few slots, wherever the index stopped when it was asked.
+TEST(LabelIndex, NumberedNamesSpread) {
+  std::string script;
+  std::vector<std::uint32_t> starts;
+  for (int i = 1; i <= 100000; ++i) {
+    starts.push_back(static_cast<std::uint32_t>(script.size()));
+    script += "[T" + std::to_string(i) + "]\r\necho " + std::to_string(i) + "\r\n";
+  }
+  TextBuffer text = kit::Text(script);
+  LabelIndex cache;
+  EXPECT_EQ(cache.Find(text, "[T50000]"), starts[49999]);
+  EXPECT_EQ(cache.Find(text, "[T100000]"), starts[99999]);
+  EXPECT_EQ(cache.Find(text, "[T1]"), 0u);
+  EXPECT_EQ(cache.Find(text, "[T100001]"), kNotFound);
+  EXPECT_EQ(text.Position(), text.Length());
+  EXPECT_GE(cache.MeanProbeLength(), 1.0);
+  EXPECT_LT(cache.MeanProbeLength(), 1.5);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include "support/label_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vexor {
+
+namespace {
+
+/// Spans longer than this are left to the plain search; a label is built in a string of 503
+/// characters, so none is longer.
+constexpr std::size_t kLongestSpan = 505;
+
+/// Whether the index of spans knows the answer for `label`: "[" + name + "]" where the name
+/// holds no "]", so that every occurrence of the label is the span from its "[" to the first "]"
+/// after it.
+bool IsSpanLabel(std::string_view label) {
+  return label.size() >= 2 && label.size() <= kLongestSpan && label.front() == '[' &&
+         label.back() == ']' && label.substr(1, label.size() - 2).find(']') == label.npos;
+}
+
+/// FNV-1a, then a finishing mix: FNV alone leaves names that differ only in their last digits
+/// (T1 ... T100000) in neighbouring low bits, which linear probing turns into long runs.
+std::uint64_t HashOf(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (char c : name)
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdu;
+  hash ^= hash >> 33;
+  return hash;
+}
+
+std::uint16_t TagOf(std::uint64_t hash) {
+  return static_cast<std::uint16_t>(hash >> 48);
+}
+
+}  // namespace
+
+std::uint32_t LabelIndex::Find(TextBuffer& script, std::string_view label) {
+  if (&script != script_ || script.Revision() != revision_ ||
+      script.View().data() != text_.data()) {
+    Restart(script);
+  }
+  std::uint32_t at;
+  if (IsSpanLabel(label)) {
+    at = FindSpan(label);
+  } else if (auto known = positions_.find(std::string(label)); known != positions_.end()) {
+    at = known->second;
+  } else {
+    script.MoveToStart();
+    at = script.Find(label);
+    positions_.emplace(label, at);
+  }
+  // Where the search from the start would leave the cursor.
+  if (at == kNotFound) {
+    script.MoveToEnd();
+  } else {
+    script.MoveTo(at);
+  }
+  return at;
+}
+
+void LabelIndex::Forget() {
+  positions_.clear();
+  slots_.clear();
+  script_ = nullptr;
+  revision_ = 0;
+  text_ = {};
+  nextOpen_ = close_ = 0;
+}
+
+double LabelIndex::MeanProbeLength() const {
+  if (slots_.empty()) return 0;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t spans = 0, probes = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& slot = slots_[i];
+    if (slot.length == 0) continue;
+    std::size_t home = HashOf(text_.substr(slot.at, slot.length)) & mask;
+    probes += ((i - home) & mask) + 1;
+    ++spans;
+  }
+  return spans == 0 ? 0 : static_cast<double>(probes) / static_cast<double>(spans);
+}
+
+void LabelIndex::Restart(TextBuffer& script) {
+  Forget();
+  script_ = &script;
+  revision_ = script.Revision();
+  // A search from the start stops at the first NUL, so no label is found after it.
+  text_ = script.View();
+  if (const void* nul = std::memchr(text_.data(), 0, text_.size()))
+    text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
+  // Every span starts at a "[", so their count bounds the entries; the table is sized once.
+  std::size_t opens = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '['));
+  slots_.assign(std::bit_ceil(std::max<std::size_t>(opens * 2, 16)), Slot{});
+  nextOpen_ = text_.find('[');
+}
+
+LabelIndex::Slot& LabelIndex::SlotFor(std::string_view span, std::uint64_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint16_t tag = TagOf(hash);
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.length == 0) return slot;
+    if (slot.tag == tag && slot.length == span.size() &&
+        std::memcmp(text_.data() + slot.at, span.data(), span.size()) == 0) {
+      return slot;
+    }
+  }
+}
+
+std::uint32_t LabelIndex::FindSpan(std::string_view label) {
+  const std::uint64_t hash = HashOf(label);
+  if (const Slot& known = SlotFor(label, hash); known.length != 0) return known.at;
+  // Not met so far: index further spans, front to back, until it is met or the text ends. The
+  // first occurrence of a span is the one kept.
+  while (nextOpen_ != text_.npos) {
+    const std::size_t open = nextOpen_;
+    nextOpen_ = text_.find('[', open + 1);
+    if (close_ <= open) {
+      close_ = text_.find(']', open + 1);
+      if (close_ == text_.npos) {
+        nextOpen_ = text_.npos;
+        break;
+      }
+    }
+    const std::size_t length = close_ - open + 1;
+    if (length > kLongestSpan) continue;
+    const std::string_view span = text_.substr(open, length);
+    const std::uint64_t spanHash = HashOf(span);
+    Slot& slot = SlotFor(span, spanHash);
+    if (slot.length != 0) continue;
+    slot = {static_cast<std::uint32_t>(open), static_cast<std::uint16_t>(length), TagOf(spanHash)};
+    if (span == label) return slot.at;
+  }
+  return kNotFound;
+}
+
+}  // namespace vexor
