@@ -32,19 +32,21 @@ int main(int argc, char** argv) {
   platform::PrepareProcess();
   ConsoleSink console;
   ErrorLineSink explanations(console);
-  ErrorStreamSink errors(console);
+  StandardErrorSink commandErrors(console);
   SystemHost system(&console);
   std::uint32_t status;
   try {
     // The run lives until the process ends, which takes its memory back at once: freeing a
     // table of many macros node by node would only cost time.
     Run& run = *new Run(console, system);
-    run.ErrorOut = &errors;
     // Any value but an empty one asks each dependency line to say why it builds or not.
     std::string explain;
     if (platform::GetEnvironmentText("VEXOR_EXPLAIN", explain) && !explain.empty()) {
       run.ExplainOut = &explanations;
     }
+    run.Notices = &explanations;
+    run.CommandErrors = &commandErrors;
+    run.ErrorOut = &commandErrors;
     status = RunProgram(run, platform::CommandArguments(argc, argv));
     console.flush();
   } catch (const Interrupted& interruption) {

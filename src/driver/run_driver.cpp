@@ -1,5 +1,6 @@
 #include "driver/run_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -89,6 +90,20 @@ std::string ReadToken(std::string_view text, char delimiter, std::string_view& r
   return std::string(text.substr(start, end - start));
 }
 
+std::size_t ParseJobCount(Run& run, std::string_view text) {
+  if (text.empty()) return run.System.LogicalProcessors();
+  if (text[0] == ':') text.remove_prefix(1);
+  if (text.empty()) return 0;
+  // Any count past the most a process may run is clamped later: saturate instead of wrapping.
+  constexpr std::size_t kSaturated = 1000000;
+  std::size_t count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    count = std::min(kSaturated, count * 10 + static_cast<std::size_t>(c - '0'));
+  }
+  return count;
+}
+
 namespace {
 
 /// One option letter, lower case, and what it does; false stops the argument walk.
@@ -118,6 +133,13 @@ constexpr Option kOptions[] = {
      }},
     {'v', [](Run& run, std::string_view) { return Set(run.RunOptions.Verbose); }},
     {'m', [](Run&, std::string_view) { return true; }},
+    {'p',
+     [](Run& run, std::string_view argument) {
+       run.Running.JobLimit = ParseJobCount(run, argument.substr(2));
+       if (run.Running.JobLimit != 0) return true;
+       run.ReportInternalError("Bad job count\r\n");
+       return false;
+     }},
     {'j',
      [](Run& run, std::string_view argument) {
        run.TargetName.clear();
@@ -213,12 +235,35 @@ void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {
 
 namespace {
 
+/// The job limit when no -p gave one: VEXOR_JOBS, else one per logical processor; then at most
+/// what the process may run at once. false, reported, for a VEXOR_JOBS that is no count.
+bool SettleJobLimit(Run& run) {
+  std::size_t& limit = run.Running.JobLimit;
+  if (limit == 0) {
+    std::optional<std::string> jobs = run.System.EnvironmentText("VEXOR_JOBS");
+    limit = jobs ? (jobs->empty() ? 0 : ParseJobCount(run, *jobs)) : run.System.LogicalProcessors();
+    if (limit == 0) {
+      run.ReportInternalError("Bad job count\r\n");
+      return false;
+    }
+  }
+  const std::size_t most = run.System.MaxRunningProcesses();
+  if (limit > most) {
+    if (run.Notices != nullptr) {
+      run.Notices->write("vexor: job count " + std::to_string(limit) + " lowered to " +
+                         std::to_string(most) + ", the most commands this process can run at once");
+    }
+    limit = most;
+  }
+  return true;
+}
+
 /// Parses the arguments, then picks the script (the first default name that exists when none
 /// was given) and the target (BUILD when none was given); false, reported, when there is no
 /// script to run.
 bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   ParseArguments(run, arguments);
-  if (run.ErrorCount != 0) return false;
+  if (run.ErrorCount != 0 || !SettleJobLimit(run)) return false;
   if (run.ScriptName.empty()) {
     for (const char* name : kDefaultScripts) {
       if (run.System.FileExists(name)) {
@@ -386,6 +431,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
                                                       : run.System.DefaultInterpreter());
   run.ShellPrefix.append(" /c ");
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
+  run.Running.JobLimit = 0;  // none given yet
 
   const EarlyArguments early = TakeEarlyArguments(arguments);
   if (early.question == Question::kHelp) {

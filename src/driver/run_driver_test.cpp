@@ -310,3 +310,57 @@ TEST(RunProgram, InterruptionDeletesGeneratedFilesAndSkipsTheSummary) {
 
 }  // namespace
 }  // namespace vexor
+
+namespace vexor {
+namespace {
+
+TEST(JobLimit, FromTheOptionTheEnvironmentOrTheProcessors) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> jobs;  // VEXOR_JOBS
+    std::size_t limit;                // 0: the run stops with "Bad job count"
+    const char* notice = "";
+  } cases[] = {
+      {"one per processor by default", {}, std::nullopt, 4},
+      {"-p alone", {"-p"}, std::nullopt, 4},
+      {"-p:N", {"-p:3"}, std::nullopt, 3},
+      {"-pN", {"-P12"}, std::nullopt, 12},
+      {"VEXOR_JOBS", {}, "2", 2},
+      {"-p overrides VEXOR_JOBS", {"-p:5"}, "2", 5},
+      {"-p alone overrides it too", {"-p"}, "oops", 4},
+      {"clamped to what the process can run",
+       {"-p:99999999999"},
+       std::nullopt,
+       16,
+       "vexor: job count 1000000 lowered to 16, the most commands this process can run at once"},
+      {"-p:0", {"-p:0"}, std::nullopt, 0},
+      {"-p: without a number", {"-p:"}, std::nullopt, 0},
+      {"-p with letters", {"-p:4x"}, std::nullopt, 0},
+      {"-p with a sign", {"-p:-2"}, std::nullopt, 0},
+      {"VEXOR_JOBS not a number", {}, "four", 0},
+      {"VEXOR_JOBS empty", {}, "", 0},
+      {"VEXOR_JOBS zero", {}, "0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    CaptureSink notices;
+    f.run.Notices = &notices;
+    f.host.maxRunning = 16;
+    if (c.jobs) f.host.environment["VEXOR_JOBS"] = *c.jobs;
+    std::uint32_t status = f.RunProgram("[BUILD]\r\n", c.args);
+    if (c.limit == 0) {
+      EXPECT_EQ(status, 1u);
+      const std::string report = "Internal Error\r\n\tBad job count\r\n";
+      EXPECT_EQ(f.out.text.substr(0, report.size()), report);
+    } else {
+      EXPECT_EQ(status, 0u);
+      EXPECT_EQ(f.run.Running.JobLimit, c.limit);
+    }
+    EXPECT_EQ(notices.text, c.notice);
+  }
+}
+
+}  // namespace
+}  // namespace vexor

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "interpreter/parallel_blocks.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -19,15 +20,6 @@ bool IsCdLine(std::string_view text) {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-void ReportProcessError(Run& run, std::string_view line) {
-  std::string report = "Process Error :";
-  report += line;
-  report += run.LineEnd();
-  run.Print(report);
-  ++run.ProcessErrorCount;
-  if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
 }
 
 /// Reads the directory of a "cd " line into WorkText; false, reported, when more follows it.
@@ -86,14 +78,28 @@ void RecordForWalk(Run& run) {
 
 }  // namespace
 
+void ReportProcessError(Run& run, std::string_view line) {
+  std::string report = "Process Error :";
+  report += line;
+  report += run.LineEnd();
+  run.Print(report);
+  ++run.ProcessErrorCount;
+  if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
+}
+
 void ExecuteCommand(Run& run) {
   TextBuffer& command = run.CommandText;
   command.Trim();
+  // A command a parallel block starts has its echo written with its output, when it ends.
+  const bool starts = InParallelBlock(run) && !run.RunOptions.NoExecute &&
+                      !IsCdLine(command.View()) &&
+                      command.View().find('\0') == std::string_view::npos;
+  std::string echo;
   if (run.RunOptions.Verbose) {
-    std::string echo = ">";
+    echo = ">";
     AppendPrintable(echo, command.View());
     echo += run.LineEnd();
-    run.Print(echo);
+    if (!starts) run.Print(echo);
   }
   // From here on the line may change any file (a process), or the directory that relative
   // names start from (cd); under -n it stands for a command that would have. No file
@@ -116,11 +122,15 @@ void ExecuteCommand(Run& run) {
     return;
   }
 
-  ++run.ProcessCount;
   CountedString processLine(kProcessLineCapacity);
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(command.View());
+  if (starts) {
+    StartInBlock(run, processLine.str(), std::move(echo));
+    return;
+  }
+  ++run.ProcessCount;
   std::uint32_t exitCode = run.System.LaunchProcess(processLine.str());
   // An interrupted command is not a process error: the run ends here, by the interruption.
   std::string_view interruption = run.System.Interruption();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "interpreter/parallel_blocks.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -77,6 +78,7 @@ bool CheckDependencies(Run& run) {
 }
 
 bool FileExists(Run& run, const std::string& path) {
+  AwaitFiles(run, {path});
   return run.FileTimes.FileTime(path).has_value();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "interpreter/parallel_blocks.h"
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
@@ -21,6 +22,8 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
   // A --compdb walk looks at the script only: the file system stays as it was.
   if (run.Walk) return;
   std::string path = run.System.AbsolutePath(name);
+  // A running command may be reading the file (a response file a loop rewrites).
+  AwaitAllCommands(run);
   run.FileTimes.Forget();
   run.System.WriteFile(path, content);
   run.GeneratedFiles.add(std::move(path), keep);
@@ -76,6 +79,7 @@ void GenerateFile(Run& run) {
 }
 
 void DeleteGeneratedFiles(Run& run) {
+  AwaitAllCommands(run);
   run.FileTimes.Forget();
   run.GeneratedFiles.deleteUnkept(run.System);
 }

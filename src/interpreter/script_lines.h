@@ -26,6 +26,8 @@ enum class Keyword : std::uint32_t {
   kMacro = 10,
   kMessage = 11,
   kWorkingDir = 12,
+  kParallel = 13,
+  kEndParallel = 14,
 };
 
 /// How a directive bounds a loop body.
@@ -57,6 +59,8 @@ inline constexpr Directive kDirectives[] = {
     {"macro", Keyword::kMacro, ">"},
     {"message", Keyword::kMessage, ">>"},
     {"workingdir", Keyword::kWorkingDir},
+    {"parallel", Keyword::kParallel},
+    {"endparallel", Keyword::kEndParallel},
 };
 
 /// What a line is, by its first non-blank character.

@@ -8,6 +8,7 @@
 #include "interpreter/generated_files.h"
 #include "interpreter/loops.h"
 #include "interpreter/messages.h"
+#include "interpreter/parallel_blocks.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
 #include "support/section_file.h"
@@ -59,6 +60,14 @@ void WorkingDir(Run& run, Keyword) {
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
 }
 
+void Parallel(Run& run, Keyword code) {
+  if (code == Keyword::kParallel) {
+    OpenParallelBlock(run);
+  } else {
+    CloseParallelBlock(run);
+  }
+}
+
 /// The handler of each keyword code (kDirectives, script_lines.h, spells the keywords).
 struct Handler {
   Keyword code;
@@ -78,6 +87,8 @@ constexpr Handler kHandlers[] = {
     {Keyword::kMacro, Macro},
     {Keyword::kMessage, Message},
     {Keyword::kWorkingDir, WorkingDir},
+    {Keyword::kParallel, Parallel},
+    {Keyword::kEndParallel, Parallel},
 };
 
 // Every code has its handler at its own index, and every keyword row a code in the table.
@@ -134,6 +145,8 @@ void RunDependencyLine(Run& run) {
   TextBuffer& script = run.ScriptText();
   script.Advance(1);
   FetchLine(run, run.DependencyText);
+  // What the check asks about must not be half-written by a command still running.
+  AwaitWordsOf(run, run.DependencyText);
   const std::uint32_t guarded = script.Position();
   GatherLine(run, run.CommandText);
   const std::uint32_t guardedEnd = script.Position();
@@ -144,14 +157,25 @@ void RunDependencyLine(Run& run) {
   script.MoveTo(guardedEnd);
   if (build) ExpandMacros(run, run.CommandText);
   script.NextLine();
-  if (build) ExecuteCommand(run);
+  if (!build) return;
+  if (InParallelBlock(run)) {
+    run.DependencyText.MoveToStart();
+    run.DependencyText.ReadWordInto(&run.WorkText);
+    run.Running.GuardedOutput = OutputKeyOf(run, run.WorkText.str());
+  }
+  ExecuteCommand(run);
+  run.Running.GuardedOutput.clear();
 }
 
-}  // namespace
-
-void RunLines(Run& run) {
+/// The lines of a body, as RunLines runs them between its begin and end.
+void RunBody(Run& run) {
   TextBuffer& script = run.ScriptText();
   while (run.ErrorCount == 0) {
+    // A command of a block that has failed stops the block before its next line.
+    if (!run.Running.empty()) {
+      CollectEndedCommands(run);
+      if (run.ErrorCount != 0) return;
+    }
     switch (ClassifyLine(run)) {
       case LineKind::kEnd:
       case LineKind::kSection:
@@ -174,6 +198,14 @@ void RunLines(Run& run) {
         break;
     }
   }
+}
+
+}  // namespace
+
+void RunLines(Run& run) {
+  const std::uint32_t outer = BeginBody(run);
+  RunBody(run);
+  EndBody(run, outer);
 }
 
 }  // namespace vexor

@@ -10,6 +10,7 @@
 #include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
+#include "run/running_commands.h"
 #include "support/compile_command.h"
 #include "support/counted_string.h"
 #include "support/host.h"
@@ -55,6 +56,10 @@ struct Run {
   /// Where dependency lines explain their answers, one line each; null when nobody asked
   /// (the environment variable VEXOR_EXPLAIN).
   OutputSink* ExplainOut = nullptr;
+  /// Where notices for standard error go, one line a write; null: not shown.
+  OutputSink* Notices = nullptr;
+  /// Where the standard error of a parallel block's commands goes, whole; null: to `Out`.
+  OutputSink* CommandErrors = nullptr;
   /// Standard error, raw bytes: where a run that answers a question prints all but its answer;
   /// null: that text goes nowhere.
   OutputSink* ErrorOut = nullptr;
@@ -89,6 +94,8 @@ struct Run {
   /// script's delimiters.
   TextBuffer DependencyText;
   TextBuffer MessageText;
+  /// The commands of parallel blocks now running, and the job limit.
+  RunningCommands Running;
   /// Start of the run, in platform clock milliseconds.
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.

@@ -33,14 +33,15 @@ constexpr std::size_t kHeldBack = 64 * 1024;
 
 }  // namespace
 
-void ErrorStreamSink::write(std::string_view bytes) {
-  before_.flush();
-  platform::WriteStandardError(bytes);
-}
-
 void ErrorLineSink::write(std::string_view line) {
   before_.flush();
   platform::WriteErrorLine(line);
+}
+
+void StandardErrorSink::write(std::string_view bytes) {
+  before_.flush();
+  std::string ignored;
+  platform::WriteStandardError(bytes, ignored);
 }
 
 void ConsoleSink::write(std::string_view bytes) {

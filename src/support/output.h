@@ -36,23 +36,23 @@ class ConsoleSink final : public OutputSink {
   std::string pending_;
 };
 
-/// Standard error of the process, raw bytes as they are written, after `before` (standard
-/// output) is flushed, so that the two streams keep their order.
-class ErrorStreamSink final : public OutputSink {
- public:
-  explicit ErrorStreamSink(OutputSink& before) : before_(before) {}
-  void write(std::string_view bytes) override;
-
- private:
-  OutputSink& before_;
-};
-
 /// Standard error of the process: each write is one line, the platform's line end added, after
 /// `before` (standard output) is flushed, so that the two streams keep their order.
 class ErrorLineSink final : public OutputSink {
  public:
   explicit ErrorLineSink(OutputSink& before) : before_(before) {}
   void write(std::string_view line) override;
+
+ private:
+  OutputSink& before_;
+};
+
+/// Standard error of the process, raw bytes, after `before` (standard output) is flushed; a
+/// failed write has nowhere to be told.
+class StandardErrorSink final : public OutputSink {
+ public:
+  explicit StandardErrorSink(OutputSink& before) : before_(before) {}
+  void write(std::string_view bytes) override;
 
  private:
   OutputSink& before_;

@@ -51,6 +51,7 @@ struct Launch {
   Terminal terminal = Terminal::kNone;
   bool viaShell = false;  ///< vexor started by `sh -c 'vexor; ...'`, so that it leads no group
   bool ignorePipe = false;
+  std::vector<std::string> args = {};  ///< after the program name
 };
 
 /// vexor started in a session of its own (or of its calling shell), stdout and stderr to files.
@@ -64,6 +65,7 @@ class Started {
     } else {
       args = {binary};
     }
+    args.insert(args.end(), how.args.begin(), how.args.end());
     std::vector<char*> argv = NullTerminated(args);
     std::vector<std::string> env{"COMSPEC=/bin/sh", "PATH=/usr/bin:/bin"};
     std::vector<char*> envp = NullTerminated(env);
@@ -260,6 +262,62 @@ TEST(Signals, InterruptedRunCleansUpAndDiesByTheSignal) {
     EXPECT_FALSE(fs::exists(w.dir / "after.txt"));
     EXPECT_EQ(ReadFile(w.dir / "out.txt"), "") << "no summary after an interruption";
     if (Running(sleep)) kill(sleep, SIGKILL);
+  }
+}
+
+// Four commands of a block, each a shell whose sleep runs long: an interruption reaches all of
+// them, vexor waits for all, writes what each printed, deletes its generated file and dies by
+// the signal; no process is left.
+TEST(Signals, AnInterruptedBlockEndsEveryCommand) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  std::string script = "[BUILD]\r\n<<createfile: gen.txt>>\r\n<< parallel >>\r\n";
+  for (int i = 1; i <= 4; ++i) {
+    std::string n = std::to_string(i);
+    script += "echo started " + n + "; sh -c 'echo $$ > sleep" + n + ".pid; exec sleep 30'; " +
+              "echo after > after" + n + ".txt\r\n";
+  }
+  script += "<< endparallel >>\r\necho next > next.txt\r\n[gen.txt]\r\ngenerated\r\n";
+  struct {
+    const char* name;
+    Launch launch;
+    Sender sender;
+  } cases[] = {
+      {"no terminal, SIGINT to vexor alone", {.args = {"-p:4"}}, Sender::kVexorAlone},
+      {"terminal, Ctrl-C", {.terminal = Terminal::kPty, .args = {"-p:4"}}, Sender::kTerminal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace w(script);
+    Started run(w, c.launch);
+    ASSERT_GT(run.pid(), 0);
+    std::vector<pid_t> sleeps;
+    for (int i = 1; i <= 4; ++i) {
+      fs::path pid = w.dir / ("sleep" + std::to_string(i) + ".pid");
+      ASSERT_TRUE(AwaitLine(pid)) << ReadFile(w.dir / "err.txt");
+      sleeps.push_back(std::stoi(ReadFile(pid)));
+    }
+    if (c.sender == Sender::kTerminal) {
+      run.Type("\x03");
+    } else {
+      kill(run.pid(), SIGINT);
+    }
+    int status = run.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(ReadFile(w.dir / "err.txt"), "vexor: interrupted by SIGINT\n");
+    std::string out = ReadFile(w.dir / "out.txt");
+    for (int i = 1; i <= 4; ++i) {
+      std::string n = std::to_string(i);
+      EXPECT_NE(out.find("started " + n + "\n"), std::string::npos) << out;
+      EXPECT_TRUE(EndsWithin(sleeps[i - 1], 5)) << "sleep " << n << " runs on";
+      EXPECT_FALSE(fs::exists(w.dir / ("after" + n + ".txt")));
+    }
+    EXPECT_EQ(out.find("Processes Launched"), std::string::npos) << "no summary";
+    EXPECT_FALSE(fs::exists(w.dir / "gen.txt"));
+    EXPECT_FALSE(fs::exists(w.dir / "next.txt"));
+    for (pid_t sleep : sleeps) {
+      if (Running(sleep)) kill(sleep, SIGKILL);
+    }
   }
 }
 

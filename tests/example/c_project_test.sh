@@ -52,9 +52,10 @@ expect_launched() {
   grep -qx "Processes Launched :$1" "$work/out.log" || { fail "$2: expected $1 processes"; show; }
 }
 
-# The compile lines echoed by -v, as the names of the sources compiled, in order.
+# The compile lines echoed by -v, as the names of the sources compiled, sorted: the compiles
+# run side by side, and each echo comes when its compile ends.
 compiled() {
-  sed -n 's/^>.* -c \([a-z]*\.c\) -o .*$/\1/p' "$work/out.log" | tr '\n' ' '
+  sed -n 's/^>.* -c \([a-z]*\.c\) -o .*$/\1/p' "$work/out.log" | sort | tr '\n' ' '
 }
 
 links() {
@@ -74,7 +75,7 @@ listing=$(entries)
 run
 expect_status 0 "clean build"
 expect_launched 5 "clean build"  # mkdir, three compiles, the link
-[ "$(compiled)" = "main.c count.c options.c " ] || fail "clean build compiled: $(compiled)"
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "clean build compiled: $(compiled)"
 [ "$(links)" -eq 1 ] || fail "clean build: $(links) links"
 [ -x build/debug/wordcount ] || fail "build/debug/wordcount was not built"
 grep -qx '#define WORDCOUNT_MODE "debug"' build/debug/config.h 2>/dev/null ||
@@ -108,7 +109,7 @@ find build -exec touch -t 202101010000 {} +
 touch -t 202201010000 count.h
 run
 expect_status 0 "after count.h changed"
-[ "$(compiled)" = "main.c count.c " ] || fail "after count.h changed compiled: $(compiled)"
+[ "$(compiled)" = "count.c main.c " ] || fail "after count.h changed compiled: $(compiled)"
 
 # 5. The script changed: config.h is written again, and what includes it is compiled.
 find build -exec touch -t 202101010000 {} +
@@ -116,7 +117,7 @@ touch -t 202201010000 build.vxr
 run
 expect_status 0 "after build.vxr changed"
 expect_launched 4 "after build.vxr changed"  # deleting config.h, two compiles, the link
-[ "$(compiled)" = "main.c count.c " ] || fail "after build.vxr changed compiled: $(compiled)"
+[ "$(compiled)" = "count.c main.c " ] || fail "after build.vxr changed compiled: $(compiled)"
 [ -f build/debug/config.h ] || fail "config.h was not written again"
 
 # 6. TEST passes, and fails when the expected output is wrong.
@@ -150,7 +151,7 @@ expect_status 0 "CLEAN"
 # 9. -n on a clean tree shows the build and writes nothing (generated files included).
 run -n
 expect_status 0 "-n"
-[ "$(compiled)" = "main.c count.c options.c " ] || fail "-n showed compiles: $(compiled)"
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "-n showed compiles: $(compiled)"
 if [ -e build ] || [ "$(entries)" != "$listing" ]; then
   fail "-n left files: $(find . -mindepth 1 -maxdepth 1 | sort | tr '\n' ' ')"
 fi

@@ -22,41 +22,62 @@ void FakeHost::WriteFile(const std::string& path, std::string_view content) {
   Put(path, std::string(content));
 }
 
+namespace {
+
+template <typename T>
+T Next(std::deque<T>& scripted, T otherwise) {
+  if (scripted.empty()) return otherwise;
+  T value = std::move(scripted.front());
+  scripted.pop_front();
+  return value;
+}
+
+}  // namespace
+
 FakeHost::ProcessHandle FakeHost::StartProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
   const auto handle = static_cast<ProcessHandle>(launched.size());
   if (launched.size() == interruptAtLaunch) interruption = interruptBy;
-  std::uint32_t code = 0;
-  if (!exitCodes.empty()) {
-    code = exitCodes.front();
-    exitCodes.pop_front();
-  }
-  std::uint64_t duration = 1;
-  if (!durations.empty()) {
-    duration = durations.front();
-    durations.pop_front();
-  }
-  running_.push_back({handle, commandLine, code, milliseconds + duration});
+  vexor::EndedProcess ended{handle, Next(exitCodes, 0u), Next(outputs, std::string()),
+                            Next(errorOutputs, std::string())};
+  std::uint64_t endsAt = milliseconds + Next(durations, std::uint64_t{1});
+  running_.push_back({std::move(ended), commandLine, endsAt});
   return handle;
 }
 
-FakeHost::Ended FakeHost::WaitForAnyProcess() {
+vexor::EndedProcess FakeHost::End(std::vector<Running>::iterator it) {
+  Running ended = std::move(*it);
+  running_.erase(it);
+  milliseconds = ended.endsAt;
+  if (onEnd) onEnd(ended.commandLine);
+  return std::move(ended.ended);
+}
+
+vexor::EndedProcess FakeHost::WaitForAnyProcess() {
   if (running_.empty()) vexor::Fatal("Fake host: a wait with no command running");
   auto first = running_.begin();
   for (auto it = running_.begin(); it != running_.end(); ++it) {
     if (it->endsAt < first->endsAt) first = it;
   }
-  const Running ended = *first;
-  running_.erase(first);
-  milliseconds = ended.endsAt;
-  if (onEnd) onEnd(ended.commandLine);
-  return {ended.handle, ended.exitCode};
+  return End(first);
+}
+
+std::optional<vexor::EndedProcess> FakeHost::WaitForProcess(bool block) {
+  if (running_.empty()) return std::nullopt;
+  if (block) return WaitForAnyProcess();
+  auto first = running_.end();
+  for (auto it = running_.begin(); it != running_.end(); ++it) {
+    if (it->endsAt <= milliseconds && (first == running_.end() || it->endsAt < first->endsAt))
+      first = it;
+  }
+  if (first == running_.end()) return std::nullopt;
+  return End(first);
 }
 
 std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
   const ProcessHandle handle = StartProcess(commandLine);
   for (;;) {
-    const Ended ended = WaitForAnyProcess();
+    const vexor::EndedProcess ended = WaitForAnyProcess();
     if (ended.handle == handle) return ended.exitCode;
   }
 }

@@ -47,18 +47,20 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return false;
 }
 
-std::string_view LineEnd() {
-  return "\n";
+bool WriteStandardError(std::string_view bytes, std::string& detail) {
+  if (WriteAll(STDERR_FILENO, bytes)) return true;
+  detail = SystemErrorText("write", "standard error");
+  return false;
 }
 
-void WriteStandardError(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, bytes);
+std::string_view LineEnd() {
+  return "\n";
 }
 
 void WriteErrorLine(std::string_view text) {
   std::string line(text);
   line += LineEnd();
-  WriteStandardError(line);
+  WriteAll(STDERR_FILENO, line);
 }
 
 void ExitProcess(std::uint32_t status) {

@@ -97,20 +97,20 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return WriteAll(STD_OUTPUT_HANDLE, bytes, detail);
 }
 
-std::string_view LineEnd() {
-  return "\r\n";
+bool WriteStandardError(std::string_view bytes, std::string& detail) {
+  return WriteAll(STD_ERROR_HANDLE, bytes, detail);
 }
 
-void WriteStandardError(std::string_view bytes) {
-  std::string ignored;
-  WriteAll(STD_ERROR_HANDLE, bytes, ignored);
+std::string_view LineEnd() {
+  return "\r\n";
 }
 
 void WriteErrorLine(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
   std::string line(text);
   line += LineEnd();
-  WriteStandardError(line);
+  std::string ignored;
+  WriteAll(STD_ERROR_HANDLE, line, ignored);
 }
 
 void ExitProcess(std::uint32_t status) {
