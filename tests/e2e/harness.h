@@ -67,6 +67,10 @@ bool WindowsMode();
 std::string Verbatim(const std::string& bytes);
 inline constexpr char kVerbatimOpen = '\x1e';
 inline constexpr char kVerbatimClose = '\x1f';
+/// Stands in an expected stdout for the absolute path of `relative` ("" or "a/b") in the case's
+/// temporary directory, as vexor names it: "/tmp/vexor-e2e-x/a/b", under wine "Z:\tmp\...\a\b".
+std::string InRunDir(const std::string& relative);
+inline constexpr char kRunDirMark = '\x1c';
 /// The closing summary as printed, time field masked.
 std::string Summary(unsigned processes, unsigned processErrors);
 using kit::ScriptError;
