@@ -30,10 +30,6 @@ FatalError AtScriptLine(const FatalError& error, std::uint32_t line) {
   return FatalError(error.what(), error.detail().empty() ? where : error.detail() + "; " + where);
 }
 
-}  // namespace
-
-namespace {
-
 /// The designed usage screen, its line ends as "\r\n".
 std::string UsageText() {
   std::string text = "\r\n vexor\r\n ";
