@@ -401,13 +401,13 @@ void TextBuffer::Reserve(std::uint32_t capacity) {
   if (selectionStart_ > length_) selectionStart_ = length_;
 }
 
-void TextBuffer::Reallocate(std::uint32_t room) {
+void TextBuffer::Reallocate(std::uint32_t room, std::uint32_t least) {
   // The capacity is what the text may grow to before the buffer grows as the design says; the
   // storage behind it is allocated only as the text needs it, doubling up to the capacity, so
   // that thousands of short macro values do not each hold a 4 KB block. The text moves over
   // and the 4 bytes after it are zeroed: the byte after the text is NUL, and no operation
   // reads past that.
-  std::uint32_t size = room < kMinStorage ? kMinStorage : room;
+  std::uint32_t size = room < least ? least : room;
   if (size > capacity_) size = capacity_;
   auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 4);
   std::uint32_t keep = length_ < size ? length_ : size;  // all of it: callers make room
@@ -415,6 +415,12 @@ void TextBuffer::Reallocate(std::uint32_t room) {
   std::memset(block.get() + keep, 0, 4);
   text_ = std::move(block);
   storageSize_ = size + 4;
+}
+
+void TextBuffer::FitStorage() {
+  if (static_cast<std::uint64_t>(length_) + 4 >= storageSize_) return;
+  ++revision_;
+  Reallocate(length_, 0);
 }
 
 void TextBuffer::EnsureStorage(std::uint64_t length) {

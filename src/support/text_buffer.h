@@ -50,6 +50,9 @@ class TextBuffer final {
   /// Empty text with zeroed storage of capacity 4094 (the same storage when it has that
   /// capacity), cursor 0, no selection; the delimiters and real decimals stay.
   void Clear();
+  /// Shrinks the storage to the text and the 4 bytes after it, the capacity unchanged: for a
+  /// text kept for the whole run that seldom grows, such as a macro's value.
+  void FitStorage();
   /// `dest` := text[start, min(end, length)); empty when start > length; overflow is fatal.
   void CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const;
   /// The range as a new string; nullopt when start > length; empty when end < start.
@@ -210,7 +213,7 @@ class TextBuffer final {
  private:
   void Reserve(std::uint32_t capacity);
   /// Storage for at least `room` characters (at most the capacity) and the 4 after them.
-  void Reallocate(std::uint32_t room);
+  void Reallocate(std::uint32_t room, std::uint32_t least = kMinStorage);
   /// Grows the storage, within the capacity, to hold a text of `length` characters.
   void EnsureStorage(std::uint64_t length);
   void OpenGap(std::uint32_t n);
