@@ -63,7 +63,7 @@ enum class FileStatus {
 
 /// Reads the whole file into `content`, waiting for data until the end of the file (a pipe is
 /// read until its writer closes it, or an interruption); `detail` receives the OS's words on
-/// failure.
+/// failure. The string has room for 16 more bytes than a regular file held.
 FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail);
 /// The id of this process: what keeps the temporary files of two runs apart. A system call,
 /// so read once.

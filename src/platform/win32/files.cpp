@@ -163,7 +163,8 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
   content.clear();
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    content.reserve(static_cast<std::size_t>(size.QuadPart));
+    // A few bytes past the end, so that a text kept whole can take the string over as it stands.
+    content.reserve(static_cast<std::size_t>(size.QuadPart) + 16);
   }
   char chunk[65536];
   for (;;) {
