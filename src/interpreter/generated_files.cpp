@@ -34,13 +34,7 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 void GenerateFile(Run& run) {
   TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
-  script.ReadWordInto(&name);
-  {
-    TextBuffer expanded;
-    expanded.InsertString(name.view());
-    ExpandMacros(run, expanded);
-    expanded.CopyRangeTo(0, expanded.Length(), name);
-  }
+  ReadExpandedWord(run, name);
 
   bool keep = false;
   script.SkipChars(kBlanks);

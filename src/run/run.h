@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/command_log.h"
 #include "run/file_status_cache.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
@@ -68,6 +69,12 @@ struct Run {
   bool Answering = false;
   /// Set for a --compdb walk: command lines are recorded, never run, and no file is written.
   std::optional<CompileWalk> Walk;
+  /// The command log a script turned on; off until then.
+  CommandLog Log;
+  /// The depfile (as the directive named it) that the next dependency line at call depth
+  /// PendingDepfileDepth reads; empty when there is none.
+  std::string PendingDepfile;
+  std::uint32_t PendingDepfileDepth = 0;
   /// What the dependency check and `exists` have learnt of files since the file system last
   /// may have changed: emptied after every command line, cd, createfile and deletefiles.
   FileStatusCache FileTimes{System};
@@ -107,6 +114,10 @@ struct Run {
   /// The script's text, in which the interpreter moves its cursor.
   TextBuffer& ScriptText();
 
+  /// Writes `line` to Notices, when there is one.
+  void Notice(std::string_view line) {
+    if (Notices != nullptr) Notices->write(line);
+  }
   /// Writes `text` to the output sink (to ErrorOut while answering).
   void Print(std::string_view text) {
     if (!Answering) {

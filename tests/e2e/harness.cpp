@@ -215,8 +215,9 @@ std::vector<char*> NullTerminated(std::vector<std::string>& words) {
 
 Outcome RunCase(const Case& c) {
   Outcome result;
-  std::string pattern = (fs::temp_directory_path() / "vexor-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return result;
+  std::string pattern =
+      c.dir.empty() ? (fs::temp_directory_path() / "vexor-e2e-XXXXXX").string() : c.dir;
+  if (c.dir.empty() && mkdtemp(pattern.data()) == nullptr) return result;
   result.dir = pattern;
   fs::path dir(pattern);
   for (const File& f : c.files) {

@@ -45,7 +45,10 @@ struct Case {
   std::string scriptFile = "vexor";  ///< the script's file name; empty: no script is written
   /// COMSPEC for the run: nullopt keeps the mode's interpreter, "" leaves it unset.
   std::optional<std::string> comspec = std::nullopt;
-  std::string subdir = "";            ///< run in this subdirectory of the temporary directory
+  std::string subdir = "";  ///< run in this subdirectory of the temporary directory
+  /// A directory an earlier run left (Outcome::dir), for a run that follows it; empty: a fresh
+  /// temporary directory. `files` and the script are written into it all the same.
+  std::string dir = "";
   std::vector<std::string> env = {};  ///< NAME=value entries added to the run's environment
 };
 

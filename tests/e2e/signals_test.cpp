@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -343,6 +344,30 @@ TEST(Signals, CommandThatOutlivesTheSignalIsWaitedFor) {
   EXPECT_FALSE(fs::exists(w.dir / "next.txt"));
   EXPECT_FALSE(fs::exists(w.dir / "gen.txt"));
   EXPECT_EQ(ReadFile(w.dir / "err.txt"), "vexor: interrupted by SIGINT\n");
+}
+
+// A guarded command interrupted after it wrote part of its output: the output stays for the
+// user to read, dated back to one second after 1970 so that the next run builds it again.
+TEST(Signals, AnInterruptedCommandsOutputIsDatedBack) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  Workspace w(
+      "[BUILD]\r\n@out.o in.c\r\n"
+      "sh -c 'echo partial > out.o; echo $$ > sleep.pid; exec sleep 30'\r\n");
+  std::ofstream(w.dir / "in.c") << "";
+  Started run(w, {});
+  ASSERT_GT(run.pid(), 0);
+  ASSERT_TRUE(AwaitLine(w.dir / "sleep.pid"));
+  kill(run.pid(), SIGTERM);
+  int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(w.dir / "err.txt"),
+            "vexor: out.o: its command was interrupted; it is dated back so that the next run "
+            "builds it again\nvexor: interrupted by SIGTERM\n");
+  EXPECT_EQ(ReadFile(w.dir / "out.o"), "partial\n");
+  struct stat info {};
+  ASSERT_EQ(stat((w.dir / "out.o").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 0);
 }
 
 // vexor's own writes fail instead of ending it by SIGPIPE; its commands must not inherit that:
