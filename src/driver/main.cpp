@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   platform::PrepareProcess();
   ConsoleSink console;
   ErrorLineSink explanations(console);
+  StandardErrorSink commandErrors(console);
   SystemHost system(&console);
   std::uint32_t status;
   try {
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     if (platform::GetEnvironmentText("VEXOR_EXPLAIN", explain) && !explain.empty()) {
       run.ExplainOut = &explanations;
     }
+    run.Notices = &explanations;
+    run.CommandErrors = &commandErrors;
+    run.ErrorOut = &commandErrors;
     status = RunProgram(run, platform::CommandArguments(argc, argv));
     console.flush();
   } catch (const Interrupted& interruption) {

@@ -25,6 +25,10 @@ void ShowUsage(Run& run);
 /// Classifies the arguments in order; stops early when an option says so.
 void ParseArguments(Run& run, const std::vector<std::string>& arguments);
 
+/// The job count that follows -p (`text`: "", "N" or ":N"; "" gives one per logical processor)
+/// or that VEXOR_JOBS holds ("N"): 0 when it is not a positive decimal number.
+std::size_t ParseJobCount(Run& run, std::string_view text);
+
 /// Applies an option argument; false stops the argument walk.
 bool ParseOption(Run& run, std::string_view argument);
 

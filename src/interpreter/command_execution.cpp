@@ -1,7 +1,9 @@
 #include "interpreter/command_execution.h"
 
+#include <optional>
 #include <string>
 
+#include "interpreter/parallel_blocks.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -18,15 +20,6 @@ bool IsCdLine(std::string_view text) {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-void ReportProcessError(Run& run, std::string_view line) {
-  std::string report = "Process Error :";
-  report += line;
-  report += run.LineEnd();
-  run.Print(report);
-  ++run.ProcessErrorCount;
-  if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
 }
 
 /// Reads the directory of a "cd " line into WorkText; false, reported, when more follows it.
@@ -62,21 +55,57 @@ bool ReadCdDirectory(Run& run) {
   return true;
 }
 
+/// `name` taken from the directory `base`: a name that begins with "/" or "\\", or with a drive
+/// ("C:"), stands alone.
+std::string JoinPath(const std::string& base, const std::string& name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return name;
+  if (name.size() >= 2 && name[1] == ':') return name;
+  if (base.empty() || base.back() == '/' || base.back() == '\\') return base + name;
+  return base + "/" + name;
+}
+
+/// A --compdb walk: a cd line moves the walk's directory, as it would move vexor's; a line that
+/// compiles one source file is recorded with the directory it would run in.
+void RecordForWalk(Run& run) {
+  std::string_view line = run.CommandText.View();
+  if (IsCdLine(line)) {
+    if (ReadCdDirectory(run))
+      run.Walk->directory = JoinPath(run.Walk->directory, run.WorkText.str());
+  } else if (std::optional<CompileCommand> compile = RecogniseCompile(line)) {
+    run.Walk->entries.push_back({run.Walk->directory, std::move(*compile)});
+  }
+}
+
 }  // namespace
+
+void ReportProcessError(Run& run, std::string_view line) {
+  std::string report = "Process Error :";
+  report += line;
+  report += run.LineEnd();
+  run.Print(report);
+  ++run.ProcessErrorCount;
+  if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
+}
 
 void ExecuteCommand(Run& run) {
   TextBuffer& command = run.CommandText;
   command.Trim();
+  // A command a parallel block starts has its echo written with its output, when it ends.
+  const bool starts = InParallelBlock(run) && !run.RunOptions.NoExecute &&
+                      !IsCdLine(command.View()) &&
+                      command.View().find('\0') == std::string_view::npos;
+  std::string echo;
   if (run.RunOptions.Verbose) {
-    std::string echo = ">";
+    echo = ">";
     AppendPrintable(echo, command.View());
     echo += run.LineEnd();
-    run.Print(echo);
+    if (!starts) run.Print(echo);
   }
   // From here on the line may change any file (a process), or the directory that relative
   // names start from (cd); under -n it stands for a command that would have. No file
   // answer learnt before it may stand after it.
   run.FileTimes.Forget();
+  if (run.Walk) return RecordForWalk(run);
   // -n shows every line and runs none, so it checks none of them either.
   if (run.RunOptions.NoExecute) return;
   // The interpreter's command line ends at a zero byte: the process would run less than the
@@ -93,11 +122,15 @@ void ExecuteCommand(Run& run) {
     return;
   }
 
-  ++run.ProcessCount;
   CountedString processLine(kProcessLineCapacity);
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(command.View());
+  if (starts) {
+    StartInBlock(run, processLine.str(), std::move(echo));
+    return;
+  }
+  ++run.ProcessCount;
   std::uint32_t exitCode = run.System.LaunchProcess(processLine.str());
   // An interrupted command is not a process error: the run ends here, by the interruption.
   std::string_view interruption = run.System.Interruption();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "run/run.h"
 
 namespace vexor {
@@ -8,5 +10,8 @@ namespace vexor {
 /// own directory for a "cd " line, otherwise launches "ShellPrefix + ' ' + text" and counts it. A
 /// non-zero exit code prints "Process Error :" and counts as an error unless -i is given.
 void ExecuteCommand(Run& run);
+
+/// "Process Error :" + `line`; counts a process error, and an error unless -i is given.
+void ReportProcessError(Run& run, std::string_view line);
 
 }  // namespace vexor

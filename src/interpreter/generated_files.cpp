@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "interpreter/parallel_blocks.h"
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
@@ -18,7 +19,11 @@ constexpr std::size_t kSectionNameCapacity = 128;
 /// Writes the file and remembers it. The name is resolved now, so that a later change of
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
+  // A --compdb walk looks at the script only: the file system stays as it was.
+  if (run.Walk) return;
   std::string path = run.System.AbsolutePath(name);
+  // A running command may be reading the file (a response file a loop rewrites).
+  AwaitAllCommands(run);
   run.FileTimes.Forget();
   run.System.WriteFile(path, content);
   run.GeneratedFiles.add(std::move(path), keep);
@@ -29,13 +34,7 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 void GenerateFile(Run& run) {
   TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
-  script.ReadWordInto(&name);
-  {
-    TextBuffer expanded;
-    expanded.InsertString(name.view());
-    ExpandMacros(run, expanded);
-    expanded.CopyRangeTo(0, expanded.Length(), name);
-  }
+  ReadExpandedWord(run, name);
 
   bool keep = false;
   script.SkipChars(kBlanks);
@@ -74,6 +73,7 @@ void GenerateFile(Run& run) {
 }
 
 void DeleteGeneratedFiles(Run& run) {
+  AwaitAllCommands(run);
   run.FileTimes.Forget();
   run.GeneratedFiles.deleteUnkept(run.System);
 }

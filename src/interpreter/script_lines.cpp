@@ -71,6 +71,37 @@ bool ExpectClose(Run& run, std::string_view message) {
   return false;
 }
 
+void ReadExpandedWord(Run& run, CountedString& name) {
+  run.ScriptText().ReadWordInto(&name);
+  TextBuffer expanded;
+  expanded.InsertString(name.view());
+  ExpandMacros(run, expanded);
+  expanded.CopyRangeTo(0, expanded.Length(), name);
+}
+
+bool ReadDirectiveFileName(Run& run, CountedString& name, std::string_view syntax) {
+  if (!ExpectColon(run, syntax)) return false;
+  TextBuffer& script = run.ScriptText();
+  script.Advance(1);
+  // The word read would go on past the ">" and the line end to find a name.
+  while (script.PeekChar() == ' ' || script.PeekChar() == '\t')
+    script.Advance(1);
+  const char next = script.PeekChar();
+  if (next == '>' || next == '\r' || next == '\n' || script.AtEnd()) {
+    run.ReportScriptError(syntax);
+    return false;
+  }
+  ReadExpandedWord(run, name);
+  if (run.ErrorCount != 0) return false;
+  if (name.view().empty()) {
+    run.ReportScriptError(syntax);
+    return false;
+  }
+  if (!ExpectClose(run, syntax)) return false;
+  script.NextLine();
+  return true;
+}
+
 void GatherLine(Run& run, TextBuffer& line) {
   TextBuffer& script = run.ScriptText();
   line.Clear();

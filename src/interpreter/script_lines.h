@@ -26,6 +26,10 @@ enum class Keyword : std::uint32_t {
   kMacro = 10,
   kMessage = 11,
   kWorkingDir = 12,
+  kParallel = 13,
+  kEndParallel = 14,
+  kCommandLog = 15,
+  kDepfile = 16,
 };
 
 /// How a directive bounds a loop body.
@@ -57,6 +61,10 @@ inline constexpr Directive kDirectives[] = {
     {"macro", Keyword::kMacro, ">"},
     {"message", Keyword::kMessage, ">>"},
     {"workingdir", Keyword::kWorkingDir},
+    {"parallel", Keyword::kParallel},
+    {"endparallel", Keyword::kEndParallel},
+    {"commandlog", Keyword::kCommandLog},
+    {"depfile", Keyword::kDepfile},
 };
 
 /// What a line is, by its first non-blank character.
@@ -82,6 +90,15 @@ bool ExpectColon(Run& run, std::string_view message);
 /// Skips Blanks and tests for the ">" that closes a directive, the cursor left on it; reports
 /// `message` and answers false when it is not there.
 bool ExpectClose(Run& run, std::string_view message);
+
+/// Reads the word at the cursor (ScriptDelimiters, quotes grouping) into `name` and expands its
+/// macros there; a result longer than `name` holds is the fatal string-capacity error.
+void ReadExpandedWord(Run& run, CountedString& name);
+
+/// Reads the rest of a "<< keyword: FILE >>" directive, the cursor on the ":": FILE, expanded,
+/// into `name`, the cursor left at the start of the next line. Reports `syntax` and answers false
+/// when the ":", the name or the ">" is missing (a macro error is reported by the expansion).
+bool ReadDirectiveFileName(Run& run, CountedString& name, std::string_view syntax);
 
 /// Gathers the logical line at the cursor into `line`, continuation lines joined, without
 /// expanding it; the cursor ends at the end of the line's last physical line.

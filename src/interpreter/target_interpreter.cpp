@@ -3,11 +3,14 @@
 #include <string>
 
 #include "interpreter/command_execution.h"
+#include "interpreter/command_records.h"
 #include "interpreter/conditionals.h"
 #include "interpreter/dependency_check.h"
+#include "interpreter/depfiles.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/loops.h"
 #include "interpreter/messages.h"
+#include "interpreter/parallel_blocks.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
 #include "support/section_file.h"
@@ -54,9 +57,25 @@ void Message(Run& run, Keyword code) {
   MessageDirective(run, code == Keyword::kError);
 }
 
+void CommandLog(Run& run, Keyword) {
+  CommandLogDirective(run);
+}
+
+void Depfile(Run& run, Keyword) {
+  DepfileDirective(run);
+}
+
 void WorkingDir(Run& run, Keyword) {
   StoreWorkingDirectory(run);
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
+}
+
+void Parallel(Run& run, Keyword code) {
+  if (code == Keyword::kParallel) {
+    OpenParallelBlock(run);
+  } else {
+    CloseParallelBlock(run);
+  }
 }
 
 /// The handler of each keyword code (kDirectives, script_lines.h, spells the keywords).
@@ -78,6 +97,10 @@ constexpr Handler kHandlers[] = {
     {Keyword::kMacro, Macro},
     {Keyword::kMessage, Message},
     {Keyword::kWorkingDir, WorkingDir},
+    {Keyword::kParallel, Parallel},
+    {Keyword::kEndParallel, Parallel},
+    {Keyword::kCommandLog, CommandLog},
+    {Keyword::kDepfile, Depfile},
 };
 
 // Every code has its handler at its own index, and every keyword row a code in the table.
@@ -134,6 +157,8 @@ void RunDependencyLine(Run& run) {
   TextBuffer& script = run.ScriptText();
   script.Advance(1);
   FetchLine(run, run.DependencyText);
+  // What the check asks about must not be half-written by a command still running.
+  AwaitWordsOf(run, run.DependencyText);
   const std::uint32_t guarded = script.Position();
   GatherLine(run, run.CommandText);
   const std::uint32_t guardedEnd = script.Position();
@@ -144,14 +169,22 @@ void RunDependencyLine(Run& run) {
   script.MoveTo(guardedEnd);
   if (build) ExpandMacros(run, run.CommandText);
   script.NextLine();
-  if (build) ExecuteCommand(run);
+  if (!build) return;
+  const std::string output = DependencyOutput(run);
+  if (InParallelBlock(run)) run.Running.GuardedOutput = OutputKeyOf(run, output);
+  RunGuardedCommand(run, output);
+  run.Running.GuardedOutput.clear();
 }
 
-}  // namespace
-
-void RunLines(Run& run) {
+/// The lines of a body, as RunLines runs them between its begin and end.
+void RunBody(Run& run) {
   TextBuffer& script = run.ScriptText();
   while (run.ErrorCount == 0) {
+    // A command of a block that has failed stops the block before its next line.
+    if (!run.Running.empty()) {
+      CollectEndedCommands(run);
+      if (run.ErrorCount != 0) return;
+    }
     switch (ClassifyLine(run)) {
       case LineKind::kEnd:
       case LineKind::kSection:
@@ -174,6 +207,16 @@ void RunLines(Run& run) {
         break;
     }
   }
+}
+
+}  // namespace
+
+void RunLines(Run& run) {
+  const std::uint32_t outer = BeginBody(run);
+  RunBody(run);
+  // A depfile directive that no dependency line of this body took ends with the body.
+  DropDepfile(run, run.CallDepth);
+  EndBody(run, outer);
 }
 
 }  // namespace vexor

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,12 +90,57 @@ void PrepareProcess();
 /// still lasts until the command ends. Once an interruption is noted, nothing more starts.
 std::uint32_t LaunchProcess(const std::string& commandLine);
 
+/// Child processes started without waiting, each with its standard input from the null device
+/// and its standard output and standard error captured, read while it runs and handed over whole
+/// when it ends. Started by the same rules as LaunchProcess: an interruption reaches them once,
+/// and nothing starts after one. The owner waits for every command it started; one that still
+/// runs when the set goes away is left to itself, its pipes closed.
+class ProcessSet {
+ public:
+  /// A command that has ended: the id Start gave, its exit code (the fixed non-zero code when
+  /// it could not start) and what it wrote to each stream.
+  struct Ended {
+    std::uint64_t id = 0;
+    std::uint32_t exitCode = 0;
+    std::string out;
+    std::string err;
+  };
+
+  ProcessSet();
+  ~ProcessSet();
+  ProcessSet(const ProcessSet&) = delete;
+  ProcessSet& operator=(const ProcessSet&) = delete;
+
+  /// Starts `commandLine` and returns its id at once; a command that cannot start ends at once.
+  std::uint64_t Start(const std::string& commandLine);
+  /// The next command to end, once its process has exited: what is in its pipes then is its
+  /// output (a process it left behind may hold them open). With `block` false, nullopt at once
+  /// when none has ended yet; nullopt when nothing runs.
+  std::optional<Ended> Wait(bool block);
+  /// Commands started and not yet handed over by Wait.
+  std::size_t Running() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+/// How many commands a ProcessSet may run at once: what the process may open, 1,024 at most.
+std::size_t MaxRunningProcesses();
+
+/// Writes raw bytes to standard error at once; false, with the OS's words in `detail`, when the
+/// write fails.
+bool WriteStandardError(std::string_view bytes, std::string& detail);
+
 /// The first interruption noted, by name ("SIGINT", "Ctrl-C", ...); empty while there is none.
 std::string_view Interruption();
 
 /// Ends the process as the interruption noted would have ended it uncaught: by the signal's
 /// default action (POSIX) or with STATUS_CONTROL_C_EXIT (Windows). Without one, status 255.
 [[noreturn]] void EndByInterruption();
+
+/// True where file names ignore letter case and "\" separates them as "/" does (Windows).
+bool WindowsNames();
 
 /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
 bool CdTakesDriveSwitch();

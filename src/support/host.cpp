@@ -1,5 +1,8 @@
 #include "support/host.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/platform.h"
 #include "support/fatal.h"
 
@@ -28,7 +31,11 @@ namespace {
 }  // namespace
 
 SystemHost::SystemHost(OutputSink* output)
-    : output_(output), processNumber_(platform::ProcessNumber()) {}
+    : processes_(std::make_unique<platform::ProcessSet>()),
+      output_(output),
+      processNumber_(platform::ProcessNumber()) {}
+
+SystemHost::~SystemHost() = default;
 
 std::optional<std::uint64_t> SystemHost::FileTime(const std::string& path) {
   return platform::FileTime(path);
@@ -60,6 +67,31 @@ bool SystemHost::DeleteFile(const std::string& path) {
 std::uint32_t SystemHost::LaunchProcess(const std::string& commandLine) {
   if (output_ != nullptr) output_->flush();
   return platform::LaunchProcess(commandLine);
+}
+
+std::uint64_t SystemHost::StartProcess(const std::string& commandLine) {
+  return processes_->Start(commandLine);
+}
+
+std::optional<EndedProcess> SystemHost::WaitForProcess(bool block) {
+  // The commands of a block write into their pipes, not here: what vexor printed needs to be
+  // out only before it waits.
+  if (block && output_ != nullptr) output_->flush();
+  std::optional<platform::ProcessSet::Ended> ended = processes_->Wait(block);
+  if (!ended) return std::nullopt;
+  return EndedProcess{ended->id, ended->exitCode, std::move(ended->out), std::move(ended->err)};
+}
+
+std::size_t SystemHost::MaxRunningProcesses() {
+  return platform::MaxRunningProcesses();
+}
+
+std::size_t SystemHost::LogicalProcessors() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool SystemHost::WindowsNames() {
+  return platform::WindowsNames();
 }
 
 std::string SystemHost::CurrentDirectory() {
@@ -94,6 +126,25 @@ std::uint64_t SystemHost::ClockMilliseconds() {
 
 bool SystemHost::CdTakesDriveSwitch() {
   return platform::CdTakesDriveSwitch();
+}
+
+bool SystemHost::AppendRecord(const std::string& path, std::string_view record,
+                              std::string& detail) {
+  // The shared lock may have to wait for a rewrite.
+  if (output_ != nullptr) output_->flush();
+  return platform::AppendRecord(path, record, detail) == platform::FileStatus::kOk;
+}
+
+bool SystemHost::RewriteUnlessBusy(
+    const std::string& path,
+    const std::function<std::optional<std::string>(std::string_view)>& rewrite) {
+  // A rewrite that fails or finds the file busy leaves a log that is whole, only longer.
+  std::string detail;
+  return platform::RewriteUnlessBusy(path, rewrite, detail) == platform::RewriteStatus::kRewritten;
+}
+
+bool SystemHost::MarkFileOld(const std::string& path) {
+  return platform::MarkFileOld(path);
 }
 
 std::string_view SystemHost::DefaultInterpreter() {

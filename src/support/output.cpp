@@ -38,6 +38,12 @@ void ErrorLineSink::write(std::string_view line) {
   platform::WriteErrorLine(line);
 }
 
+void StandardErrorSink::write(std::string_view bytes) {
+  before_.flush();
+  std::string ignored;
+  platform::WriteStandardError(bytes, ignored);
+}
+
 void ConsoleSink::write(std::string_view bytes) {
   pending_.append(bytes);
   if (pending_.size() >= kHeldBack) flush();

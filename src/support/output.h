@@ -47,6 +47,17 @@ class ErrorLineSink final : public OutputSink {
   OutputSink& before_;
 };
 
+/// Standard error of the process, raw bytes, after `before` (standard output) is flushed; a
+/// failed write has nowhere to be told.
+class StandardErrorSink final : public OutputSink {
+ public:
+  explicit StandardErrorSink(OutputSink& before) : before_(before) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  OutputSink& before_;
+};
+
 /// Keeps everything written, for in-process tests and the fuzzer.
 class CaptureSink final : public OutputSink {
  public:

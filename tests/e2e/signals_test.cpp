@@ -56,7 +56,7 @@ struct Launch {
   Terminal terminal = Terminal::kNone;
   bool viaShell = false;  ///< vexor started by `sh -c 'vexor; ...'`, so that it leads no group
   bool ignorePipe = false;
-  std::vector<std::string> args = {};  ///< vexor's arguments
+  std::vector<std::string> args = {};  ///< after the program name
 };
 
 /// vexor started in a session of its own (or of its calling shell), stdout and stderr to files.
@@ -69,8 +69,8 @@ class Started {
       args = {"/bin/sh", "-c", "'" + binary + "'; echo $? > caller.txt"};
     } else {
       args = {binary};
-      args.insert(args.end(), how.args.begin(), how.args.end());
     }
+    args.insert(args.end(), how.args.begin(), how.args.end());
     std::vector<char*> argv = NullTerminated(args);
     std::vector<std::string> env{"COMSPEC=/bin/sh", "PATH=/usr/bin:/bin"};
     std::vector<char*> envp = NullTerminated(env);
@@ -270,6 +270,62 @@ TEST(Signals, InterruptedRunCleansUpAndDiesByTheSignal) {
   }
 }
 
+// Four commands of a block, each a shell whose sleep runs long: an interruption reaches all of
+// them, vexor waits for all, writes what each printed, deletes its generated file and dies by
+// the signal; no process is left.
+TEST(Signals, AnInterruptedBlockEndsEveryCommand) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  std::string script = "[BUILD]\r\n<<createfile: gen.txt>>\r\n<< parallel >>\r\n";
+  for (int i = 1; i <= 4; ++i) {
+    std::string n = std::to_string(i);
+    script += "echo started " + n + "; sh -c 'echo $$ > sleep" + n + ".pid; exec sleep 30'; " +
+              "echo after > after" + n + ".txt\r\n";
+  }
+  script += "<< endparallel >>\r\necho next > next.txt\r\n[gen.txt]\r\ngenerated\r\n";
+  struct {
+    const char* name;
+    Launch launch;
+    Sender sender;
+  } cases[] = {
+      {"no terminal, SIGINT to vexor alone", {.args = {"-p:4"}}, Sender::kVexorAlone},
+      {"terminal, Ctrl-C", {.terminal = Terminal::kPty, .args = {"-p:4"}}, Sender::kTerminal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace w(script);
+    Started run(w, c.launch);
+    ASSERT_GT(run.pid(), 0);
+    std::vector<pid_t> sleeps;
+    for (int i = 1; i <= 4; ++i) {
+      fs::path pid = w.dir / ("sleep" + std::to_string(i) + ".pid");
+      ASSERT_TRUE(AwaitLine(pid)) << ReadFile(w.dir / "err.txt");
+      sleeps.push_back(std::stoi(ReadFile(pid)));
+    }
+    if (c.sender == Sender::kTerminal) {
+      run.Type("\x03");
+    } else {
+      kill(run.pid(), SIGINT);
+    }
+    int status = run.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(ReadFile(w.dir / "err.txt"), "vexor: interrupted by SIGINT\n");
+    std::string out = ReadFile(w.dir / "out.txt");
+    for (int i = 1; i <= 4; ++i) {
+      std::string n = std::to_string(i);
+      EXPECT_NE(out.find("started " + n + "\n"), std::string::npos) << out;
+      EXPECT_TRUE(EndsWithin(sleeps[i - 1], 5)) << "sleep " << n << " runs on";
+      EXPECT_FALSE(fs::exists(w.dir / ("after" + n + ".txt")));
+    }
+    EXPECT_EQ(out.find("Processes Launched"), std::string::npos) << "no summary";
+    EXPECT_FALSE(fs::exists(w.dir / "gen.txt"));
+    EXPECT_FALSE(fs::exists(w.dir / "next.txt"));
+    for (pid_t sleep : sleeps) {
+      if (Running(sleep)) kill(sleep, SIGKILL);
+    }
+  }
+}
+
 // A command that outlives the signal is waited for; a second signal during the wait changes
 // nothing: the run still ends by the first one, after the command.
 TEST(Signals, CommandThatOutlivesTheSignalIsWaitedFor) {
@@ -292,6 +348,30 @@ TEST(Signals, CommandThatOutlivesTheSignalIsWaitedFor) {
   EXPECT_FALSE(fs::exists(w.dir / "next.txt"));
   EXPECT_FALSE(fs::exists(w.dir / "gen.txt"));
   EXPECT_EQ(ReadFile(w.dir / "err.txt"), "vexor: interrupted by SIGINT\n");
+}
+
+// A guarded command interrupted after it wrote part of its output: the output stays for the
+// user to read, dated back to one second after 1970 so that the next run builds it again.
+TEST(Signals, AnInterruptedCommandsOutputIsDatedBack) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  Workspace w(
+      "[BUILD]\r\n@out.o in.c\r\n"
+      "sh -c 'echo partial > out.o; echo $$ > sleep.pid; exec sleep 30'\r\n");
+  std::ofstream(w.dir / "in.c") << "";
+  Started run(w, {});
+  ASSERT_GT(run.pid(), 0);
+  ASSERT_TRUE(AwaitLine(w.dir / "sleep.pid"));
+  kill(run.pid(), SIGTERM);
+  int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(w.dir / "err.txt"),
+            "vexor: out.o: its command was interrupted; it is dated back so that the next run "
+            "builds it again\nvexor: interrupted by SIGTERM\n");
+  EXPECT_EQ(ReadFile(w.dir / "out.o"), "partial\n");
+  struct stat info {};
+  ASSERT_EQ(stat((w.dir / "out.o").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 0);
 }
 
 // vexor's own writes fail instead of ending it by SIGPIPE; its commands must not inherit that:

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds examples/c-project from a copy with the built vexor and checks what a user relies on:
 # a clean build, a second run that starts nothing, a rebuild of only what a changed source or
-# header touches, the TEST target (and that it fails on a wrong result), a release build, -n
-# on a clean tree writing nothing, and CLEAN.
+# header touches (the headers come from gcc's depfiles), a rebuild when the flags change (the
+# command log), a failed compile tried again on the next run, the TEST target (and that it
+# fails on a wrong result), a release build, -n on a clean tree writing nothing, and CLEAN.
 # Usage: c_project_test.sh VEXOR PROJECT_DIR   (exit 77, skipped, when there is no C compiler)
 set -eu
 vexor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -52,9 +53,10 @@ expect_launched() {
   grep -qx "Processes Launched :$1" "$work/out.log" || { fail "$2: expected $1 processes"; show; }
 }
 
-# The compile lines echoed by -v, as the names of the sources compiled, in order.
+# The compile lines echoed by -v, as the names of the sources compiled, sorted: the compiles
+# run side by side, and each echo comes when its compile ends.
 compiled() {
-  sed -n 's/^>.* -c \([a-z]*\.c\) -o .*$/\1/p' "$work/out.log" | tr '\n' ' '
+  sed -n 's/^>.* -c \([a-z]*\.c\) -o .*$/\1/p' "$work/out.log" | sort | tr '\n' ' '
 }
 
 links() {
@@ -74,7 +76,7 @@ listing=$(entries)
 run
 expect_status 0 "clean build"
 expect_launched 5 "clean build"  # mkdir, three compiles, the link
-[ "$(compiled)" = "main.c count.c options.c " ] || fail "clean build compiled: $(compiled)"
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "clean build compiled: $(compiled)"
 [ "$(links)" -eq 1 ] || fail "clean build: $(links) links"
 [ -x build/debug/wordcount ] || fail "build/debug/wordcount was not built"
 grep -qx '#define WORDCOUNT_MODE "debug"' build/debug/config.h 2>/dev/null ||
@@ -108,15 +110,54 @@ find build -exec touch -t 202101010000 {} +
 touch -t 202201010000 count.h
 run
 expect_status 0 "after count.h changed"
-[ "$(compiled)" = "main.c count.c " ] || fail "after count.h changed compiled: $(compiled)"
+[ "$(compiled)" = "count.c main.c " ] || fail "after count.h changed compiled: $(compiled)"
+
+# The sources back to 2020 and the build products to 2021, as after step 1.
+settle() {
+  find . -path ./build -prune -o -exec touch -t 202001010000 {} +
+  find build -exec touch -t 202101010000 {} +
+}
+
+# 4b. The other header: the two sources that include it.
+settle
+touch -t 202201010000 options.h
+run
+expect_status 0 "after options.h changed"
+[ "$(compiled)" = "main.c options.c " ] || fail "after options.h changed compiled: $(compiled)"
+
+# 4c. Other flags: every source again, by the command log, and again when they are taken back.
+settle
+run CFLAGS=-DWORDCOUNT_EXTRA_FLAG
+expect_status 0 "with CFLAGS"
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "with CFLAGS compiled: $(compiled)"
+run
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "without CFLAGS compiled: $(compiled)"
+run
+expect_launched 0 "after the flags came back"
+
+# 4d. A compile that fails is tried again on the next run, although the source is put back as
+# it was, older than the object: the command log remembers the failure.
+settle
+cp count.c "$work/count.c"
+echo '#error broken on purpose' >>count.c
+run
+expect_status 1 "a failing compile"
+[ "$(compiled)" = "count.c " ] || fail "the failing run compiled: $(compiled)"
+grep -q '^failed	.*count.o	' build/debug/commands.log || fail "no failed record for count.o"
+cp "$work/count.c" count.c
+touch -t 202001010000 count.c
+run
+expect_status 0 "after the failed compile"
+[ "$(compiled)" = "count.c " ] || fail "after the failed compile compiled: $(compiled)"
+[ "$(links)" -eq 1 ] || fail "after the failed compile: $(links) links"
 
 # 5. The script changed: config.h is written again, and what includes it is compiled.
-find build -exec touch -t 202101010000 {} +
+settle
 touch -t 202201010000 build.vxr
 run
 expect_status 0 "after build.vxr changed"
 expect_launched 4 "after build.vxr changed"  # deleting config.h, two compiles, the link
-[ "$(compiled)" = "main.c count.c " ] || fail "after build.vxr changed compiled: $(compiled)"
+[ "$(compiled)" = "count.c main.c " ] || fail "after build.vxr changed compiled: $(compiled)"
 [ -f build/debug/config.h ] || fail "config.h was not written again"
 
 # 6. TEST passes, and fails when the expected output is wrong.
@@ -150,7 +191,7 @@ expect_status 0 "CLEAN"
 # 9. -n on a clean tree shows the build and writes nothing (generated files included).
 run -n
 expect_status 0 "-n"
-[ "$(compiled)" = "main.c count.c options.c " ] || fail "-n showed compiles: $(compiled)"
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "-n showed compiles: $(compiled)"
 if [ -e build ] || [ "$(entries)" != "$listing" ]; then
   fail "-n left files: $(find . -mindepth 1 -maxdepth 1 | sort | tr '\n' ' ')"
 fi

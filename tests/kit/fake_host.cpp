@@ -22,41 +22,91 @@ void FakeHost::WriteFile(const std::string& path, std::string_view content) {
   Put(path, std::string(content));
 }
 
+bool FakeHost::AppendRecord(const std::string& path, std::string_view record, std::string& detail) {
+  if (failWrites) {
+    detail = "append(" + path + "): disk full";
+    return false;
+  }
+  auto it = files.find(Resolve(path));
+  Put(path, (it == files.end() ? std::string() : it->second.content) + std::string(record));
+  return true;
+}
+
+bool FakeHost::RewriteUnlessBusy(
+    const std::string& path,
+    const std::function<std::optional<std::string>(std::string_view)>& rewrite) {
+  auto it = files.find(Resolve(path));
+  if (lockBusy || it == files.end()) return false;
+  std::optional<std::string> text = rewrite(it->second.content);
+  if (!text) return false;
+  Put(path, std::move(*text));
+  ++rewrites;
+  return true;
+}
+
+bool FakeHost::MarkFileOld(const std::string& path) {
+  auto it = files.find(Resolve(path));
+  if (it == files.end()) return false;
+  it->second.time = kOldTime;
+  return true;
+}
+
+namespace {
+
+template <typename T>
+T Next(std::deque<T>& scripted, T otherwise) {
+  if (scripted.empty()) return otherwise;
+  T value = std::move(scripted.front());
+  scripted.pop_front();
+  return value;
+}
+
+}  // namespace
+
 FakeHost::ProcessHandle FakeHost::StartProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
   const auto handle = static_cast<ProcessHandle>(launched.size());
   if (launched.size() == interruptAtLaunch) interruption = interruptBy;
-  std::uint32_t code = 0;
-  if (!exitCodes.empty()) {
-    code = exitCodes.front();
-    exitCodes.pop_front();
-  }
-  std::uint64_t duration = 1;
-  if (!durations.empty()) {
-    duration = durations.front();
-    durations.pop_front();
-  }
-  running_.push_back({handle, commandLine, code, milliseconds + duration});
+  vexor::EndedProcess ended{handle, Next(exitCodes, 0u), Next(outputs, std::string()),
+                            Next(errorOutputs, std::string())};
+  std::uint64_t endsAt = milliseconds + Next(durations, std::uint64_t{1});
+  running_.push_back({std::move(ended), commandLine, endsAt});
   return handle;
 }
 
-FakeHost::Ended FakeHost::WaitForAnyProcess() {
+vexor::EndedProcess FakeHost::End(std::vector<Running>::iterator it) {
+  Running ended = std::move(*it);
+  running_.erase(it);
+  milliseconds = ended.endsAt;
+  if (onEnd) onEnd(ended.commandLine);
+  return std::move(ended.ended);
+}
+
+vexor::EndedProcess FakeHost::WaitForAnyProcess() {
   if (running_.empty()) vexor::Fatal("Fake host: a wait with no command running");
   auto first = running_.begin();
   for (auto it = running_.begin(); it != running_.end(); ++it) {
     if (it->endsAt < first->endsAt) first = it;
   }
-  const Running ended = *first;
-  running_.erase(first);
-  milliseconds = ended.endsAt;
-  if (onEnd) onEnd(ended.commandLine);
-  return {ended.handle, ended.exitCode};
+  return End(first);
+}
+
+std::optional<vexor::EndedProcess> FakeHost::WaitForProcess(bool block) {
+  if (running_.empty()) return std::nullopt;
+  if (block) return WaitForAnyProcess();
+  auto first = running_.end();
+  for (auto it = running_.begin(); it != running_.end(); ++it) {
+    if (it->endsAt <= milliseconds && (first == running_.end() || it->endsAt < first->endsAt))
+      first = it;
+  }
+  if (first == running_.end()) return std::nullopt;
+  return End(first);
 }
 
 std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
   const ProcessHandle handle = StartProcess(commandLine);
   for (;;) {
-    const Ended ended = WaitForAnyProcess();
+    const vexor::EndedProcess ended = WaitForAnyProcess();
     if (ended.handle == handle) return ended.exitCode;
   }
 }

@@ -45,20 +45,27 @@ class FakeHost final : public vexor::Host {
     return files.erase(deleted.back()) != 0;
   }
   /// A command started and not yet waited for; 1 for the first started, then 2, 3, ...
-  using ProcessHandle = std::uint32_t;
-  /// Which command a wait saw end, and its exit code.
-  struct Ended {
-    ProcessHandle handle;
-    std::uint32_t exitCode;
-  };
+  using ProcessHandle = std::uint64_t;
+  /// Which command a wait saw end, its exit code and its outputs.
+  using Ended = vexor::EndedProcess;
   /// Starts a command: records the command line in `launched`, gives it the next scripted exit
-  /// code (0 when none is left) and the next scripted duration (1 ms when none is left), and
-  /// notes the interruption when it is launch number interruptAtLaunch.
-  ProcessHandle StartProcess(const std::string& commandLine);
+  /// code (0 when none is left), the next scripted duration (1 ms when none is left) and the
+  /// next scripted outputs, and notes the interruption when it is launch number
+  /// interruptAtLaunch.
+  ProcessHandle StartProcess(const std::string& commandLine) override;
   /// Waits for any running command: the one that ends first (started at the clock's time then,
   /// plus its duration) ends, the earlier started on a tie; the clock moves to its end and
   /// onEnd runs with its command line. With no command running, the test fails fatally.
-  Ended WaitForAnyProcess();
+  vexor::EndedProcess WaitForAnyProcess();
+  /// WaitForAnyProcess when `block`; otherwise only a command whose end the clock has reached
+  /// ends (a duration of 0 ends at once). nullopt when none runs or none has ended.
+  std::optional<vexor::EndedProcess> WaitForProcess(bool block) override;
+  /// `maxRunning`.
+  std::size_t MaxRunningProcesses() override { return maxRunning; }
+  /// `processors`.
+  std::size_t LogicalProcessors() override { return processors; }
+  /// False: the fake's names are POSIX names.
+  bool WindowsNames() override { return false; }
   /// StartProcess, then waits until that command has ended; meant for when no other runs.
   std::uint32_t LaunchProcess(const std::string& commandLine) override;
   std::string CurrentDirectory() override { return cwd; }
@@ -77,17 +84,33 @@ class FakeHost final : public vexor::Host {
   /// `lineEnd`.
   std::string_view LineEnd() override { return lineEnd; }
 
+  /// Appends to the file's content (a new file when missing), stamped with the next tick;
+  /// with failWrites set, false and nothing changes.
+  bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
+  /// Applies `rewrite` unless lockBusy is set; counted in rewrites.
+  bool RewriteUnlessBusy(
+      const std::string& path,
+      const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
+  /// Sets the file's time to kOldTime; false for a directory or a missing file.
+  bool MarkFileOld(const std::string& path) override;
+  /// The time MarkFileOld gives: older than any tick Put hands out.
+  static constexpr std::uint64_t kOldTime = 0;
+
   /// `name` against the current directory ("/" separated; absolute names unchanged).
   std::string Resolve(const std::string& name) const;
 
   std::map<std::string, Entry> files;          ///< by absolute path
   std::set<std::string> directories{"/work"};  ///< absolute paths
   std::string cwd = "/work";
-  std::uint64_t clock = 0;              ///< the file-time tick: Put stamps the next one
-  std::vector<std::string> launched;    ///< command lines in start order
-  std::vector<std::string> deleted;     ///< absolute paths in DeleteFile order
-  std::deque<std::uint32_t> exitCodes;  ///< given in start order
-  std::deque<std::uint64_t> durations;  ///< milliseconds each command runs, in start order
+  std::uint64_t clock = 0;               ///< the file-time tick: Put stamps the next one
+  std::vector<std::string> launched;     ///< command lines in start order
+  std::vector<std::string> deleted;      ///< absolute paths in DeleteFile order
+  std::deque<std::uint32_t> exitCodes;   ///< given in start order
+  std::deque<std::uint64_t> durations;   ///< milliseconds each command runs, in start order
+  std::deque<std::string> outputs;       ///< what each writes to standard output, in start order
+  std::deque<std::string> errorOutputs;  ///< what each writes to standard error, in start order
+  std::size_t maxRunning = 1024;         ///< what MaxRunningProcesses answers
+  std::size_t processors = 4;            ///< what LogicalProcessors answers
   std::function<void(const std::string&)> onEnd;   ///< what a command does to the files
   std::map<std::string, std::string> environment;  ///< the environment variables set
   std::uint64_t milliseconds = 0;      ///< ClockMilliseconds; a wait moves it to a command's end
@@ -95,6 +118,8 @@ class FakeHost final : public vexor::Host {
   std::string defaultInterpreter;      ///< for an unset or empty COMSPEC
   std::string lineEnd = "\r\n";        ///< of vexor's own text
   unsigned fileTimeCalls = 0;          ///< FileTime calls so far
+  bool lockBusy = false;               ///< RewriteUnlessBusy finds the lock held
+  unsigned rewrites = 0;               ///< files RewriteUnlessBusy replaced
   bool failWrites = false;             ///< WriteFile fails as on a full disk
   std::size_t interruptAtLaunch = 0;   ///< 0: never interrupted
   std::string interruptBy = "SIGINT";  ///< the interruption that launch notes
@@ -102,11 +127,12 @@ class FakeHost final : public vexor::Host {
 
  private:
   struct Running {
-    ProcessHandle handle;
+    vexor::EndedProcess ended;
     std::string commandLine;
-    std::uint32_t exitCode;
     std::uint64_t endsAt;
   };
+  /// Ends the running command `it`.
+  vexor::EndedProcess End(std::vector<Running>::iterator it);
   std::vector<Running> running_;  ///< in start order
 };
 

@@ -47,6 +47,12 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return false;
 }
 
+bool WriteStandardError(std::string_view bytes, std::string& detail) {
+  if (WriteAll(STDERR_FILENO, bytes)) return true;
+  detail = SystemErrorText("write", "standard error");
+  return false;
+}
+
 std::string_view LineEnd() {
   return "\n";
 }

@@ -1,12 +1,15 @@
 // Child processes on POSIX, and the signals that interrupt a run.
 //
 // The signal state is process-wide by nature (a handler has nowhere else to put it), so it lives
-// in this file's statics; it is set once by PrepareProcess and only read by the rest.
+// in this file's statics; it is set once by PrepareProcess, and only the array of running
+// commands changes afterwards.
 //
-// Interruptions: SIGINT, SIGTERM and SIGHUP are caught; the handler only notes the signal. While
-// a command runs, vexor waits with these signals and SIGCHLD blocked except inside sigsuspend, so
-// a signal is never missed between a check and the wait. The command's processes must get an
-// interruption once, and nobody else may get it:
+// Interruptions: SIGINT, SIGTERM and SIGHUP are caught; the handler notes the signal and passes
+// it on to the running commands, whose pids it reads from an array of atomics (kill and getpgrp
+// are async-signal-safe). The signals are blocked from the check that nothing was noted until the
+// new child is in the array, so a signal is never missed between the two; the wait itself is one
+// blocking waitpid. The command's processes must get an interruption once, and nobody else may
+// get it:
 // - Without a controlling terminal (CI runners, services, `timeout`, nohup'd jobs) no signal can
 //   reach the command by itself, so each command runs in a process group of its own, and every
 //   interruption vexor gets is passed to that group: exactly the command's processes, never the
@@ -26,10 +29,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/posix/spawn.h"
 
 extern char** environ;
 
@@ -37,17 +42,19 @@ namespace vexor::platform {
 
 namespace {
 
-constexpr std::uint32_t kCannotStart = 127;
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+// As many as MaxRunningProcesses allows, and one for a single command.
+constexpr std::size_t kMaxTracked = 1025;
 
-volatile sig_atomic_t gInterruption = 0;  // the first interruption noted
-volatile sig_atomic_t gToForward = 0;     // an interruption still to pass on to the command
+volatile sig_atomic_t gInterruption = 0;   // the first interruption noted
+std::atomic<pid_t> gTracked[kMaxTracked];  // running commands; 0 for a free slot
 bool gPrepared = false;
 bool gOwnGroups = false;  // each command in a process group of its own
 pid_t gSelf = 0;
 sigset_t gStartMask;      // the mask the process started with, handed on to every command
-sigset_t gWaitMask;       // the start mask with the interruptions and SIGCHLD let through
-sigset_t gLaunchBlocked;  // the interruptions and SIGCHLD
+sigset_t gLaunchBlocked;  // the interruptions
+
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads gTracked");
 
 bool SentByProcess(const siginfo_t* info) {
   if (info == nullptr) return false;
@@ -64,35 +71,30 @@ bool SentByProcess(const siginfo_t* info) {
 }
 
 void OnInterruption(int signal, siginfo_t* info, void*) {
+  int savedErrno = errno;
   if (gInterruption == 0) gInterruption = signal;
-  if (gOwnGroups || SentByProcess(info)) gToForward = signal;
-}
-
-void OnChildEnd(int) {}  // only so that sigsuspend returns when the command ends
-
-void PassOn(int signal, pid_t child) {
-  if (gOwnGroups) {
-    ::kill(-child, signal);
-  } else if (::getpgrp() == gSelf) {
-    ::kill(0, signal);
-  } else {
-    ::kill(child, signal);
-  }
-}
-
-/// Waits for `child` to end, passing interruptions on; called with gLaunchBlocked blocked.
-bool WaitFor(pid_t child, int& status) {
-  for (;;) {
-    pid_t ended = ::waitpid(child, &status, gPrepared ? WNOHANG : 0);
-    if (ended == child) return true;
-    if (ended < 0 && errno != EINTR) return false;
-    if (gToForward != 0) {
-      int signal = gToForward;
-      gToForward = 0;
-      PassOn(signal, child);
-      continue;
+  bool toGroups = gOwnGroups;
+  if (toGroups || SentByProcess(info)) {
+    // Sent to vexor's own group, which it leads, the signal reaches vexor once more: blocked
+    // here, it comes back as vexor's own, which is not passed on.
+    bool wholeGroup = !toGroups && ::getpgrp() == gSelf;
+    for (const std::atomic<pid_t>& slot : gTracked) {
+      pid_t child = slot.load();
+      if (child == 0) continue;
+      if (wholeGroup) {
+        ::kill(0, signal);
+        break;
+      }
+      ::kill(toGroups ? -child : child, signal);
     }
-    if (ended == 0) ::sigsuspend(&gWaitMask);
+  }
+  errno = savedErrno;
+}
+
+void Track(pid_t child) {
+  for (std::atomic<pid_t>& slot : gTracked) {
+    pid_t free = 0;
+    if (slot.compare_exchange_strong(free, child)) return;
   }
 }
 
@@ -156,10 +158,7 @@ void PrepareProcess() {
   ::sigprocmask(SIG_BLOCK, &pipeSignal, &gStartMask);
   gOwnGroups = !HasControllingTerminal();
 
-  gWaitMask = gStartMask;
   sigemptyset(&gLaunchBlocked);
-  sigaddset(&gLaunchBlocked, SIGCHLD);
-  sigdelset(&gWaitMask, SIGCHLD);
   struct sigaction action {};
   action.sa_sigaction = OnInterruption;
   action.sa_flags = SA_SIGINFO;
@@ -172,18 +171,12 @@ void PrepareProcess() {
     if (previous.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
     sigaddset(&gLaunchBlocked, signal);
-    sigdelset(&gWaitMask, signal);
   }
-  struct sigaction childEnd {};
-  childEnd.sa_handler = OnChildEnd;
-  childEnd.sa_flags = SA_NOCLDSTOP;
-  sigemptyset(&childEnd.sa_mask);
-  ::sigaction(SIGCHLD, &childEnd, nullptr);
   gPrepared = true;
 }
 
-std::uint32_t LaunchProcess(const std::string& commandLine) {
-  if (commandLine.empty() || IsBlank(commandLine[0])) return kCannotStart;
+pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_actions_t* actions) {
+  if (commandLine.empty() || IsBlank(commandLine[0])) return -1;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv;
   for (std::string& word : words)
@@ -199,33 +192,55 @@ std::uint32_t LaunchProcess(const std::string& commandLine) {
   } else {
     ::sigprocmask(SIG_BLOCK, nullptr, &gStartMask);
   }
-  if (gInterruption != 0) {
-    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
-    return kCannotStart;
+  pid_t child = -1;
+  if (gInterruption == 0) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &gStartMask);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (gOwnGroups) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+    if (posix_spawnp(&child, argv[0], actions, &attributes, argv.data(), environ) != 0) child = -1;
+    posix_spawnattr_destroy(&attributes);
+    if (child > 0) Track(child);
   }
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &gStartMask);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (gOwnGroups) {
-    flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&attributes, 0);
-  }
-  posix_spawnattr_setflags(&attributes, flags);
-  pid_t child = 0;
-  int spawned = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  int status = 0;
-  bool waited = spawned == 0 && WaitFor(child, status);
+  // A signal that came during the start is handled here, with the child in the array.
   if (gPrepared) ::sigprocmask(SIG_SETMASK, &saved, nullptr);
-  if (!waited) return kCannotStart;
+  return child;
+}
+
+void Untrack(pid_t child) {
+  for (std::atomic<pid_t>& slot : gTracked) {
+    pid_t expected = child;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
+
+std::uint32_t ExitCodeOf(int status) {
   if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return 128 + static_cast<std::uint32_t>(WTERMSIG(status));
   return kCannotStart;
+}
+
+std::uint32_t LaunchProcess(const std::string& commandLine) {
+  pid_t child = SpawnCommand(commandLine, nullptr);
+  if (child < 0) return kCannotStart;
+  int status = 0;
+  pid_t ended = 0;
+  do {
+    ended = ::waitpid(child, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  // Between the reap and this, an interruption may still be sent to the pid just freed; the
+  // kernel does not hand a pid out again that soon.
+  Untrack(child);
+  return ended == child ? ExitCodeOf(status) : kCannotStart;
 }
 
 std::string_view Interruption() {
@@ -258,6 +273,10 @@ void EndByInterruption() {
     std::_Exit(128 + signal);
   }
   std::_Exit(255);
+}
+
+bool WindowsNames() {
+  return false;
 }
 
 bool CdTakesDriveSwitch() {

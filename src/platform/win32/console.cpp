@@ -97,6 +97,10 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   return WriteAll(STD_OUTPUT_HANDLE, bytes, detail);
 }
 
+bool WriteStandardError(std::string_view bytes, std::string& detail) {
+  return WriteAll(STD_ERROR_HANDLE, bytes, detail);
+}
+
 std::string_view LineEnd() {
   return "\r\n";
 }

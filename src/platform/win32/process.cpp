@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "platform/platform.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/windows_api.h"
 
 namespace vexor::platform {
@@ -50,11 +51,13 @@ BOOL WINAPI OnConsoleEvent(DWORD type) {
   return TRUE;
 }
 
+}  // namespace
+
 /// cmd.exe /c removes the first and the last quote of a command that begins with one (unless the
 /// command is a single quoted program name with a blank in it), which breaks
 /// "C:\Program Files\tool\tool.exe" "a b". Such a command gets one more pair of quotes, which
 /// is what cmd.exe then removes.
-std::string ForCmd(const std::string& commandLine) {
+std::string CommandLineForCmd(const std::string& commandLine) {
   std::size_t slashC = commandLine.find(" /c ");
   if (slashC == std::string::npos) return commandLine;
   std::size_t command = commandLine.find_first_not_of(" \t", slashC + 4);
@@ -65,8 +68,6 @@ std::string ForCmd(const std::string& commandLine) {
   return line;
 }
 
-}  // namespace
-
 void PrepareProcess() {
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
@@ -75,7 +76,7 @@ std::uint32_t LaunchProcess(const std::string& commandLine) {
   if (gEvent.load() != Event::kNone) return kCannotStart;
   // CreateProcessW may write into the command line, so it gets a copy of its own. With no
   // application name, the program is the line's first word: the interpreter from COMSPEC.
-  std::wstring line = Wide(ForCmd(commandLine));
+  std::wstring line = Wide(CommandLineForCmd(commandLine));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
@@ -108,6 +109,10 @@ std::string_view Interruption() {
 
 void EndByInterruption() {
   ::ExitProcess(gEvent.load() != Event::kNone ? kControlCExit : 255);
+}
+
+bool WindowsNames() {
+  return true;
 }
 
 bool CdTakesDriveSwitch() {

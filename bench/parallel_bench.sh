@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Parallel builds: the generated C project (bench/c_project.sh), its compiles in a parallel block,
+# built by vexor -p:N, ninja -jN and make -rR -jN in one hyperfine run per project, case and N:
+# a full build from clean and the rebuild after one header is touched. Then 1,000 trivial
+# command lines in a block against ninja and make running the same commands, and against a C
+# program that spawns and waits for them N at a time (bench/spawn_parallel.c). Prints medians
+# and ratios; N is 1, 4 and the number of logical processors.
+#
+# Usage: bench/parallel_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
+#   VEXOR_BUILD  build directory holding vexor and bench/spawn_parallel (default build/release)
+#   RUNS         hyperfine runs per command (default 5)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEXOR_BUILD:-$top/build/release}
+if [ ! -x "$build/vexor" ] || [ ! -x "$build/bench/spawn_parallel" ]; then
+  cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
+  build=$top/build/release
+fi
+vexor=$build/vexor
+floor=$build/bench/spawn_parallel
+runs=${RUNS:-5}
+for tool in make ninja hyperfine python3 cc ar; do
+  command -v "$tool" >/dev/null || { echo "parallel_bench: $tool is not installed" >&2; exit 1; }
+done
+(($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
+(($#)) || set -- 34 28 1000 30
+cores=$(nproc)
+jobs=(1 4 "$cores")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/c_project.sh
+. "$top/bench/c_project.sh"
+export COMSPEC=/bin/sh
+
+# Prints the medians of a hyperfine JSON file and each one's ratio to the first command's.
+report() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+base = r[0]["median"]
+cells = [f"{x['command']} {x['median']*1000:.1f} ms ({x['median']/base:.3f})" for x in r]
+print(f"{sys.argv[2]}: " + ", ".join(cells))
+PY
+}
+
+echo "machine: $cores logical processors"
+for ((arg = 1; arg < $#; arg += 2)); do
+  sources=${!arg}
+  next=$((arg + 1))
+  headers=${!next}
+  dir=$work/project-$sources
+  generate "$sources" "$headers" "$dir" parallel
+  for n in "${jobs[@]}"; do
+    clean="rm -rf obj/*.o lib.a app .ninja_log .ninja_deps"
+    for case in full header; do
+      if [ $case = full ]; then prepare=$clean; else prepare="touch include/h00.h"; fi
+      # Each tool builds once before the timed runs, so that a touched header has outputs to
+      # rebuild.
+      (cd "$dir" && hyperfine -N --runs "$runs" --style none --export-json "$work/r.json" \
+        --prepare "sh -c 'cd $dir && $prepare'" \
+        -n "vexor -p:$n" "$vexor -p:$n" \
+        -n "ninja -j$n" "ninja -j$n" \
+        -n "make -j$n" "make -rR -s -j$n" >/dev/null)
+      report "$work/r.json" "$sources sources, $case build, N=$n"
+    done
+  done
+done
+
+# 1,000 trivial commands: a block of lines, a ninja file of phony-free rules, a makefile.
+trivial=$work/trivial
+mkdir -p "$trivial"
+{
+  printf '[BUILD]\r\n<< parallel >>\r\n'
+  for _ in $(seq 1000); do printf 'true\r\n'; done
+  printf '<< endparallel >>\r\n'
+} >"$trivial/vexor"
+{
+  printf 'rule true\n  command = true\n'
+  for i in $(seq 1000); do printf 'build t%d: true\n' "$i"; done
+} >"$trivial/build.ninja"
+{
+  printf 'all:'
+  for i in $(seq 1000); do printf ' t%d' "$i"; done
+  printf '\n'
+  for i in $(seq 1000); do printf 't%d:\n\t@true\n' "$i"; done
+  printf '.PHONY: all'
+  for i in $(seq 1000); do printf ' t%d' "$i"; done
+  printf '\n'
+} >"$trivial/Makefile"
+for n in "${jobs[@]}"; do
+  (cd "$trivial" && hyperfine -N --warmup 2 --runs $((runs * 3)) --style none \
+    --export-json "$work/r.json" \
+    --prepare "rm -f $trivial/.ninja_log" \
+    -n "floor -j$n" "$floor 1000 $n" \
+    -n "vexor -p:$n" "$vexor -p:$n" \
+    -n "ninja -j$n" "ninja -j$n" \
+    -n "make -j$n" "make -rR -s -j$n" >/dev/null)
+  report "$work/r.json" "1,000 trivial commands, N=$n"
+done

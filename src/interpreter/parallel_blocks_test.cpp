@@ -1,0 +1,217 @@
+#include "interpreter/parallel_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include "interpreter/target_interpreter.h"
+#include "kit/run_fixture.h"
+#include "support/fatal.h"
+
+namespace vexor {
+namespace {
+
+/// A run of a body with the fake host's commands running side by side; `trace` shows each end
+/// with the number of commands started by then.
+struct Block : kit::RunFixture {
+  explicit Block(std::size_t jobs = 2) {
+    run.ShellPrefix.assign("sh /c ");
+    run.Running.JobLimit = jobs;
+    run.CommandErrors = &err;
+    host.onEnd = [this](const std::string& line) {
+      trace += line.substr(7) + " ends, " + std::to_string(host.launched.size()) + " started\n";
+      if (onEnd) onEnd(line.substr(7));
+    };
+  }
+  const std::string& Body(std::string_view script) {
+    LoadScript(script);
+    RunLines(run);
+    return trace;
+  }
+  CaptureSink err;
+  std::string trace;
+  std::function<void(const std::string&)> onEnd;  ///< the command's text, after the shell
+};
+
+constexpr std::string_view kThree = "<< parallel >>\r\na\r\nb\r\nc\r\n<< endparallel >>\r\nd\r\n";
+
+TEST(ParallelBlock, StartsUpToTheJobLimitAndWaitsAtItsEnd) {
+  Block b(2);
+  b.host.durations = {5, 1, 1, 1};
+  EXPECT_EQ(b.Body(kThree),
+            "b ends, 2 started\n"
+            "c ends, 3 started\n"
+            "a ends, 3 started\n"
+            "d ends, 4 started\n");
+  EXPECT_EQ(b.run.ProcessCount, 4u);
+  EXPECT_TRUE(b.run.Running.empty());
+}
+
+TEST(ParallelBlock, ALimitOfOneIsNoBlock) {
+  Block b(1);
+  b.host.durations = {5, 1, 1, 1};
+  EXPECT_EQ(b.Body(kThree),
+            "a ends, 1 started\nb ends, 2 started\nc ends, 3 started\nd ends, 4 started\n");
+}
+
+// Ended commands are collected before every line: a failure stops the block there, the running
+// commands are waited for, and the target stops.
+TEST(ParallelBlock, AFailureStopsFurtherStarts) {
+  Block b(3);
+  b.host.durations = {5, 0};
+  b.host.exitCodes = {0, 1};
+  b.host.outputs = {"a says\n", "b says\n"};
+  EXPECT_EQ(b.Body(kThree), "b ends, 2 started\na ends, 2 started\n");
+  EXPECT_EQ(b.out.text, "b says\nProcess Error :sh /c  b\r\na says\n");
+  EXPECT_EQ(b.run.ErrorCount, 1u);
+  EXPECT_EQ(b.run.ProcessCount, 2u);
+  EXPECT_EQ(b.run.ProcessErrorCount, 1u);
+}
+
+TEST(ParallelBlock, WithIgnoreErrorsTheBlockGoesOn) {
+  Block b(3);
+  b.run.RunOptions.IgnoreErrors = true;
+  b.host.durations = {5, 0};
+  b.host.exitCodes = {0, 1};
+  b.Body(kThree);
+  EXPECT_EQ(b.host.launched.size(), 4u);
+  EXPECT_EQ(b.run.ErrorCount, 0u);
+  EXPECT_EQ(b.run.ProcessErrorCount, 1u);
+}
+
+// Each command's echo and output come whole when it ends; its standard error goes apart.
+TEST(ParallelBlock, OutputsComeWholeWithTheirEcho) {
+  Block b(2);
+  b.run.RunOptions.Verbose = true;
+  b.host.durations = {2, 1};
+  b.host.outputs = {"A1\nA2\n", "B\n"};
+  b.host.errorOutputs = {"a err\n", ""};
+  b.Body("<< parallel >>\r\na\r\nb\r\n<< endparallel >>\r\n");
+  EXPECT_EQ(b.out.text, ">b\r\nB\n>a\r\nA1\nA2\n");
+  EXPECT_EQ(b.err.text, "a err\n");
+}
+
+TEST(ParallelBlock, NoExecuteShowsTheLinesAndStartsNothing) {
+  Block b(2);
+  b.run.RunOptions.NoExecute = b.run.RunOptions.Verbose = true;
+  b.Body(kThree);
+  EXPECT_EQ(b.out.text, ">a\r\n>b\r\n>c\r\n>d\r\n");
+  EXPECT_TRUE(b.host.launched.empty());
+}
+
+// The link's dependency line names an object a running compile writes, spelled another way:
+// the line waits for that compile, and only for it.
+TEST(ParallelBlock, ADependencyLineWaitsForTheCommandThatWritesItsFile) {
+  Block b(4);
+  b.host.Put("a.c", "");
+  b.host.Put("b.c", "");
+  b.host.directories.insert("/work/obj");
+  b.host.durations = {1, 3, 5, 1};
+  b.onEnd = [&b](const std::string& command) {
+    if (command.rfind("cc ", 0) == 0) b.host.Put(command.substr(3), "");
+  };
+  b.Body(
+      "<< parallel >>\r\n"
+      "@obj/a.o a.c\r\ncc obj/a.o\r\n"
+      "@obj/b.o b.c\r\ncc obj/b.o\r\n"
+      "echo slow\r\n"
+      "@app ./obj//a.o\r\nlink\r\n"
+      "<< endparallel >>\r\n");
+  EXPECT_EQ(b.trace,
+            "cc obj/a.o ends, 3 started\n"
+            "link ends, 4 started\n"
+            "cc obj/b.o ends, 4 started\n"
+            "echo slow ends, 4 started\n");
+}
+
+// "fast" writes out.txt, "slow" nothing; then a line asks about files, and "last" starts.
+TEST(ParallelBlock, FileQuestionsWait) {
+  constexpr const char* kWaitsForFast =
+      "fast ends, 2 started\nlast ends, 3 started\nslow ends, 3 started\n";
+  constexpr const char* kWaitsForAll =
+      "fast ends, 2 started\nslow ends, 2 started\nlast ends, 3 started\n";
+  struct {
+    const char* name;
+    const char* line;
+    const char* trace;
+  } cases[] = {
+      {"exists waits for the command writing the file", "<< if exists out.txt >>\r\n<< endif >>",
+       kWaitsForFast},
+      {"exists of another file does not wait", "<< if exists other.txt >>\r\n<< endif >>",
+       "fast ends, 3 started\nlast ends, 3 started\nslow ends, 3 started\n"},
+      {"a dependency line waits for its output too", "@out.txt\r\nnever", kWaitsForFast},
+      {"createfile waits for all", "<< createfile: gen.txt >>", kWaitsForAll},
+      {"deletefiles waits for all", "<< deletefiles >>", kWaitsForAll},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block b(4);
+    b.host.durations = {1, 5};
+    b.onEnd = [&b](const std::string& command) {
+      if (command == "fast") b.host.Put("out.txt", "");
+    };
+    std::string script = "<< parallel >>\r\n@out.txt\r\nfast\r\nslow\r\n";
+    script += c.line;
+    script += "\r\nlast\r\n<< endparallel >>\r\n[gen.txt]\r\ntext\r\n";
+    EXPECT_EQ(b.Body(script), c.trace);
+  }
+}
+
+// A target called in a block does not wait at its own end: both libraries build side by side.
+TEST(ParallelBlock, CalledTargetsRunSideBySide) {
+  Block b(4);
+  b.host.durations = {2, 1};
+  EXPECT_EQ(b.Body("<< parallel >>\r\n#lib1\r\n#lib2\r\n<< endparallel >>\r\nlink\r\n"
+                   "[lib1]\r\ncc 1\r\n[lib2]\r\ncc 2\r\n"),
+            "cc 2 ends, 2 started\ncc 1 ends, 2 started\nlink ends, 3 started\n");
+}
+
+TEST(ParallelBlock, ScriptErrors) {
+  struct {
+    const char* name;
+    const char* script;
+    const char* out;
+  } cases[] = {
+      {"end of the script with a block open", "<< parallel >>\r\na\r\n",
+       "Script Error at line:3\r\n\tMissing '<<endparallel>>'\r\n"},
+      {"next section with a block open", "<< parallel >>\r\na\r\n[next]\r\nb\r\n",
+       "Script Error at line:3\r\n\tMissing '<<endparallel>>'\r\n"},
+      {"endfor with a block open",
+       "<< macro: L = x y >>\r\n<< foreach: L >>\r\n<< parallel >>\r\na\r\n<< endfor >>\r\n",
+       "Script Error at line:6\r\n\tMissing '<<endparallel>>'\r\n"},
+      {"endparallel without parallel", "a\r\n<< endparallel >>\r\nb\r\n",
+       "Script Error at line:2\r\n\tendparallel without parallel\r\n"},
+      {"a called target cannot close its caller's block",
+       "<< parallel >>\r\n#t\r\n<< endparallel >>\r\n[t]\r\n<< endparallel >>\r\n",
+       "Script Error at line:5\r\n\tendparallel without parallel\r\n"},
+      {"parallel not closed", "<< parallel\r\na\r\n",
+       "Script Error at line:2\r\n\tExpecting '>'\r\n"},
+      {"endparallel not closed", "<< parallel >>\r\n<< endparallel x\r\n",
+       "Script Error at line:2\r\n\tExpecting '>'\r\n"},
+      {"a block inside a block adds nothing",
+       "<parallel>\r\n<< PARALLEL >>\r\na\r\n<< endparallel >>\r\nb\r\n<<endparallel>>\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block b(2);
+    b.Body(c.script);
+    EXPECT_EQ(b.out.text, c.out);
+    EXPECT_TRUE(b.run.Running.empty());
+    EXPECT_EQ(b.run.Running.OpenBlocks, 0u);
+  }
+}
+
+// An interruption noted while commands run: every running command is waited for and shows its
+// output, nothing more starts, and the run ends by the interruption.
+TEST(ParallelBlock, AnInterruptionWaitsForTheRunningCommandsAndEndsTheRun) {
+  Block b(4);
+  b.host.interruptAtLaunch = 2;
+  b.host.durations = {3, 1};
+  b.host.outputs = {"a\n", "b\n"};
+  b.host.exitCodes = {130, 130};
+  EXPECT_THROW(b.Body("<< parallel >>\r\na\r\nb\r\nc\r\nd\r\n<< endparallel >>\r\n"), Interrupted);
+  EXPECT_EQ(b.host.launched, (std::vector<std::string>{"sh /c  a", "sh /c  b"}));
+  EXPECT_EQ(b.out.text, "b\na\n");
+  EXPECT_TRUE(b.run.Running.empty());
+}
+
+}  // namespace
+}  // namespace vexor

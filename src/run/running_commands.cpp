@@ -1,0 +1,58 @@
+#include "run/running_commands.h"
+
+#include <algorithm>
+
+namespace vexor {
+
+void RunningCommands::Add(RunningCommand command) {
+  commands_.push_back(std::move(command));
+}
+
+std::optional<RunningCommand> RunningCommands::Take(std::uint64_t id) {
+  auto it = std::find_if(commands_.begin(), commands_.end(),
+                         [id](const RunningCommand& c) { return c.id == id; });
+  if (it == commands_.end()) return std::nullopt;
+  RunningCommand command = std::move(*it);
+  commands_.erase(it);
+  return command;
+}
+
+bool RunningCommands::Produces(std::string_view key) const {
+  return std::any_of(commands_.begin(), commands_.end(), [key](const RunningCommand& c) {
+    return !c.output.empty() && c.output == key;
+  });
+}
+
+std::string OutputKey(std::string_view absolute, bool windowsNames) {
+  auto separator = [windowsNames](char c) { return c == '/' || (windowsNames && c == '\\'); };
+  std::vector<std::string_view> parts;
+  std::size_t at = 0;
+  while (at < absolute.size()) {
+    std::size_t end = at;
+    while (end < absolute.size() && !separator(absolute[end]))
+      ++end;
+    std::string_view part = absolute.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    // ".." never climbs above the root, nor above a drive ("C:").
+    bool drive = windowsNames && parts.size() == 1 && parts[0].back() == ':';
+    if (part != "..") {
+      parts.push_back(part);
+    } else if (!parts.empty() && !drive) {
+      parts.pop_back();
+    }
+  }
+  std::string key = !absolute.empty() && separator(absolute[0]) ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) key += '/';
+    key += parts[i];
+  }
+  if (windowsNames) {
+    for (char& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return key;
+}
+
+}  // namespace vexor

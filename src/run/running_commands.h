@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexor {
+
+/// What the end of a command that a dependency line guards needs to know: the output as the
+/// line names it and as a full path, the output's last-write time before the command started
+/// (nullopt: it was missing), and the command line as it runs, for the command log.
+struct GuardedCommand {
+  std::string name;
+  std::string path;
+  std::optional<std::uint64_t> timeBefore;
+  std::string command;
+};
+
+/// A command of a parallel block that was started and is not yet waited for.
+struct RunningCommand {
+  std::uint64_t id = 0;         ///< as the host's start gave it
+  std::string processLine;      ///< the whole process command line, as "Process Error :" names it
+  std::string echo;             ///< the -v echo, written just before the command's output; or empty
+  std::string output;           ///< OutputKey of the file its dependency line guards; or empty
+  GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
+};
+
+/// The commands of parallel blocks now running, and the bounds of the blocks.
+class RunningCommands {
+ public:
+  /// Remembers a started command.
+  void Add(RunningCommand command);
+  /// Takes the command `id` out; nullopt when it is not here.
+  std::optional<RunningCommand> Take(std::uint64_t id);
+  /// True when a running command guards the file whose OutputKey is `key`.
+  bool Produces(std::string_view key) const;
+  std::size_t size() const { return commands_.size(); }
+  bool empty() const { return commands_.empty(); }
+
+  /// How many commands a block runs at once; 1 runs them as if there were no block.
+  std::size_t JobLimit = 1;
+  /// Parallel blocks now open, counting one inside another.
+  std::uint32_t OpenBlocks = 0;
+  /// Of those, the ones the body now running opened.
+  std::uint32_t BodyBlocks = 0;
+  /// OutputKey of the file the dependency line just checked guards, for the command it guards;
+  /// empty otherwise.
+  std::string GuardedOutput;
+  /// The same output for the end of that command; name empty otherwise.
+  GuardedCommand Guarded;
+
+ private:
+  std::vector<RunningCommand> commands_;
+};
+
+/// The absolute path `absolute` as one spelling: "." and empty parts gone, ".." taking the part
+/// before it away; with `windowsNames`, "\" separates too and letters are folded to lower case.
+std::string OutputKey(std::string_view absolute, bool windowsNames);
+
+}  // namespace vexor

@@ -1,0 +1,45 @@
+#include "run/running_commands.h"
+
+#include <gtest/gtest.h>
+
+namespace vexor {
+namespace {
+
+TEST(OutputKey, OneSpellingPerFile) {
+  struct {
+    const char* path;
+    bool windowsNames;
+    const char* key;
+  } cases[] = {
+      {"/work/obj/a.o", false, "/work/obj/a.o"},
+      {"/work/./obj//a.o", false, "/work/obj/a.o"},
+      {"/work/src/../obj/a.o", false, "/work/obj/a.o"},
+      {"/../a.o", false, "/a.o"},
+      {"/work/Obj/A.o", false, "/work/Obj/A.o"},
+      {"/work/obj\\a.o", false, "/work/obj\\a.o"},
+      {"C:\\Work\\obj\\.\\A.O", true, "c:/work/obj/a.o"},
+      {"C:/work\\src\\..\\obj//a.o", true, "c:/work/obj/a.o"},
+      {"C:\\..\\a.o", true, "c:/a.o"},
+      {"\\\\Server\\share\\a.o", true, "/server/share/a.o"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(OutputKey(c.path, c.windowsNames), c.key);
+  }
+}
+
+TEST(RunningCommands, AnOutputIsProducedUntilItsCommandIsTaken) {
+  RunningCommands running;
+  running.Add({1, "sh -c cc a", "", "/w/a.o"});
+  running.Add({2, "sh -c echo", "", ""});
+  EXPECT_TRUE(running.Produces("/w/a.o"));
+  EXPECT_FALSE(running.Produces(""));
+  EXPECT_FALSE(running.Produces("/w/b.o"));
+  EXPECT_EQ(running.Take(1)->processLine, "sh -c cc a");
+  EXPECT_FALSE(running.Take(1).has_value());
+  EXPECT_FALSE(running.Produces("/w/a.o"));
+  EXPECT_EQ(running.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vexor
