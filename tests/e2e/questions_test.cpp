@@ -109,6 +109,14 @@ const std::vector<Case> kQuestions = {
      .out = "only\r\n",
      .files = {{"sub/vexor", "[only]\r\n"}},
      .scriptFile = ""},
+    {.name = "compdb prints the compile lines of the target as JSON and runs nothing",
+     .script = "[BUILD]\r\necho ran > ran.txt\r\ncd sub\r\ncc -O2 -c \"a b.c\" && touch ok\r\n"
+               "cc -o app a.o\r\n<< createfile: gen.h >>\r\n[gen.h]\r\nint x;\r\n",
+     .args = {"-v", "--compdb"},
+     .out = "[\n  {\n    \"directory\": \"" + InRunDir("sub") +
+            "\",\n    \"command\": \"cc -O2 -c \\\"a b.c\\\"\",\n    \"file\": \"a b.c\"\n  }\n]\n",
+     .after = {{"ran.txt", std::nullopt}, {"gen.h", std::nullopt}, {"sub/gen.h", std::nullopt}},
+     .shell = Shell::kPosix},
     {.name = "C as the last argument is an internal error",
      .script = kScript,
      .args = {"-C"},
