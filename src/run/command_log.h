@@ -10,8 +10,9 @@
 
 namespace vexor {
 
-/// The command log a script turned on: for each output (by absolute path), the record of the
-/// command that last built it, kept in a file between runs. Off until Open.
+/// The command log a script turned on: for each output (by its OutputKey), the record of the
+/// command that last built it and of what its depfile listed, kept in a file between runs. Off
+/// until Open.
 class CommandLog {
  public:
   /// How Open went.
