@@ -3,8 +3,9 @@
 # (cc -MMD -MP), built by make (including the .d files), ninja (deps = gcc) and vexor (a depfile
 # directive before each dependency line). Source i includes the common header and every header
 # h with (i + h) % 3 == 0, so one header is a prerequisite of about a third of the objects.
-#  1. No-op: each tool builds the project once and must then launch nothing; the three no-ops
-#     are timed in one hyperfine run, at each size given.
+#  1. No-op: each tool builds the project once and must then launch nothing; the no-ops are
+#     timed in one hyperfine run, at each size given: vexor with the command log (which keeps
+#     what each depfile listed, so that an unchanged depfile is not read again) and without it.
 #  2. Touch one header (the first size only): each build recompiles what includes it and links;
 #     the launched command lists of ninja and vexor must be the same set, and the two builds are
 #     timed in one hyperfine run at one job (vexor runs one command at a time).
@@ -64,8 +65,8 @@ generate() {
     echo "lib.a: \$(OBJS)"
     printf '\trm -f lib.a && ar rcs lib.a $(OBJS)\n'
     echo "obj/%.o: src/%.c"
-    printf '\tcc %s -MMD -MP -c $< -o $@\n' "$cflags"
-    echo "-include \$(OBJS:.o=.d) obj/main.d"
+    printf '\tcc %s -MMD -MP -MF $@.d -c $< -o $@\n' "$cflags"
+    echo "-include \$(OBJS:=.d) obj/main.o.d"
   } >"$dir/Makefile"
 
   {
@@ -96,15 +97,21 @@ generate() {
     n=$((n + 1))
     if ((n % 50 == 0 && n < ${#objs[@]})); then objwrapped+=$' \\\r\n'; fi
   done
+  # vexor with the command log, which keeps what each depfile listed, and without it (plain.vxr:
+  # every depfile read on every run).
+  local log
+  for log in '<< commandlog: vexor.log >>\r\n' ''; do
   {
     printf '[MACROS]\r\nSRCS =%s\r\nOBJS =%s\r\n[BUILD]\r\n' "$wrapped" "$objwrapped"
-    printf '<< foreach: SRCS >>\r\n<< depfile: obj/$(%%).d >>\r\n@obj/$(%%).o src/$(%%).c\r\n'
-    printf 'cc %s -MMD -MP -c src/$(%%).c -o obj/$(%%).o\r\n<< endfor >>\r\n' "$cflags"
-    printf '<< depfile: obj/main.d >>\r\n@obj/main.o src/main.c\r\n'
-    printf 'cc %s -MMD -MP -c src/main.c -o obj/main.o\r\n' "$cflags"
+    printf '%b' "$log"
+    printf '<< foreach: SRCS >>\r\n<< depfile: obj/$(%%).o.d >>\r\n@obj/$(%%).o src/$(%%).c\r\n'
+    printf 'cc %s -MMD -MP -MF obj/$(%%).o.d -c src/$(%%).c -o obj/$(%%).o\r\n' "$cflags"
+    printf '<< endfor >>\r\n<< depfile: obj/main.o.d >>\r\n@obj/main.o src/main.c\r\n'
+    printf 'cc %s -MMD -MP -MF obj/main.o.d -c src/main.c -o obj/main.o\r\n' "$cflags"
     printf '@lib.a $(OBJS)\r\nrm -f lib.a && ar rcs lib.a @objs.rsp\r\n'
     printf '@app obj/main.o lib.a\r\ncc -o app obj/main.o lib.a\r\n'
-  } >"$dir/vexor"
+  } >"$dir/$([ -n "$log" ] && echo vexor || echo plain.vxr)"
+  done
 }
 
 median() {
@@ -136,7 +143,8 @@ for ((arg = 1; arg < $#; arg += 2)); do
   (cd "$work/vexor-$sources" && hyperfine -N --warmup 3 --runs "$runs" --export-json "$json" \
     -n make "make -rR -s -C $work/make-$sources" \
     -n ninja "ninja -C $work/ninja-$sources" \
-    -n vexor "$vexor" >/dev/null)
+    -n vexor "$vexor" \
+    -n vexor-without-log "$vexor plain" >/dev/null)
   echo "no-op $(median "$json")"
 
   if ((first)); then

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "interpreter/command_execution.h"
+#include "interpreter/depfiles.h"
 #include "interpreter/parallel_blocks.h"
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
@@ -17,7 +18,10 @@ constexpr std::size_t kFileNameCapacity = 256;
 void Record(Run& run, const GuardedCommand& guarded, bool succeeded) {
   std::string detail;
   const std::string key = OutputKey(guarded.path, run.System.WindowsNames());
-  if (!run.Log.Append(run.System, {succeeded, key, guarded.command}, detail))
+  // What the depfile the command has just written lists: the next run need not read it.
+  std::optional<DepfileRecord> depfile;
+  if (succeeded && !guarded.depfile.empty()) depfile = RecordOfDepfile(run, guarded.depfile, key);
+  if (!run.Log.Append(run.System, {succeeded, key, guarded.command}, std::move(depfile), detail))
     run.Notice("vexor: command log " + run.Log.Path() + ": " + detail);
 }
 
@@ -37,9 +41,9 @@ void CommandLogDirective(Run& run) {
   run.Log = std::move(log);
 }
 
-bool LogSaysBuild(Run& run, const std::string& output, std::string& reason) {
+bool LogSaysBuild(Run& run, const std::string& key, std::string& reason) {
   if (!run.Log.On()) return false;
-  const CommandRecord* record = run.Log.Find(OutputKeyOf(run, output));
+  const CommandRecord* record = run.Log.Find(key);
   if (record == nullptr) return false;
   if (!record->succeeded) {
     reason = "its last command failed";
@@ -57,8 +61,10 @@ bool LogSaysBuild(Run& run, const std::string& output, std::string& reason) {
 void RunGuardedCommand(Run& run, const std::string& output) {
   if (run.RunOptions.NoExecute || output.empty()) return ExecuteCommand(run);
   run.CommandText.Trim();
-  const GuardedCommand guarded{output, run.System.AbsolutePath(output), run.System.FileTime(output),
-                               std::string(run.CommandText.View())};
+  const GuardedCommand guarded{
+      output, run.System.AbsolutePath(output), run.System.FileTime(output),
+      std::string(run.CommandText.View()),
+      run.LineDepfile.empty() ? std::string() : run.System.AbsolutePath(run.LineDepfile)};
   const bool inBlock = InParallelBlock(run);
   if (inBlock) run.Running.Guarded = guarded;
   const std::uint32_t launched = run.ProcessCount;

@@ -88,6 +88,51 @@ TEST(CommandLogTest, BuildsWhenTheCommandChangedAndRecordsWhatSucceeded) {
   }
 }
 
+// With the log on, what a depfile listed is recorded after the command that wrote it; a later
+// run that finds the depfile with the recorded time takes the list from the log unread.
+TEST(CommandLogTest, KeepsWhatADepfileListed) {
+  const std::string script =
+      "[BUILD]\n<< commandlog: log >>\n<< depfile: out.d >>\n@out.o a.c\ncc a.c\n";
+  LogRun build("");
+  build.f.host.files.erase("/work/out.o");
+  build.f.host.PutAt("old.h", "", 4);
+  build.f.host.onEnd = [&](const std::string&) {
+    build.f.host.Put("out.o", "");
+    build.f.host.PutAt("out.d", "out.o: a.c old.h\n", 7);
+  };
+  build.Go(script);
+  EXPECT_EQ(build.Log(),
+            kHeader + "ok\t/work/out.o\tcc a.c\ndepfile\t/work/out.o\t7\ta.c\told.h\n");
+
+  struct Case {
+    const char* name;
+    std::uint64_t depfileTime;
+    std::vector<std::string> launched;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"the recorded time: the list comes from the log",
+       7,
+       {},
+       "vexor explain: out.o: up to date, no input is newer than out.o (tick 10)\n"},
+      {"another time: the depfile is read",
+       8,
+       {" cc a.c"},
+       "vexor: depfile out.d, line 1, column 4: missing ':' after the targets; building out.o\n"
+       "vexor explain: out.o: building, its depfile out.d cannot be read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun r(build.Log());
+    r.f.host.PutAt("old.h", "", 4);
+    // What the depfile holds now could not be read: only a read of it can tell.
+    r.f.host.PutAt("out.d", "bad", c.depfileTime);
+    r.Go(script);
+    EXPECT_EQ(r.f.host.launched, c.launched);
+    EXPECT_EQ(r.errors.text, c.errors);
+  }
+}
+
 TEST(CommandLogTest, ANewLogGetsItsHeaderWithTheFirstRecord) {
   LogRun r("");
   r.f.host.files.erase("/work/out.o");

@@ -33,7 +33,7 @@ bool CheckDependencies(Run& run) {
   TextBuffer& line = run.DependencyText;
   CountedString name(kFileNameCapacity);
   // Taken whatever the answer: a depfile belongs to this line only.
-  const std::string depfile = TakeDepfile(run);
+  const std::string& depfile = TakeDepfile(run);
   if (run.RunOptions.ForceBuild) {
     if (run.ExplainOut != nullptr) {
       line.MoveToStart();
@@ -78,9 +78,10 @@ bool CheckDependencies(Run& run) {
     }
   }
   // After the words written on the line: the depfile's prerequisites, then the command log.
+  const std::string key = run.Log.On() ? OutputKeyOf(run, output) : std::string();
   std::string reason;
-  if ((!depfile.empty() && DepfileSaysBuild(run, depfile, output, *targetTime, reason)) ||
-      LogSaysBuild(run, output, reason)) {
+  if ((!depfile.empty() && DepfileSaysBuild(run, depfile, output, key, *targetTime, reason)) ||
+      (!key.empty() && LogSaysBuild(run, key, reason))) {
     if (run.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
     return true;
   }

@@ -21,9 +21,13 @@ void DepfileDirective(Run& run) {
   run.PendingDepfileDepth = run.CallDepth;
 }
 
-std::string TakeDepfile(Run& run) {
-  if (run.PendingDepfile.empty() || run.PendingDepfileDepth != run.CallDepth) return {};
-  return std::move(run.PendingDepfile);
+const std::string& TakeDepfile(Run& run) {
+  run.LineDepfile.clear();
+  if (!run.PendingDepfile.empty() && run.PendingDepfileDepth == run.CallDepth) {
+    run.LineDepfile = std::move(run.PendingDepfile);
+    run.PendingDepfile.clear();
+  }
+  return run.LineDepfile;
 }
 
 void DropDepfile(Run& run, std::uint32_t depth) {
@@ -31,15 +35,23 @@ void DropDepfile(Run& run, std::uint32_t depth) {
 }
 
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
-                      std::uint64_t outputTime, std::string& reason) {
+                      const std::string& key, std::uint64_t outputTime, std::string& reason) {
   // A depfile not made yet, or deleted, must not leave the output up to date without the
   // headers it names.
   AwaitFiles(run, {depfile});
-  if (!run.FileTimes.FileTime(depfile)) {
+  const std::optional<std::uint64_t> depfileTime = run.FileTimes.FileTime(depfile);
+  if (!depfileTime) {
     reason = "its depfile " + depfile + " is missing";
     return true;
   }
-  const DepfilePrerequisites read = ReadDepfile(run.System.ReadFile(depfile));
+  const DepfileRecord* logged = key.empty() ? nullptr : run.Log.FindDepfile(key);
+  DepfilePrerequisites read;
+  const std::vector<std::string>* paths = &read.paths;
+  if (logged != nullptr && logged->depfileTime == *depfileTime) {
+    paths = &logged->prerequisites;
+  } else {
+    read = ReadDepfile(run.System.ReadFile(depfile));
+  }
   if (read.error) {
     run.Notice("vexor: depfile " + depfile + ", line " + std::to_string(read.error->line) +
                ", column " + std::to_string(read.error->column) + ": " + read.error->message +
@@ -48,8 +60,8 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
     return true;
   }
   // A header that a running command of a parallel block makes is looked at once it is made.
-  AwaitFiles(run, read.paths);
-  for (const std::string& path : read.paths) {
+  AwaitFiles(run, *paths);
+  for (const std::string& path : *paths) {
     // A header deleted or renamed since the last build: the source must be compiled again,
     // which writes a new depfile.
     const std::optional<std::uint64_t> time = run.FileTimes.FileTime(path);
@@ -65,6 +77,15 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
     }
   }
   return false;
+}
+
+std::optional<DepfileRecord> RecordOfDepfile(Run& run, const std::string& depfile,
+                                             const std::string& key) {
+  const std::optional<std::uint64_t> time = run.System.FileTime(depfile);
+  if (!time) return std::nullopt;
+  DepfilePrerequisites read = ReadDepfile(run.System.ReadFile(depfile));
+  if (read.error) return std::nullopt;
+  return DepfileRecord{key, *time, std::move(read.paths)};
 }
 
 }  // namespace vexor

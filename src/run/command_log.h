@@ -28,20 +28,25 @@ class CommandLog {
   const std::string& Path() const { return path_; }
   /// The last record of `output`; null when the log does not know it (or is off).
   const CommandRecord* Find(const std::string& output) const;
-  /// Appends the record to the file and remembers it; false, with the OS's words in `detail`,
-  /// when the append fails (the record is remembered all the same).
-  bool Append(Host& host, CommandRecord record, std::string& detail);
+  /// The last record of what the depfile of `output` listed; null when there is none.
+  const DepfileRecord* FindDepfile(const std::string& output) const;
+  /// Appends the record, and the depfile's when given, to the file with one write and remembers
+  /// them; false, with the OS's words in `detail`, when the append fails (the records are
+  /// remembered all the same).
+  bool Append(Host& host, CommandRecord record, std::optional<DepfileRecord> depfile,
+              std::string& detail);
 
  private:
   std::string path_;
   std::unordered_map<std::string, CommandRecord> records_;
+  std::unordered_map<std::string, DepfileRecord> depfiles_;
   /// What the next append writes before its record: the header for a new file, a line end
   /// after a last line that was cut short.
   std::string prefix_;
 };
 
-/// The log's text with one record per output, the last, in the order of those records;
-/// nullopt when `text` is not a log or has no more dead records than live ones.
+/// The log's text with one record of each kind per output, the last, in the order of those
+/// records; nullopt when `text` is not a log or has no more dead records than live ones.
 std::optional<std::string> CompactedCommandLog(std::string_view text);
 
 }  // namespace vexor

@@ -10,12 +10,14 @@ namespace vexor {
 
 /// What the end of a command that a dependency line guards needs to know: the output as the
 /// line names it and as a full path, the output's last-write time before the command started
-/// (nullopt: it was missing), and the command line as it runs, for the command log.
+/// (nullopt: it was missing), and for the command log the command line as it runs and the full
+/// path of the line's depfile (empty: none).
 struct GuardedCommand {
   std::string name;
   std::string path;
   std::optional<std::uint64_t> timeBefore;
   std::string command;
+  std::string depfile;
 };
 
 /// A command of a parallel block that was started and is not yet waited for.
