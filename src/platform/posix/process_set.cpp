@@ -141,10 +141,10 @@ struct ProcessSet::State {
       if (fds[i].revents != 0) Drain(*streams[i]);
     }
     if (fds[0].revents == 0) return noWake;
-    // Emptied before the reaping: a command that exits after this writes to it again.
-    char bytes[256];
-    while (::read(gWake[0], bytes, sizeof bytes) > 0) {
-    }
+    // Emptied before the reaping: a command that exits after this writes to it again. One read
+    // takes the bytes of many ends; any left wake the next poll at once.
+    char bytes[4096];
+    [[maybe_unused]] ssize_t ignored = ::read(gWake[0], bytes, sizeof bytes);
     return true;
   }
 };
@@ -157,7 +157,7 @@ ProcessSet::~ProcessSet() {
     for (Stream& stream : child.streams)
       Close(stream);
   }
-  if (!state_->running.empty()) CatchChildEnd(false);
+  if (Running() != 0) CatchChildEnd(false);
 }
 
 std::uint64_t ProcessSet::Start(const std::string& commandLine) {
@@ -179,7 +179,9 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  if (state_->running.empty()) CatchChildEnd(true);
+  // Caught from the first start until the last command is handed over, not only while one
+  // runs: a block that keeps its jobs busy switches it once.
+  if (Running() == 0) CatchChildEnd(true);
   pid_t pid = SpawnCommand(commandLine, &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
@@ -187,7 +189,7 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);
-    if (state_->running.empty()) CatchChildEnd(false);
+    if (Running() == 0) CatchChildEnd(false);
     state_->ended.push_back({id, kCannotStart, {}, {}});
     return id;
   }
@@ -206,7 +208,7 @@ std::optional<ProcessSet::Ended> ProcessSet::Wait(bool block) {
     if (!state.ended.empty()) {
       Ended done = std::move(state.ended.front());
       state.ended.pop_front();
-      if (state.running.empty()) CatchChildEnd(false);
+      if (Running() == 0) CatchChildEnd(false);
       return done;
     }
     if (state.running.empty()) return std::nullopt;
