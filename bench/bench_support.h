@@ -62,4 +62,10 @@ inline double RunTimed(std::vector<std::string> args, const std::filesystem::pat
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+/// `text` without its CRs: vexor's own line ends are CR LF on Windows and LF elsewhere.
+inline std::string WithoutCr(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 }  // namespace bench

@@ -72,9 +72,10 @@ int main(int argc, char** argv) {
   std::string out;
   for (int i = 0; i < runs; ++i) {
     times.push_back(bench::RunTimed({vexor}, dir, out));
+    out = bench::WithoutCr(out);
     // Any process run means the bench no longer measures what it claims.
-    if (out.find("Processes Launched :0\r\n") == std::string::npos ||
-        out.find("Error\r\n") != std::string::npos ||
+    if (out.find("Processes Launched :0\n") == std::string::npos ||
+        out.find("Error\n") != std::string::npos ||
         out.find("Error at line") != std::string::npos) {
       std::fprintf(stderr, "unexpected output:\n%s\n", out.c_str());
       fs::remove_all(dir);

@@ -139,9 +139,10 @@ int BenchDirectives(const std::string& vexor, int runs) {
   std::string out;
   for (int i = 0; i < runs; ++i) {
     times.push_back(bench::RunTimed({vexor, "-n", "CC=cl"}, dir, out));
+    out = bench::WithoutCr(out);
     // Both command lines shown, nothing run, no error: else the figure means nothing.
-    if (out.find(">run v") == std::string::npos || out.find("-cl\r\n>run v") == std::string::npos ||
-        out.find("Processes Launched :0\r\n") == std::string::npos ||
+    if (out.find(">run v") == std::string::npos || out.find("-cl\n>run v") == std::string::npos ||
+        out.find("Processes Launched :0\n") == std::string::npos ||
         out.find("Script Error") != std::string::npos ||
         out.find("Internal Error") != std::string::npos) {
       std::fprintf(stderr, "unexpected output:\n%s\n", out.c_str());

@@ -51,7 +51,7 @@ for ((arg = 1; arg < $#; arg += 2)); do
   (cd "$work/make-$sources" && make -rR -q) || { echo "make's no-op would build" >&2; exit 1; }
   (cd "$work/ninja-$sources" && ninja -n | grep -qx 'ninja: no work to do.') ||
     { echo "ninja's no-op would build" >&2; exit 1; }
-  (cd "$work/vexor-$sources" && "$vexor" | grep -q $'^Processes Launched :0\r$') ||
+  (cd "$work/vexor-$sources" && "$vexor" | grep -qE $'^Processes Launched :0\r?$') ||
     { echo "vexor's no-op launched a process" >&2; exit 1; }
 
   if [ -n "${SYSCALLS:-}" ] && command -v strace >/dev/null; then

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     }
     run.Notices = &explanations;
     run.CommandErrors = &commandErrors;
+    run.ErrorOut = &commandErrors;
     status = RunProgram(run, platform::CommandArguments(argc, argv));
     console.flush();
   } catch (const Interrupted& interruption) {

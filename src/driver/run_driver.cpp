@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "driver/compilation_database.h"
+#include "driver/target_list.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
@@ -28,9 +30,8 @@ FatalError AtScriptLine(const FatalError& error, std::uint32_t line) {
   return FatalError(error.what(), error.detail().empty() ? where : error.detail() + "; " + where);
 }
 
-}  // namespace
-
-void ShowUsage(Run& run) {
+/// The designed usage screen, its line ends as "\r\n".
+std::string UsageText() {
   std::string text = "\r\n vexor\r\n ";
   text += kVersionText;
   text +=
@@ -43,7 +44,27 @@ void ShowUsage(Run& run) {
       "  -v\t\t\tverbose; displays extra information and warnings\r\n"
       "  -i\t\t\tdoes not stop after build errors\r\n"
       "  -? or -h\t\tdispaly help\r\n";
-  run.PrintOwn(text);
+  return text;
+}
+
+/// What --help adds after the usage screen: the options and variables the screen predates.
+constexpr std::string_view kHelpText =
+    "\r\n Further options:\r\n"
+    "  -p:N\t\t\trun up to N commands of a parallel block at once\r\n"
+    "  -C:DIR, -C DIR\t\tchange into DIR first, as if started there\r\n"
+    "  --targets\t\tlist the script's targets, one a line\r\n"
+    "  --compdb[:FILE]\twrite compile_commands.json to standard output or FILE\r\n"
+    "  --help\t\t\tthis screen\r\n"
+    "  --version\t\tprint the version\r\n"
+    "\r\n Environment:\r\n"
+    "  COMSPEC\t\tthe command interpreter (POSIX: /bin/sh when unset)\r\n"
+    "  VEXOR_JOBS\t\tthe default of -p\r\n"
+    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n";
+
+}  // namespace
+
+void ShowUsage(Run& run) {
+  run.PrintOwn(UsageText());
 }
 
 std::string ReadToken(std::string_view text, char delimiter, std::string_view& rest) {
@@ -79,44 +100,64 @@ std::size_t ParseJobCount(Run& run, std::string_view text) {
   return count;
 }
 
+namespace {
+
+/// One option letter, lower case, and what it does; false stops the argument walk.
+struct Option {
+  char letter;
+  bool (*apply)(Run& run, std::string_view argument);
+};
+
+/// Prints the usage screen; the walk stops.
+bool StopWithUsage(Run& run, std::string_view) {
+  ShowUsage(run);
+  return false;
+}
+
+/// Sets `flag`; the walk goes on.
+bool Set(bool& flag) {
+  flag = true;
+  return true;
+}
+
+constexpr Option kOptions[] = {
+    {'b', [](Run& run, std::string_view) { return Set(run.RunOptions.ForceBuild); }},
+    {'i', [](Run& run, std::string_view) { return Set(run.RunOptions.IgnoreErrors); }},
+    {'n',
+     [](Run& run, std::string_view) {
+       return Set(run.RunOptions.NoExecute) && Set(run.RunOptions.Verbose);
+     }},
+    {'v', [](Run& run, std::string_view) { return Set(run.RunOptions.Verbose); }},
+    {'m', [](Run&, std::string_view) { return true; }},
+    {'p',
+     [](Run& run, std::string_view argument) {
+       run.Running.JobLimit = ParseJobCount(run, argument.substr(2));
+       if (run.Running.JobLimit != 0) return true;
+       run.ReportInternalError("Bad job count\r\n");
+       return false;
+     }},
+    {'j',
+     [](Run& run, std::string_view argument) {
+       run.TargetName.clear();
+       if (argument.size() > 2 && argument[2] == ':') {
+         std::string_view rest;
+         run.TargetName.assign(ReadToken(argument.substr(3), ' ', rest));
+       }
+       return true;
+     }},
+    {'h', StopWithUsage},
+    {'?', StopWithUsage},
+};
+
+}  // namespace
+
 bool ParseOption(Run& run, std::string_view argument) {
   char letter = LowerAscii(argument.size() > 1 ? argument[1] : 0);
-  switch (letter) {
-    case 'b':
-      run.RunOptions.ForceBuild = true;
-      return true;
-    case 'i':
-      run.RunOptions.IgnoreErrors = true;
-      return true;
-    case 'n':
-      run.RunOptions.NoExecute = true;
-      run.RunOptions.Verbose = true;
-      return true;
-    case 'v':
-      run.RunOptions.Verbose = true;
-      return true;
-    case 'm':
-      return true;
-    case 'p':
-      run.Running.JobLimit = ParseJobCount(run, argument.substr(2));
-      if (run.Running.JobLimit != 0) return true;
-      run.ReportInternalError("Bad job count\r\n");
-      return false;
-    case 'j':
-      run.TargetName.clear();
-      if (argument.size() > 2 && argument[2] == ':') {
-        std::string_view rest;
-        run.TargetName.assign(ReadToken(argument.substr(3), ' ', rest));
-      }
-      return true;
-    case 'h':
-    case '?':
-      ShowUsage(run);
-      return false;
-    default:
-      run.ReportInternalError("Unknown command\r\n");
-      return false;
+  for (const Option& option : kOptions) {
+    if (option.letter == letter) return option.apply(run, argument);
   }
+  run.ReportInternalError("Unknown command\r\n");
+  return false;
 }
 
 void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
@@ -249,6 +290,134 @@ void RunPickedTarget(Run& run) {
   RunScript(run);
 }
 
+/// The questions vexor answers instead of running a target.
+enum class Question { kNone, kHelp, kVersion, kTargets, kCompdb };
+
+/// Arguments taken before any other is classified. A row's word is the whole argument, or, for
+/// a row that takes a value, the part before ":" or "=".
+struct QuestionWord {
+  std::string_view word;
+  Question question;
+  bool takesValue = false;
+};
+
+constexpr QuestionWord kQuestionWords[] = {
+    {"--help", Question::kHelp},
+    {"--version", Question::kVersion},
+    {"--targets", Question::kTargets},
+    {"--compdb", Question::kCompdb, true},
+};
+
+/// What the arguments say before any is classified: the directories of -C, in order, the
+/// question asked (a later one replaces an earlier one), and the arguments left to classify.
+struct EarlyArguments {
+  std::vector<std::string> directories;
+  bool directoryMissing = false;  ///< -C was the last argument
+  Question question = Question::kNone;
+  std::string value;  ///< the question's value: --compdb's FILE
+  std::vector<std::string> rest;
+};
+
+/// The row of kQuestionWords that `argument` matches, with its value; null when none does.
+const QuestionWord* MatchQuestion(std::string_view argument, std::string& value) {
+  for (const QuestionWord& row : kQuestionWords) {
+    if (argument == row.word) return &row;
+    if (row.takesValue && argument.size() > row.word.size() && argument.starts_with(row.word) &&
+        (argument[row.word.size()] == ':' || argument[row.word.size()] == '=')) {
+      value = argument.substr(row.word.size() + 1);
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+/// Takes -C:DIR, -CDIR and "-C DIR" (either case, as every option letter), and the question
+/// words, out of the arguments.
+EarlyArguments TakeEarlyArguments(const std::vector<std::string>& arguments) {
+  EarlyArguments early;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    std::string value;
+    if (argument.size() >= 2 && argument[0] == '-' && LowerAscii(argument[1]) == 'c') {
+      if (argument.size() > 2) {
+        early.directories.emplace_back(argument.substr(argument[2] == ':' ? 3 : 2));
+      } else if (i + 1 < arguments.size()) {
+        early.directories.push_back(arguments[++i]);
+      } else {
+        early.directoryMissing = true;
+      }
+    } else if (const QuestionWord* row = MatchQuestion(argument, value)) {
+      early.question = row->question;
+      early.value = std::move(value);
+    } else {
+      early.rest.push_back(arguments[i]);
+    }
+  }
+  return early;
+}
+
+/// Enters each directory in turn, each relative to the one before; one that cannot be entered
+/// is fatal. Returns the directory reached, or nothing when there were none.
+std::optional<std::string> EnterDirectories(Run& run, const EarlyArguments& early) {
+  if (early.directories.empty()) return std::nullopt;
+  for (const std::string& directory : early.directories) {
+    if (!run.System.ChangeDirectory(directory)) Fatal("Cannot enter directory", directory);
+  }
+  return run.System.CurrentDirectory();
+}
+
+/// The answer to --targets: the script's targets, one a line.
+void ListTargets(Run& run) {
+  LoadScript(run);
+  std::string text;
+  for (const std::string& name : TargetNames(run.ScriptText().View())) {
+    text += name;
+    text += run.LineEnd();
+  }
+  run.PrintAnswer(text);
+}
+
+/// The answer to --compdb: the target walked as -n -b would, nothing launched and nothing
+/// written, then the compile lines met as JSON, on standard output or in `file`. A run that met
+/// an error writes nothing: a half database would replace a whole one.
+void WriteCompilationDatabase(Run& run, const std::string& file) {
+  run.RunOptions.NoExecute = run.RunOptions.ForceBuild = true;
+  run.RunOptions.Verbose = false;
+  run.Walk.emplace().directory = run.System.CurrentDirectory();
+  RunPickedTarget(run);
+  if (run.ErrorCount != 0) return;
+  std::string text = CompilationDatabaseText(*run.Walk);
+  if (file.empty()) {
+    run.PrintAnswer(text);
+  } else {
+    run.System.WriteFile(file, text);
+  }
+}
+
+/// The run after the arguments that come first: the script chosen and the target run, or the
+/// question about them answered.
+void RunOrAnswer(Run& run, const EarlyArguments& early) {
+  if (early.directoryMissing) {
+    run.ReportInternalError("No directory after -C\r\n");
+    return;
+  }
+  if (!PickScriptAndTarget(run, early.rest)) return;
+  switch (early.question) {
+    case Question::kTargets:
+      return ListTargets(run);
+    case Question::kCompdb:
+      return WriteCompilationDatabase(run, early.value);
+    default:
+      return RunPickedTarget(run);
+  }
+}
+
+/// The line make prints when it changes directory, as editors read it.
+void PrintDirectoryLine(Run& run, std::string_view what, const std::optional<std::string>& dir) {
+  if (dir && !run.Answering)
+    run.PrintOwn("vexor: " + std::string(what) + " directory '" + *dir + "'\r\n");
+}
+
 }  // namespace
 
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
@@ -260,8 +429,21 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
   run.Running.JobLimit = 0;  // none given yet
 
+  const EarlyArguments early = TakeEarlyArguments(arguments);
+  if (early.question == Question::kHelp) {
+    run.PrintAnswer(WithLineEnds(UsageText() + std::string(kHelpText), run.LineEnd()));
+    return 0;
+  }
+  if (early.question == Question::kVersion) {
+    run.PrintAnswer(WithLineEnds("vexor " VEXOR_VERSION "\r\n", run.LineEnd()));
+    return 0;
+  }
+  // An answer is all a question prints on standard output.
+  run.Answering = early.question != Question::kNone;
+  const std::optional<std::string> entered = EnterDirectories(run, early);
+  PrintDirectoryLine(run, "Entering", entered);
   try {
-    if (PickScriptAndTarget(run, arguments)) RunPickedTarget(run);
+    RunOrAnswer(run, early);
     // An interruption that came while vexor did its own work ends the run here.
     std::string_view interruption = run.System.Interruption();
     if (!interruption.empty()) throw Interrupted(std::string(interruption));
@@ -271,7 +453,8 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
     throw;
   }
   DeleteGeneratedFiles(run);
-  PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
+  if (!run.Answering) PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
+  PrintDirectoryLine(run, "Leaving", entered);
   return run.ErrorCount;
 }
 

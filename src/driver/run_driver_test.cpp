@@ -218,6 +218,81 @@ TEST(RunProgram, OwnTextEndsLinesWithTheHostsLineEnd) {
   }
 }
 
+// --compdb walks the target as -n -b would: nothing launched, no file written, cd lines followed
+// without vexor moving; every compile line becomes an entry. Only the answer reaches Out.
+TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
+  const std::string script =
+      "[BUILD]\r\ngcc -c main.c -o main.o\r\ncd sub\r\n<< createfile: gen.h >>\r\n@x.o x.c\r\n"
+      "ccache gcc -O2 -c \"my file.c\" 2>log\r\ncd /abs\r\ncl /c w.cpp\r\ngcc -o app main.o\r\n"
+      "<< message: done >>\r\n[gen.h]\r\nint x;\r\n";
+  const std::string json =
+      "[\n"
+      "  {\n    \"directory\": \"/work\",\n    \"command\": \"gcc -c main.c -o main.o\",\n"
+      "    \"file\": \"main.c\"\n  },\n"
+      "  {\n    \"directory\": \"/work/sub\",\n"
+      "    \"command\": \"ccache gcc -O2 -c \\\"my file.c\\\"\",\n    \"file\": \"my file.c\"\n  "
+      "},\n"
+      "  {\n    \"directory\": \"/abs\",\n    \"command\": \"cl /c w.cpp\",\n"
+      "    \"file\": \"w.cpp\"\n  }\n"
+      "]\n";
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* out;
+    const char* file;
+  } cases[] = {
+      {"to standard output, -v and -i changing nothing",
+       {"-v", "--compdb", "-i"},
+       json.c_str(),
+       nullptr},
+      {"to a file after a colon", {"--compdb:db.json"}, "", "/work/db.json"},
+      {"to a file after an equals sign", {"--compdb=out/db.json"}, "", "/work/out/db.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    vexor::CaptureSink err;
+    f.run.ErrorOut = &err;
+    EXPECT_EQ(f.RunProgram(script, c.args), 0u);
+    EXPECT_EQ(f.out.text, c.out);
+    EXPECT_EQ(err.text, " done \r\n");
+    EXPECT_TRUE(f.host.launched.empty());
+    EXPECT_FALSE(f.host.FileExists("/work/sub/gen.h") || f.host.FileExists("/work/gen.h"));
+    EXPECT_EQ(f.host.cwd, "/work");
+    if (c.file != nullptr) {
+      ASSERT_TRUE(f.host.FileExists(c.file));
+      EXPECT_EQ(f.host.files[c.file].content, json);
+    }
+  }
+}
+
+// A question's run that meets an error says so on standard error only, writes no half answer
+// and ends with a non-zero status.
+TEST(RunProgram, AQuestionsErrorsGoToStandardError) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {"compdb with a script error",
+       {"--compdb:db.json"},
+       "Script Error at line:3\r\n\tUnknown command\r\n"},
+      {"targets with an unknown option",
+       {"--targets", "-x"},
+       "Internal Error\r\n\tUnknown command\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    vexor::CaptureSink err;
+    f.run.ErrorOut = &err;
+    EXPECT_EQ(f.RunProgram("[BUILD]\r\ngcc -c a.c\r\n<< bogus >>\r\n", c.args), 1u);
+    EXPECT_EQ(f.out.text, "");
+    EXPECT_EQ(err.text, c.err);
+    EXPECT_FALSE(f.host.FileExists("/work/db.json"));
+  }
+}
+
 // An interrupted command ends the run: nothing after it runs, the generated files that are not
 // kept are deleted as at a normal end, and no summary is printed.
 TEST(RunProgram, InterruptionDeletesGeneratedFilesAndSkipsTheSummary) {

@@ -1,5 +1,6 @@
 #include "interpreter/command_execution.h"
 
+#include <optional>
 #include <string>
 
 #include "interpreter/parallel_blocks.h"
@@ -54,6 +55,27 @@ bool ReadCdDirectory(Run& run) {
   return true;
 }
 
+/// `name` taken from the directory `base`: a name that begins with "/" or "\\", or with a drive
+/// ("C:"), stands alone.
+std::string JoinPath(const std::string& base, const std::string& name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return name;
+  if (name.size() >= 2 && name[1] == ':') return name;
+  if (base.empty() || base.back() == '/' || base.back() == '\\') return base + name;
+  return base + "/" + name;
+}
+
+/// A --compdb walk: a cd line moves the walk's directory, as it would move vexor's; a line that
+/// compiles one source file is recorded with the directory it would run in.
+void RecordForWalk(Run& run) {
+  std::string_view line = run.CommandText.View();
+  if (IsCdLine(line)) {
+    if (ReadCdDirectory(run))
+      run.Walk->directory = JoinPath(run.Walk->directory, run.WorkText.str());
+  } else if (std::optional<CompileCommand> compile = RecogniseCompile(line)) {
+    run.Walk->entries.push_back({run.Walk->directory, std::move(*compile)});
+  }
+}
+
 }  // namespace
 
 void ReportProcessError(Run& run, std::string_view line) {
@@ -83,6 +105,7 @@ void ExecuteCommand(Run& run) {
   // names start from (cd); under -n it stands for a command that would have. No file
   // answer learnt before it may stand after it.
   run.FileTimes.Forget();
+  if (run.Walk) return RecordForWalk(run);
   // -n shows every line and runs none, so it checks none of them either.
   if (run.RunOptions.NoExecute) return;
   // The interpreter's command line ends at a zero byte: the process would run less than the

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "interpreter/command_records.h"
+#include "interpreter/depfiles.h"
 #include "interpreter/parallel_blocks.h"
 #include "support/counted_string.h"
 
@@ -30,6 +32,8 @@ std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
 bool CheckDependencies(Run& run) {
   TextBuffer& line = run.DependencyText;
   CountedString name(kFileNameCapacity);
+  // Taken whatever the answer: a depfile belongs to this line only.
+  const std::string& depfile = TakeDepfile(run);
   if (run.RunOptions.ForceBuild) {
     if (run.ExplainOut != nullptr) {
       line.MoveToStart();
@@ -49,8 +53,10 @@ bool CheckDependencies(Run& run) {
     if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
     return true;
   }
-  // The reading of the inputs overwrites `name`; only an explanation needs the output again.
-  const std::string output = run.ExplainOut != nullptr ? name.str() : std::string();
+  // The reading of the inputs overwrites `name`; only an explanation, a depfile and the command
+  // log need the output again.
+  const bool again = run.ExplainOut != nullptr || !depfile.empty() || run.Log.On();
+  const std::string output = again ? name.str() : std::string();
 
   // Left to right; the first newer dependency decides, and nothing after it is looked at.
   while (line.ReadWordInto(&name) != nullptr) {
@@ -71,10 +77,25 @@ bool CheckDependencies(Run& run) {
       return true;
     }
   }
+  // After the words written on the line: the depfile's prerequisites, then the command log.
+  const std::string key = run.Log.On() ? OutputKeyOf(run, output) : std::string();
+  std::string reason;
+  if ((!depfile.empty() && DepfileSaysBuild(run, depfile, output, key, *targetTime, reason)) ||
+      (!key.empty() && LogSaysBuild(run, key, reason))) {
+    if (run.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
+    return true;
+  }
   if (run.ExplainOut != nullptr) {
     Explain(run, output, "up to date, no input is newer than " + Stamped(run, output, *targetTime));
   }
   return false;
+}
+
+std::string DependencyOutput(Run& run) {
+  CountedString name(kFileNameCapacity);
+  run.DependencyText.MoveToStart();
+  if (run.DependencyText.ReadWordInto(&name) == nullptr) return {};
+  return name.str();
 }
 
 bool FileExists(Run& run, const std::string& path) {

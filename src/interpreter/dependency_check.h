@@ -8,9 +8,13 @@ namespace vexor {
 
 /// Answers for the dependency line gathered in run.DependencyText (the output, then its inputs)
 /// true (build) or false (up to date); run.CommandText holds the line it guards, gathered and
-/// not yet expanded. Errors are counted and name the cursor's line; the caller tests ErrorCount
-/// before the answer.
+/// not yet expanded. After the line's own inputs, the prerequisites of the depfile a depfile
+/// directive gave it, then the command log's record of the output, may still answer build. Errors
+/// are counted and name the cursor's line; the caller tests ErrorCount before the answer.
 bool CheckDependencies(Run& run);
+
+/// The output the dependency line in run.DependencyText names: its first word; empty when none.
+std::string DependencyOutput(Run& run);
 
 /// Whether `path` is a file that can be opened for reading (a directory is not), as the run's
 /// file-status cache answers.

@@ -9,6 +9,7 @@
 #include "interpreter/script_lines.h"
 #include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
+#include "kit/test_support.h"
 
 namespace vexor {
 namespace {
@@ -102,16 +103,6 @@ TEST(CheckDependenciesTest, AnswersFromTheFileTimes) {
   }
 }
 
-// Explanation lines as the console writes them: one write, one line.
-class LineSink final : public OutputSink {
- public:
-  void write(std::string_view line) override {
-    text.append(line);
-    text += '\n';
-  }
-  std::string text;
-};
-
 TEST(CheckDependenciesTest, ExplainsEachAnswerWhenAsked) {
   struct ExplainCase {
     const char* name;
@@ -143,7 +134,7 @@ TEST(CheckDependenciesTest, ExplainsEachAnswerWhenAsked) {
   for (const ExplainCase& c : cases) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
-    LineSink explained;
+    kit::LineSink explained;
     f.run.ExplainOut = &explained;
     f.run.RunOptions.ForceBuild = c.force;
     for (const Stamp& s : c.files)

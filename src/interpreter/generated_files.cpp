@@ -19,6 +19,8 @@ constexpr std::size_t kSectionNameCapacity = 128;
 /// Writes the file and remembers it. The name is resolved now, so that a later change of
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
+  // A --compdb walk looks at the script only: the file system stays as it was.
+  if (run.Walk) return;
   std::string path = run.System.AbsolutePath(name);
   // A running command may be reading the file (a response file a loop rewrites).
   AwaitAllCommands(run);
@@ -32,13 +34,7 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 void GenerateFile(Run& run) {
   TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
-  script.ReadWordInto(&name);
-  {
-    TextBuffer expanded;
-    expanded.InsertString(name.view());
-    ExpandMacros(run, expanded);
-    expanded.CopyRangeTo(0, expanded.Length(), name);
-  }
+  ReadExpandedWord(run, name);
 
   bool keep = false;
   script.SkipChars(kBlanks);

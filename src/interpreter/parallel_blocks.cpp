@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "interpreter/command_execution.h"
+#include "interpreter/command_records.h"
 #include "interpreter/script_lines.h"
 #include "support/counted_string.h"
 #include "support/fatal.h"
@@ -28,8 +29,10 @@ void Finish(Run& run, EndedProcess ended) {
   if (!ended.err.empty())
     (run.CommandErrors != nullptr ? *run.CommandErrors : run.Out).write(ended.err);
   // An interrupted command is not a process error: the run ends by the interruption.
-  if (ended.exitCode != 0 && run.System.Interruption().empty())
-    ReportProcessError(run, command->processLine);
+  const bool interrupted = !run.System.Interruption().empty();
+  if (ended.exitCode != 0 && !interrupted) ReportProcessError(run, command->processLine);
+  if (!command->guarded.name.empty())
+    GuardedCommandEnded(run, command->guarded, ended.exitCode != 0, interrupted);
 }
 
 /// With an interruption noted, waits for every running command, writes what each printed and
@@ -86,7 +89,8 @@ void StartInBlock(Run& run, const std::string& processLine, std::string echo) {
   if (run.ErrorCount != errors) return;
   ++run.ProcessCount;
   std::uint64_t handle = run.System.StartProcess(processLine);
-  run.Running.Add({handle, processLine, std::move(echo), run.Running.GuardedOutput});
+  run.Running.Add(
+      {handle, processLine, std::move(echo), run.Running.GuardedOutput, run.Running.Guarded});
 }
 
 void CollectEndedCommands(Run& run) {

@@ -7,6 +7,9 @@ namespace vexor {
 
 namespace {
 
+// The longest file name a directive takes, as a dependency line's words.
+constexpr std::size_t kFileNameCapacity = 256;
+
 bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -69,6 +72,38 @@ bool ExpectClose(Run& run, std::string_view message) {
   if (script.PeekChar() == '>') return true;
   run.ReportScriptError(message);
   return false;
+}
+
+void ReadExpandedWord(Run& run, CountedString& name) {
+  run.ScriptText().ReadWordInto(&name);
+  TextBuffer expanded;
+  expanded.InsertString(name.view());
+  ExpandMacros(run, expanded);
+  expanded.CopyRangeTo(0, expanded.Length(), name);
+}
+
+std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view syntax) {
+  if (!ExpectColon(run, syntax)) return std::nullopt;
+  TextBuffer& script = run.ScriptText();
+  script.Advance(1);
+  // The word read would go on past the ">" and the line end to find a name.
+  while (script.PeekChar() == ' ' || script.PeekChar() == '\t')
+    script.Advance(1);
+  const char next = script.PeekChar();
+  if (next == '>' || next == '\r' || next == '\n' || script.AtEnd()) {
+    run.ReportScriptError(syntax);
+    return std::nullopt;
+  }
+  CountedString name(kFileNameCapacity);
+  ReadExpandedWord(run, name);
+  if (run.ErrorCount != 0) return std::nullopt;
+  if (name.view().empty()) {
+    run.ReportScriptError(syntax);
+    return std::nullopt;
+  }
+  if (!ExpectClose(run, syntax)) return std::nullopt;
+  script.NextLine();
+  return name.str();
 }
 
 void GatherLine(Run& run, TextBuffer& line) {

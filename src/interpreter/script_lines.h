@@ -5,6 +5,8 @@
 // keyword, and the gathering of a logical line. The cursor is always run.ScriptText()'s.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "run/run.h"
@@ -28,6 +30,8 @@ enum class Keyword : std::uint32_t {
   kWorkingDir = 12,
   kParallel = 13,
   kEndParallel = 14,
+  kCommandLog = 15,
+  kDepfile = 16,
 };
 
 /// How a directive bounds a loop body.
@@ -61,6 +65,8 @@ inline constexpr Directive kDirectives[] = {
     {"workingdir", Keyword::kWorkingDir},
     {"parallel", Keyword::kParallel},
     {"endparallel", Keyword::kEndParallel},
+    {"commandlog", Keyword::kCommandLog},
+    {"depfile", Keyword::kDepfile},
 };
 
 /// What a line is, by its first non-blank character.
@@ -86,6 +92,16 @@ bool ExpectColon(Run& run, std::string_view message);
 /// Skips Blanks and tests for the ">" that closes a directive, the cursor left on it; reports
 /// `message` and answers false when it is not there.
 bool ExpectClose(Run& run, std::string_view message);
+
+/// Reads the word at the cursor (ScriptDelimiters, quotes grouping) into `name` and expands its
+/// macros there; a result longer than `name` holds is the fatal string-capacity error.
+void ReadExpandedWord(Run& run, CountedString& name);
+
+/// Reads the rest of a "<< keyword: FILE >>" directive, the cursor on the ":": FILE, expanded
+/// (at most 256 characters, else the fatal string-capacity error), the cursor left at the start
+/// of the next line. Reports `syntax` and answers nullopt when the ":", the name or the ">" is
+/// missing (a macro error is reported by the expansion).
+std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view syntax);
 
 /// Gathers the logical line at the cursor into `line`, continuation lines joined, without
 /// expanding it; the cursor ends at the end of the line's last physical line.

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "interpreter/command_execution.h"
+#include "interpreter/command_records.h"
 #include "interpreter/conditionals.h"
 #include "interpreter/dependency_check.h"
+#include "interpreter/depfiles.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/loops.h"
 #include "interpreter/messages.h"
@@ -55,6 +57,14 @@ void Message(Run& run, Keyword code) {
   MessageDirective(run, code == Keyword::kError);
 }
 
+void LogCommands(Run& run, Keyword) {
+  CommandLogDirective(run);
+}
+
+void Depfile(Run& run, Keyword) {
+  DepfileDirective(run);
+}
+
 void WorkingDir(Run& run, Keyword) {
   StoreWorkingDirectory(run);
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
@@ -89,6 +99,8 @@ constexpr Handler kHandlers[] = {
     {Keyword::kWorkingDir, WorkingDir},
     {Keyword::kParallel, Parallel},
     {Keyword::kEndParallel, Parallel},
+    {Keyword::kCommandLog, LogCommands},
+    {Keyword::kDepfile, Depfile},
 };
 
 // Every code has its handler at its own index, and every keyword row a code in the table.
@@ -158,12 +170,9 @@ void RunDependencyLine(Run& run) {
   if (build) ExpandMacros(run, run.CommandText);
   script.NextLine();
   if (!build) return;
-  if (InParallelBlock(run)) {
-    run.DependencyText.MoveToStart();
-    run.DependencyText.ReadWordInto(&run.WorkText);
-    run.Running.GuardedOutput = OutputKeyOf(run, run.WorkText.str());
-  }
-  ExecuteCommand(run);
+  const std::string output = DependencyOutput(run);
+  if (InParallelBlock(run)) run.Running.GuardedOutput = OutputKeyOf(run, output);
+  RunGuardedCommand(run, output);
   run.Running.GuardedOutput.clear();
 }
 
@@ -205,6 +214,8 @@ void RunBody(Run& run) {
 void RunLines(Run& run) {
   const std::uint32_t outer = BeginBody(run);
   RunBody(run);
+  // A depfile directive that no dependency line of this body took ends with the body.
+  DropDepfile(run, run.CallDepth);
   EndBody(run, outer);
 }
 

@@ -170,21 +170,25 @@ class Expansion {
   const char* close_ = nullptr;
 };
 
-}  // namespace
-
-void ExpandMacros(Run& run, TextBuffer& text) {
+/// ExpandMacros, with its reports left out when `quiet`; false after an error.
+bool Expand(Run& run, TextBuffer& text, bool quiet) {
   text.MoveToStart();
   if (text.Find("$(") == kNotFound) {
     text.MoveToEnd();
-    return;
+    return true;
   }
+  bool expanded = true;
+  auto fail = [&](const std::string& message) {
+    if (!quiet) run.ReportScriptError(message);
+    expanded = false;
+  };
   CountedString name(kMacroNameCapacity);
   std::string nameText;
   Provenance provenance;
   Expansion expansion(text.View());
   while (expansion.NextReference()) {
     if (!expansion.FindClose(nameText)) {
-      run.ReportScriptError("Error in macro: missing closing parenthesis\r\n");
+      fail("Error in macro: missing closing parenthesis\r\n");
       break;
     }
     name.assign(nameText);
@@ -192,7 +196,7 @@ void ExpandMacros(Run& run, TextBuffer& text) {
     std::uint32_t chain = expansion.ReferenceChain();
     std::uint32_t context = expansion.Context();
     if (macro != nullptr && provenance.Contains(chain, macro, context)) {
-      run.ReportScriptError("Recursive macro: " + name.str() + "\r\n");
+      fail("Recursive macro: " + name.str() + "\r\n");
       break;
     }
     if (macro == nullptr || macro->value.Length() == 0) {
@@ -202,11 +206,22 @@ void ExpandMacros(Run& run, TextBuffer& text) {
     }
   }
   // The pieces read the text's own storage: the result is whole before the text changes.
-  const std::string expanded = expansion.Text();
+  const std::string result = expansion.Text();
   text.MoveToStart();
   text.DeleteChars(text.Length());
-  text.InsertString(expanded);
+  text.InsertString(result);
   text.MoveToEnd();
+  return expanded;
+}
+
+}  // namespace
+
+void ExpandMacros(Run& run, TextBuffer& text) {
+  Expand(run, text, false);
+}
+
+bool ExpandMacrosQuietly(Run& run, TextBuffer& text) {
+  return Expand(run, text, true);
 }
 
 }  // namespace vexor

@@ -12,4 +12,7 @@ namespace vexor {
 /// characters is fatal. Cursor ends at the end.
 void ExpandMacros(Run& run, TextBuffer& text);
 
+/// ExpandMacros without reporting or counting an error; false when there was one.
+bool ExpandMacrosQuietly(Run& run, TextBuffer& text);
+
 }  // namespace vexor

@@ -64,6 +64,7 @@ MacroNode* MacroTable::lookup(std::string_view name) const {
 MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
   MacroNode* macro = addEmpty(name);
   macro->value.InsertBuffer(text);
+  macro->value.FitStorage();
   return macro;
 }
 
@@ -96,7 +97,9 @@ void MacroTable::setString(std::string_view name, std::string_view text, bool ap
   if (MacroNode* macro = lookup(name)) {
     store(*macro, text, append);
   } else {
-    addEmpty(name)->value.InsertString(text);
+    TextBuffer& value = addEmpty(name)->value;
+    value.InsertString(text);
+    value.FitStorage();
   }
 }
 
@@ -128,6 +131,9 @@ void MacroTable::store(MacroNode& macro, std::string_view text, bool append) {
     value.Clear();
   }
   value.InsertString(text);
+  // A value is kept for the run and seldom grows: a table of a million holds them at their
+  // size, not at the room a growing text is given.
+  value.FitStorage();
 }
 
 void MacroTable::indexNode(MacroNode* macro) {
@@ -136,7 +142,7 @@ void MacroTable::indexNode(MacroNode* macro) {
   IndexSlot& slot = index_[findSlot(macro->name, hash)];
   // Nodes are linked at the end, so a name already indexed keeps its earlier node.
   if (slot.first == nullptr) {
-    slot = IndexSlot{hash, macro, 0};
+    slot = IndexSlot{static_cast<std::uint32_t>(hash), 0, macro};
     ++indexed_;
   }
   ++slot.count;
@@ -167,7 +173,9 @@ std::size_t MacroTable::findSlot(std::string_view name, std::size_t hash) const 
   const std::size_t mask = index_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const IndexSlot& slot = index_[at];
-    if (slot.first == nullptr || (slot.hash == hash && slot.first->name == name)) return at;
+    if (slot.first == nullptr ||
+        (slot.hash == static_cast<std::uint32_t>(hash) && slot.first->name == name))
+      return at;
   }
 }
 

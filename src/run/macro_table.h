@@ -59,10 +59,12 @@ class MacroTable final : public NodeList {
 
   /// The first node of a name in list order and how many nodes bear it (more than one only
   /// when `add` or `append` made a second). A null `first` marks an empty slot.
+  /// Of the hash only the low 32 bits are kept: the table never has more slots, and the slot
+  /// then takes 16 bytes.
   struct IndexSlot {
-    std::size_t hash = 0;
-    MacroNode* first = nullptr;
+    std::uint32_t hash = 0;
     std::uint32_t count = 0;
+    MacroNode* first = nullptr;
   };
   /// Open addressing with linear probing, a power of two of slots, at most half of them used:
   /// one look-up reads a few adjacent slots and one node, where a node-based map would chase

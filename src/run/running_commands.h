@@ -8,12 +8,25 @@
 
 namespace vexor {
 
+/// What the end of a command that a dependency line guards needs to know: the output as the
+/// line names it and as a full path, the output's last-write time before the command started
+/// (nullopt: it was missing), and for the command log the command line as it runs and the full
+/// path of the line's depfile (empty: none).
+struct GuardedCommand {
+  std::string name;
+  std::string path;
+  std::optional<std::uint64_t> timeBefore;
+  std::string command;
+  std::string depfile;
+};
+
 /// A command of a parallel block that was started and is not yet waited for.
 struct RunningCommand {
-  std::uint64_t id = 0;     ///< as the host's start gave it
-  std::string processLine;  ///< the whole process command line, as "Process Error :" names it
-  std::string echo;         ///< the -v echo, written just before the command's output; or empty
-  std::string output;       ///< OutputKey of the file its dependency line guards; or empty
+  std::uint64_t id = 0;         ///< as the host's start gave it
+  std::string processLine;      ///< the whole process command line, as "Process Error :" names it
+  std::string echo;             ///< the -v echo, written just before the command's output; or empty
+  std::string output;           ///< OutputKey of the file its dependency line guards; or empty
+  GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
 };
 
 /// The commands of parallel blocks now running, and the bounds of the blocks.
@@ -37,6 +50,8 @@ class RunningCommands {
   /// OutputKey of the file the dependency line just checked guards, for the command it guards;
   /// empty otherwise.
   std::string GuardedOutput;
+  /// The same output for the end of that command; name empty otherwise.
+  GuardedCommand Guarded;
 
  private:
   std::vector<RunningCommand> commands_;

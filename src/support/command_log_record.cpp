@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kSucceeded = "ok";
 constexpr std::string_view kFailed = "failed";
+constexpr std::string_view kDepfile = "depfile";
 
 void AppendEscaped(std::string& line, std::string_view text) {
   for (char c : text) {
@@ -30,6 +31,7 @@ void AppendEscaped(std::string& line, std::string_view text) {
 
 /// The text of one escaped field; nullopt for an escape this format does not write.
 std::optional<std::string> Unescaped(std::string_view field) {
+  if (field.find('\\') == std::string_view::npos) return std::string(field);
   std::string text;
   text.reserve(field.size());
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -58,6 +60,17 @@ std::optional<std::string> Unescaped(std::string_view field) {
   return text;
 }
 
+/// The tab-separated fields of `line`.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
 }  // namespace
 
 std::string FormatCommandRecord(const CommandRecord& record) {
@@ -70,22 +83,51 @@ std::string FormatCommandRecord(const CommandRecord& record) {
   return line;
 }
 
-std::optional<CommandRecord> ParseCommandRecord(std::string_view line) {
-  const std::size_t first = line.find('\t');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::size_t second = line.find('\t', first + 1);
-  if (second == std::string_view::npos || line.find('\t', second + 1) != std::string_view::npos)
-    return std::nullopt;
-  const std::string_view kind = line.substr(0, first);
-  if (kind != kSucceeded && kind != kFailed) return std::nullopt;
-  std::optional<std::string> output = Unescaped(line.substr(first + 1, second - first - 1));
-  std::optional<std::string> command = Unescaped(line.substr(second + 1));
-  if (!output || !command || output->empty()) return std::nullopt;
-  return CommandRecord{kind == kSucceeded, std::move(*output), std::move(*command)};
+std::string FormatDepfileRecord(const DepfileRecord& record) {
+  std::string line(kDepfile);
+  line += '\t';
+  AppendEscaped(line, record.output);
+  line += '\t';
+  line += std::to_string(record.depfileTime);
+  for (const std::string& path : record.prerequisites) {
+    line += '\t';
+    AppendEscaped(line, path);
+  }
+  line += '\n';
+  return line;
 }
 
-std::optional<std::vector<CommandRecord>> ParseCommandLog(std::string_view text) {
-  std::vector<CommandRecord> records;
+std::optional<CommandRecord> ParseCommandRecord(std::string_view line) {
+  const std::vector<std::string_view> fields = Fields(line);
+  if (fields.size() != 3 || (fields[0] != kSucceeded && fields[0] != kFailed)) return std::nullopt;
+  std::optional<std::string> output = Unescaped(fields[1]);
+  std::optional<std::string> command = Unescaped(fields[2]);
+  if (!output || !command || output->empty()) return std::nullopt;
+  return CommandRecord{fields[0] == kSucceeded, std::move(*output), std::move(*command)};
+}
+
+std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
+  const std::vector<std::string_view> fields = Fields(line);
+  if (fields.size() < 3 || fields[0] != kDepfile) return std::nullopt;
+  DepfileRecord record;
+  std::optional<std::string> output = Unescaped(fields[1]);
+  const std::string_view time = fields[2];
+  if (!output || output->empty() || time.empty() || time.size() > 20 ||
+      time.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  record.output = std::move(*output);
+  for (char digit : time)
+    record.depfileTime = record.depfileTime * 10 + (digit - '0');
+  for (std::size_t i = 3; i < fields.size(); ++i) {
+    std::optional<std::string> path = Unescaped(fields[i]);
+    if (!path || path->empty()) return std::nullopt;
+    record.prerequisites.push_back(std::move(*path));
+  }
+  return record;
+}
+
+std::optional<CommandLogRecords> ParseCommandLog(std::string_view text) {
+  CommandLogRecords records;
   if (text.empty()) return records;
   const std::size_t headerEnd = text.find('\n');
   if (headerEnd == std::string_view::npos || text.substr(0, headerEnd) != kCommandLogHeader)
@@ -95,8 +137,13 @@ std::optional<std::vector<CommandRecord>> ParseCommandLog(std::string_view text)
     const std::size_t end = text.find('\n', at);
     // A last line without its LF is a record whose write was cut short.
     if (end == std::string_view::npos) break;
-    if (std::optional<CommandRecord> record = ParseCommandRecord(text.substr(at, end - at)))
-      records.push_back(std::move(*record));
+    const std::string_view line = text.substr(at, end - at);
+    if (line.starts_with(kDepfile)) {
+      if (std::optional<DepfileRecord> depfile = ParseDepfileRecord(line))
+        records.depfiles.push_back(std::move(*depfile));
+    } else if (std::optional<CommandRecord> record = ParseCommandRecord(line)) {
+      records.commands.push_back(std::move(*record));
+    }
     at = end + 1;
   }
   return records;

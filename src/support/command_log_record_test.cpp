@@ -9,12 +9,19 @@ namespace {
 
 using namespace std::string_literals;
 
-/// The records one a line as "ok|failed output => command", or "not a log".
-std::string Render(const std::optional<std::vector<CommandRecord>>& records) {
+/// The records one a line as "ok|failed output => command", then "depfile output@time: a|b",
+/// or "not a log".
+std::string Render(const std::optional<CommandLogRecords>& records) {
   if (!records) return "not a log";
   std::string text;
-  for (const CommandRecord& r : *records)
+  for (const CommandRecord& r : records->commands)
     text += (r.succeeded ? "ok " : "failed ") + r.output + " => " + r.command + "\n";
+  for (const DepfileRecord& r : records->depfiles) {
+    text += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
+    for (const std::string& path : r.prerequisites)
+      text += " " + path;
+    text += "\n";
+  }
   return text;
 }
 
@@ -33,6 +40,20 @@ TEST(CommandLogRecordTest, FormatsOneLineThatReadsBack) {
     ASSERT_EQ(line.find('\n'), line.size() - 1);
     line.pop_back();
     EXPECT_EQ(ParseCommandRecord(line), record);
+  }
+}
+
+TEST(CommandLogRecordTest, DepfileRecordsReadBack) {
+  const DepfileRecord records[] = {
+      {"/w/main.o", 1766000000123456789u, {"main.c", "inc dir/b c.h", "C:\\x\tq.h"}},
+      {"/w/empty.o", 0, {}},
+  };
+  EXPECT_EQ(FormatDepfileRecord(records[1]), "depfile\t/w/empty.o\t0\n");
+  for (const DepfileRecord& record : records) {
+    std::string line = FormatDepfileRecord(record);
+    line.pop_back();
+    EXPECT_EQ(ParseDepfileRecord(line), record);
+    EXPECT_EQ(ParseCommandRecord(line), std::nullopt);
   }
 }
 
@@ -58,6 +79,10 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
       {"another version", "# vexor command log 2\nok\ta.o\tcc\n", "not a log"},
       {"not a log at all", "int main() {}\n", "not a log"},
       {"a header without its line end", "# vexor command log 1", "not a log"},
+      {"depfile records, malformed ones left out",
+       "# vexor command log 1\ndepfile\ta.o\t17\ta.c\tb\\th.h\ndepfile\tb.o\t0\n"
+       "depfile\tc.o\tx1\ta.c\ndepfile\tc.o\t\ta.c\ndepfile\tc.o\t1\t\nok\ta.o\tcc\n",
+       "ok a.o => cc\ndepfile a.o@17: a.c b\th.h\ndepfile b.o@0:\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -128,6 +128,25 @@ bool SystemHost::CdTakesDriveSwitch() {
   return platform::CdTakesDriveSwitch();
 }
 
+bool SystemHost::AppendRecord(const std::string& path, std::string_view record,
+                              std::string& detail) {
+  // The shared lock may have to wait for a rewrite.
+  if (output_ != nullptr) output_->flush();
+  return platform::AppendRecord(path, record, detail) == platform::FileStatus::kOk;
+}
+
+bool SystemHost::RewriteUnlessBusy(
+    const std::string& path,
+    const std::function<std::optional<std::string>(std::string_view)>& rewrite) {
+  // A rewrite that fails or finds the file busy leaves a log that is whole, only longer.
+  std::string detail;
+  return platform::RewriteUnlessBusy(path, rewrite, detail) == platform::RewriteStatus::kRewritten;
+}
+
+bool SystemHost::MarkFileOld(const std::string& path) {
+  return platform::MarkFileOld(path);
+}
+
 std::string_view SystemHost::DefaultInterpreter() {
   return platform::DefaultInterpreter();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,19 @@ class Host {
   virtual std::uint64_t ClockMilliseconds() = 0;
   /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
   virtual bool CdTakesDriveSwitch() = 0;
+  /// Appends `record` to the file (created when missing) with one write, under the file's shared
+  /// lock; false, with the OS's words in `detail`, when that fails.
+  virtual bool AppendRecord(const std::string& path, std::string_view record,
+                            std::string& detail) = 0;
+  /// What `rewrite` makes of the file's content replaces it, under the file's exclusive lock;
+  /// false, and the file stays as it is, when another holds its lock, `rewrite` gives nullopt or
+  /// the rewrite fails.
+  virtual bool RewriteUnlessBusy(
+      const std::string& path,
+      const std::function<std::optional<std::string>(std::string_view)>& rewrite) = 0;
+  /// Sets the file's last-write time to a fixed time older than any real input; false when that
+  /// fails, and for a directory, which is never touched.
+  virtual bool MarkFileOld(const std::string& path) = 0;
   /// The command interpreter when COMSPEC is unset or empty; empty where there is none.
   virtual std::string_view DefaultInterpreter() = 0;
   /// The line end of the text vexor writes itself ("\n" or "\r\n").
@@ -102,6 +116,11 @@ class SystemHost final : public Host {
   std::optional<std::string> EnvironmentText(const char* name) override;
   std::uint64_t ClockMilliseconds() override;
   bool CdTakesDriveSwitch() override;
+  bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
+  bool RewriteUnlessBusy(
+      const std::string& path,
+      const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
+  bool MarkFileOld(const std::string& path) override;
   std::string_view DefaultInterpreter() override;
   std::string_view LineEnd() override;
 

@@ -151,6 +151,22 @@ TEST(SectionFileTest, NextHeaderIsSearchedAfterTheBlock) {
   EXPECT_EQ(doc->text.Position(), doc->nextHeaderPos);
 }
 
+// Reading is no edit: the text's labels, indexed once, stay indexed over any number of reads
+// (an edit would start the index again, and a script of N sections read N times would cost N^2).
+TEST(SectionFileTest, ReadsLeaveTheTextUnedited) {
+  auto doc =
+      Doc("[a]\r\nk=v\r\n[t]\r\n<text>\r\nx\r\n</text>\r\n[b]\r\n<bin>\r\n4D 5A\r\n</bin>\r\n");
+  const std::uint64_t revision = doc->text.Revision();
+  TextBuffer bytes;
+  CountedString value(16);
+  EXPECT_TRUE(doc->SectionExists("a"));
+  EXPECT_EQ(doc->ReadSectionTextCopy("t"), "x");
+  EXPECT_TRUE(doc->ReadBinBlock("b", bytes));
+  EXPECT_TRUE(doc->ReadString("a", "k", value));
+  EXPECT_EQ(doc->CountSectionLines("a"), 1u);
+  EXPECT_EQ(doc->text.Revision(), revision);
+}
+
 TEST(SectionFileTest, OverflowsAreFatal) {
   auto doc = Doc("[a]\r\n0123456789\r\n");
   CountedString small(5);

@@ -41,12 +41,15 @@ void TextBuffer::Create() {
 
 void TextBuffer::CreateFromFile(Host& host, const std::string& path) {
   std::string content = ReadFileOrFail(host, path);
+  if (content.size() > kMaxCapacity) Fatal("Memory allocation failure");
   Create();
-  Reserve(static_cast<std::uint32_t>(content.size()));
-  EnsureStorage(content.size());
-  std::memcpy(text_.get(), content.data(), content.size());
-  length_ = static_cast<std::uint32_t>(content.size());
-  text_[length_] = 0;
+  // The text read becomes the storage, so that a large script is never held twice.
+  const auto size = static_cast<std::uint32_t>(content.size());
+  ++revision_;
+  capacity_ = length_ = size;
+  storageSize_ = size + 4;
+  content.resize(StorageBlock(storageSize_), '\0');
+  text_ = std::move(content);
 }
 
 void TextBuffer::Destroy() {
@@ -56,11 +59,11 @@ void TextBuffer::Destroy() {
 
 void TextBuffer::Clear() {
   flags_ &= ~kSelectionFlag;
-  if (capacity_ == kInitialCapacity && text_ != nullptr) {
+  if (capacity_ == kInitialCapacity && !text_.empty()) {
     // Storage of that size already: zero what the text used instead of allocating a block
     // (a buffer cleared for every message or command line would otherwise allocate each time).
     ++revision_;
-    std::memset(text_.get(), 0, static_cast<std::size_t>(length_) + 1);
+    std::memset(text_.data(), 0, static_cast<std::size_t>(length_) + 1);
     length_ = selectionStart_ = cursor_ = 0;
     return;
   }
@@ -75,7 +78,7 @@ void TextBuffer::CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedStri
   }
   if (end > length_) end = length_;
   if (end < start) Fatal("String Overflow");
-  dest.assign(std::string_view(text_.get() + start, end - start));
+  dest.assign(std::string_view(text_.data() + start, end - start));
 }
 
 std::optional<std::string> TextBuffer::NewStringFromRange(std::uint32_t start,
@@ -83,7 +86,7 @@ std::optional<std::string> TextBuffer::NewStringFromRange(std::uint32_t start,
   if (start > length_) return std::nullopt;
   if (end > length_) end = length_;
   if (end < start) return std::string();
-  return std::string(text_.get() + start, end - start);
+  return std::string(text_.data() + start, end - start);
 }
 
 void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffer& dest) const {
@@ -93,7 +96,7 @@ void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffe
   // One block copy, but the capacity ends where character-by-character insertion leaves it.
   std::uint32_t count = end - start;
   dest.GrowAsByChars(count);
-  dest.InsertChars(text_.get() + start, count);
+  dest.InsertChars(text_.data() + start, count);
 }
 
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
@@ -144,7 +147,7 @@ void TextBuffer::InsertChars(const char* p, std::uint32_t count) {
     return;
   }
   OpenGap(count);
-  std::memcpy(text_.get() + cursor_, p, count);
+  std::memcpy(text_.data() + cursor_, p, count);
   cursor_ += count;
 }
 
@@ -153,7 +156,7 @@ void TextBuffer::InsertChar(char c) {
 }
 
 void TextBuffer::InsertBuffer(const TextBuffer& other) {
-  InsertChars(other.text_.get(), other.length_);
+  InsertChars(other.text_.data(), other.length_);
 }
 
 void TextBuffer::DeleteChars(std::uint32_t n) {
@@ -204,7 +207,7 @@ std::uint32_t TextBuffer::Find(std::string_view s) {
   if (!s.empty()) {
     // The scan stops at the first NUL, as a terminated string would; looking for it only up to
     // the match keeps a search as cheap as the distance it covers.
-    const char* from = text_.get() + cursor_;
+    const char* from = text_.data() + cursor_;
     std::size_t at = std::string_view(from, length_ - cursor_).find(s);
     if (at != std::string_view::npos && std::memchr(from, 0, at + s.size()) == nullptr) {
       cursor_ += static_cast<std::uint32_t>(at);
@@ -234,7 +237,7 @@ std::uint32_t TextBuffer::FindNoCase(std::string_view s) {
 std::uint32_t TextBuffer::MatchAt(std::string_view s) const {
   if (s.size() > length_ - cursor_) return kNotFound;
   if (s.empty()) return cursor_ == length_ ? cursor_ : kNotFound;
-  return std::memcmp(text_.get() + cursor_, s.data(), s.size()) == 0 ? cursor_ : kNotFound;
+  return std::memcmp(text_.data() + cursor_, s.data(), s.size()) == 0 ? cursor_ : kNotFound;
 }
 
 std::uint32_t TextBuffer::MatchAtNoCase(std::string_view s) const {
@@ -322,7 +325,7 @@ std::uint32_t TextBuffer::CopyLineRestTo(CountedString* dest) const {
 }
 
 std::string TextBuffer::NewLineRest() const {
-  return std::string(text_.get() + cursor_, LineEndOf(cursor_) - cursor_);
+  return std::string(text_.data() + cursor_, LineEndOf(cursor_) - cursor_);
 }
 
 std::uint32_t TextBuffer::NextLine() {
@@ -332,7 +335,7 @@ std::uint32_t TextBuffer::NextLine() {
 }
 
 void TextBuffer::Print(OutputSink& out) const {
-  if (std::memchr(text_.get(), 0, length_) == nullptr) {
+  if (std::memchr(text_.data(), 0, length_) == nullptr) {
     out.write(View());
     return;
   }
@@ -346,7 +349,7 @@ void TextBuffer::SaveToFile(Host& host, const std::string& path) const {
 }
 
 std::string TextBuffer::NewString() const {
-  return std::string(text_.get());
+  return std::string(text_.data());
 }
 
 void TextBuffer::SetDelimiters(const CharSet& set) {
@@ -358,7 +361,7 @@ std::uint32_t TextBuffer::Position() const {
 }
 
 const char* TextBuffer::CursorPtr() const {
-  return text_.get() + cursor_;
+  return text_.data() + cursor_;
 }
 
 std::uint32_t TextBuffer::PeekChar() const {
@@ -367,12 +370,12 @@ std::uint32_t TextBuffer::PeekChar() const {
 
 char* TextBuffer::TextPtr() {
   ++revision_;
-  return text_.get();
+  return text_.data();
 }
 
 std::uint32_t TextBuffer::LineNumber() const {
   std::uint32_t count = 0;
-  const char* p = text_.get();
+  const char* p = text_.data();
   const char* end = p + cursor_;
   while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
     ++count;
@@ -387,7 +390,7 @@ bool TextBuffer::AtEnd() const {
 
 bool TextBuffer::Owns(const char* p) const {
   std::less_equal<const char*> le;
-  return text_ != nullptr && le(text_.get(), p) && !le(text_.get() + storageSize_, p);
+  return !text_.empty() && le(text_.data(), p) && !le(text_.data() + storageSize_, p);
 }
 
 void TextBuffer::Reserve(std::uint32_t capacity) {
@@ -401,20 +404,31 @@ void TextBuffer::Reserve(std::uint32_t capacity) {
   if (selectionStart_ > length_) selectionStart_ = length_;
 }
 
-void TextBuffer::Reallocate(std::uint32_t room) {
+void TextBuffer::Reallocate(std::uint32_t room, std::uint32_t least) {
   // The capacity is what the text may grow to before the buffer grows as the design says; the
   // storage behind it is allocated only as the text needs it, doubling up to the capacity, so
   // that thousands of short macro values do not each hold a 4 KB block. The text moves over
   // and the 4 bytes after it are zeroed: the byte after the text is NUL, and no operation
   // reads past that.
-  std::uint32_t size = room < kMinStorage ? kMinStorage : room;
+  std::uint32_t size = room < least ? least : room;
   if (size > capacity_) size = capacity_;
-  auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 4);
+  std::string block(StorageBlock(size + 4), '\0');
   std::uint32_t keep = length_ < size ? length_ : size;  // all of it: callers make room
-  if (keep > 0) std::memcpy(block.get(), text_.get(), keep);
-  std::memset(block.get() + keep, 0, 4);
+  if (keep > 0) std::memcpy(block.data(), text_.data(), keep);
+
   text_ = std::move(block);
   storageSize_ = size + 4;
+}
+
+std::size_t TextBuffer::StorageBlock(std::uint64_t bytes) {
+  // Past the string's own in-object room, so that moving the buffer never moves its text.
+  return bytes < 16 ? 16 : static_cast<std::size_t>(bytes);
+}
+
+void TextBuffer::FitStorage() {
+  if (static_cast<std::uint64_t>(length_) + 4 >= storageSize_) return;
+  ++revision_;
+  Reallocate(length_, 0);
 }
 
 void TextBuffer::EnsureStorage(std::uint64_t length) {
@@ -446,7 +460,7 @@ void TextBuffer::OpenGap(std::uint32_t n) {
     Reserve(static_cast<std::uint32_t>(grown));
   }
   EnsureStorage(static_cast<std::uint64_t>(length_) + n);
-  std::memmove(text_.get() + cursor_ + n, text_.get() + cursor_, length_ - cursor_ + 1);
+  std::memmove(text_.data() + cursor_ + n, text_.data() + cursor_, length_ - cursor_ + 1);
   length_ += n;
 }
 
@@ -454,7 +468,7 @@ void TextBuffer::CloseGap(std::uint32_t n) {
   if (n > length_ - cursor_) n = length_ - cursor_;
   if (n == 0) return;
   ++revision_;
-  std::memmove(text_.get() + cursor_, text_.get() + cursor_ + n, length_ - cursor_ - n + 1);
+  std::memmove(text_.data() + cursor_, text_.data() + cursor_ + n, length_ - cursor_ - n + 1);
   length_ -= n;
   if (selectionStart_ > length_) selectionStart_ = length_;
 }

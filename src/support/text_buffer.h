@@ -50,6 +50,9 @@ class TextBuffer final {
   /// Empty text with zeroed storage of capacity 4094 (the same storage when it has that
   /// capacity), cursor 0, no selection; the delimiters and real decimals stay.
   void Clear();
+  /// Shrinks the storage to the text and the 4 bytes after it, the capacity unchanged: for a
+  /// text kept for the whole run that seldom grows, such as a macro's value.
+  void FitStorage();
   /// `dest` := text[start, min(end, length)); empty when start > length; overflow is fatal.
   void CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const;
   /// The range as a new string; nullopt when start > length; empty when end < start.
@@ -201,7 +204,7 @@ class TextBuffer final {
   bool AtEnd() const;
 
   /// The text as a view (for tests and output).
-  std::string_view View() const { return {text_.get(), length_}; }
+  std::string_view View() const { return {text_.data(), length_}; }
   /// Changes with every edit of the text or its storage; handing out TextPtr() counts as one,
   /// since the caller may write through it. Lets a reader keep what it found in the text.
   std::uint64_t Revision() const { return revision_; }
@@ -210,7 +213,9 @@ class TextBuffer final {
  private:
   void Reserve(std::uint32_t capacity);
   /// Storage for at least `room` characters (at most the capacity) and the 4 after them.
-  void Reallocate(std::uint32_t room);
+  void Reallocate(std::uint32_t room, std::uint32_t least = kMinStorage);
+  /// The size of the string that holds a storage block of `bytes`.
+  static std::size_t StorageBlock(std::uint64_t bytes);
   /// Grows the storage, within the capacity, to hold a text of `length` characters.
   void EnsureStorage(std::uint64_t length);
   void OpenGap(std::uint32_t n);
@@ -246,7 +251,7 @@ class TextBuffer final {
   // capacity + 4.
   std::uint32_t storageSize_ = 0;
   std::uint32_t capacity_ = 0;
-  std::unique_ptr<char[]> text_;
+  std::string text_;
   std::uint32_t length_ = 0;
   std::uint32_t selectionStart_ = 0;
   std::uint32_t cursor_ = 0;

@@ -70,7 +70,7 @@ void TextBuffer::LoadFile(Host& host, const std::string& path) {
   // A larger file gets storage of exactly its size plus 4, not the insertion growth.
   if (size > capacity_) Reserve(size + 4);
   EnsureStorage(size);
-  std::memcpy(text_.get(), content.data(), size);
+  std::memcpy(text_.data(), content.data(), size);
   length_ = size;
   text_[length_] = 0;
   selectionStart_ = std::min(selection, length_);
@@ -80,7 +80,7 @@ std::optional<std::string> TextBuffer::ReadWord() {
   std::uint32_t start, end;
   ScanWord(start, end);  // unlike ReadWordInto, the cursor stays on a closing double quote too
   if (end == start) return std::nullopt;
-  return std::string(text_.get() + start, end - start);
+  return std::string(text_.data() + start, end - start);
 }
 
 void TextBuffer::Overwrite(std::string_view s) {
@@ -102,7 +102,7 @@ void TextBuffer::Overwrite(std::string_view s) {
     length_ = static_cast<std::uint32_t>(end);
     text_[length_] = 0;
   }
-  if (n > 0) std::memcpy(text_.get() + cursor_, s.data(), n);
+  if (n > 0) std::memcpy(text_.data() + cursor_, s.data(), n);
   cursor_ = static_cast<std::uint32_t>(end);
 }
 
@@ -115,7 +115,7 @@ void TextBuffer::OverwriteChar(char c, std::uint32_t n) {
   DeleteChars(n);
   if (n == 0) return;
   OpenGap(n);
-  std::memset(text_.get() + cursor_, c, n);
+  std::memset(text_.data() + cursor_, c, n);
   cursor_ += n;
 }
 
@@ -137,7 +137,7 @@ void TextBuffer::DropTail(std::uint32_t n) {
 
 void TextBuffer::UpperCase(std::uint32_t n) {
   ++revision_;
-  char* p = text_.get() + cursor_;
+  char* p = text_.data() + cursor_;
   for (char* end = p + std::min(n, length_ - cursor_); p < end; ++p) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
@@ -145,7 +145,7 @@ void TextBuffer::UpperCase(std::uint32_t n) {
 
 void TextBuffer::LowerCase(std::uint32_t n) {
   ++revision_;
-  char* p = text_.get() + cursor_;
+  char* p = text_.data() + cursor_;
   for (char* end = p + std::min(n, length_ - cursor_); p < end; ++p) {
     *p = LowerAscii(*p);
   }
@@ -189,7 +189,7 @@ void TextBuffer::ReplaceSelectionWithBuffer(const TextBuffer& other) {
 std::uint32_t TextBuffer::FindBack(std::string_view s) {
   if (!s.empty() && s.size() <= cursor_) {
     for (std::int64_t p = cursor_ - s.size(); p >= 0; --p) {
-      if (std::memcmp(text_.get() + p, s.data(), s.size()) == 0) {
+      if (std::memcmp(text_.data() + p, s.data(), s.size()) == 0) {
         return cursor_ = static_cast<std::uint32_t>(p);
       }
     }
@@ -216,8 +216,8 @@ std::uint32_t TextBuffer::FindBackNoCase(std::string_view s) {
 
 int TextBuffer::CompareNoCase(const TextBuffer& other) const {
   // Both texts are NUL-terminated; each ends at its first NUL.
-  const auto* a = reinterpret_cast<const unsigned char*>(text_.get());
-  const auto* b = reinterpret_cast<const unsigned char*>(other.text_.get());
+  const auto* a = reinterpret_cast<const unsigned char*>(text_.data());
+  const auto* b = reinterpret_cast<const unsigned char*>(other.text_.data());
   for (;; ++a, ++b) {
     if (*a == 0 || *b == 0) return *a == *b ? 0 : (*a == 0 ? -1 : 1);
     if (!SameLetterNoCase(*a, *b)) return *a < *b ? -1 : 1;
@@ -247,25 +247,25 @@ std::uint32_t TextBuffer::SkipToCharsBack(const CharSet& set) {
 }
 
 std::uint32_t TextBuffer::WordStart() {
-  return cursor_ = WordStartOf(text_.get(), cursor_);
+  return cursor_ = WordStartOf(text_.data(), cursor_);
 }
 
 std::uint32_t TextBuffer::WordEnd() {
-  return cursor_ = WordEndOf(text_.get(), length_, cursor_);
+  return cursor_ = WordEndOf(text_.data(), length_, cursor_);
 }
 
 std::uint32_t TextBuffer::CopyWordTo(CountedString* dest) const {
   if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
   if (IsBlank(text_[cursor_])) return kNotFound;
-  std::uint32_t start = WordStartOf(text_.get(), cursor_);
-  CopyRangeTo(start, WordEndOf(text_.get(), length_, cursor_), *dest);
+  std::uint32_t start = WordStartOf(text_.data(), cursor_);
+  CopyRangeTo(start, WordEndOf(text_.data(), length_, cursor_), *dest);
   return start;
 }
 
 std::uint32_t TextBuffer::CopyWordRestTo(CountedString* dest) const {
   if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
   if (IsBlank(text_[cursor_])) return kNotFound;
-  CopyRangeTo(cursor_, WordEndOf(text_.get(), length_, cursor_), *dest);
+  CopyRangeTo(cursor_, WordEndOf(text_.data(), length_, cursor_), *dest);
   return cursor_;
 }
 
@@ -274,14 +274,14 @@ std::uint32_t TextBuffer::LinesUp(std::uint32_t n) {
   std::uint32_t start = LineStartOf(cursor_);
   std::uint32_t column = cursor_ > start ? cursor_ - start : 0;
   std::int64_t p = cursor_;
-  if (EndsLine(text_.get(), cursor_)) --p;
+  if (EndsLine(text_.data(), cursor_)) --p;
   std::uint32_t found = 0;
-  while (p >= 0 && !(EndsLine(text_.get(), static_cast<std::uint32_t>(p)) && ++found == n))
+  while (p >= 0 && !(EndsLine(text_.data(), static_cast<std::uint32_t>(p)) && ++found == n))
     --p;
   // The target line is the one that this line end ends; starting from the end itself (not the
   // character before it) keeps an empty line from being taken for the line above it.
   cursor_ = p < 0 ? 0 : LineStartOf(static_cast<std::uint32_t>(p));
-  return cursor_ = StepColumn(text_.get(), length_, cursor_, column);
+  return cursor_ = StepColumn(text_.data(), length_, cursor_, column);
 }
 
 std::uint32_t TextBuffer::LinesDown(std::uint32_t n) {
@@ -290,11 +290,11 @@ std::uint32_t TextBuffer::LinesDown(std::uint32_t n) {
   std::uint32_t column = cursor_ > start ? cursor_ - start : 0;
   std::uint32_t p = cursor_, found = 0;
   while (p < length_ && found < n) {
-    if (EndsLine(text_.get(), p)) ++found;
+    if (EndsLine(text_.data(), p)) ++found;
     ++p;
   }
   if (found < n) return cursor_ = length_;
-  return cursor_ = StepColumn(text_.get(), length_, p, column);
+  return cursor_ = StepColumn(text_.data(), length_, p, column);
 }
 
 std::uint32_t TextBuffer::PrevLine() {
@@ -305,7 +305,7 @@ std::uint32_t TextBuffer::PrevLine() {
 }
 
 std::uint32_t TextBuffer::LineCount() const {
-  auto count = static_cast<std::uint32_t>(std::count(text_.get(), text_.get() + length_, '\n'));
+  auto count = static_cast<std::uint32_t>(std::count(text_.data(), text_.data() + length_, '\n'));
   return count == 0 ? 0 : count + 1;
 }
 
@@ -318,7 +318,7 @@ std::uint32_t TextBuffer::Length() const {
 }
 
 const char* TextBuffer::EndPtr() const {
-  return text_.get() + length_;
+  return text_.data() + length_;
 }
 
 void TextBuffer::SetRealDecimals(std::uint8_t n) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -157,6 +158,31 @@ std::string ExpectedOut(const std::string& expected, Shell shell) {
   return out;
 }
 
+std::string InRunDir(const std::string& relative) {
+  return kRunDirMark + relative + kRunDirMark;
+}
+
+namespace {
+
+/// `expected` with each InRunDir() mark replaced by the path in `dir` that it stands for.
+std::string WithRunDir(std::string expected, const std::string& dir) {
+  std::size_t open;
+  while ((open = expected.find(kRunDirMark)) != std::string::npos) {
+    std::size_t close = expected.find(kRunDirMark, open + 1);
+    std::string path = fs::weakly_canonical(fs::path(dir)).string();
+    std::string relative = expected.substr(open + 1, close - open - 1);
+    if (!relative.empty()) path += "/" + relative;
+    if (WindowsMode()) {
+      std::replace(path.begin(), path.end(), '/', '\\');
+      path = "Z:" + path;
+    }
+    expected.replace(open, close - open + 1, path);
+  }
+  return expected;
+}
+
+}  // namespace
+
 std::string Verbatim(const std::string& bytes) {
   return kVerbatimOpen + bytes + kVerbatimClose;
 }
@@ -189,8 +215,9 @@ std::vector<char*> NullTerminated(std::vector<std::string>& words) {
 
 Outcome RunCase(const Case& c) {
   Outcome result;
-  std::string pattern = (fs::temp_directory_path() / "vexor-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return result;
+  std::string pattern =
+      c.dir.empty() ? (fs::temp_directory_path() / "vexor-e2e-XXXXXX").string() : c.dir;
+  if (c.dir.empty() && mkdtemp(pattern.data()) == nullptr) return result;
   result.dir = pattern;
   fs::path dir(pattern);
   for (const File& f : c.files) {
@@ -269,7 +296,7 @@ std::vector<Case> Runnable(std::span<const Case> table) {
 void CheckCase(const Case& c) {
   Outcome o = RunCase(c);
   ASSERT_FALSE(o.dir.empty()) << "no temporary directory";
-  EXPECT_EQ(o.out, ExpectedOut(c.out, c.shell)) << "stderr: " << o.err;
+  EXPECT_EQ(o.out, WithRunDir(ExpectedOut(c.out, c.shell), o.dir)) << "stderr: " << o.err;
   EXPECT_EQ(o.status, c.status) << "stderr: " << o.err;
   for (const Expect& e : c.after) {
     fs::path path = fs::path(o.dir) / e.name;

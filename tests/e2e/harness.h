@@ -45,7 +45,10 @@ struct Case {
   std::string scriptFile = "vexor";  ///< the script's file name; empty: no script is written
   /// COMSPEC for the run: nullopt keeps the mode's interpreter, "" leaves it unset.
   std::optional<std::string> comspec = std::nullopt;
-  std::string subdir = "";            ///< run in this subdirectory of the temporary directory
+  std::string subdir = "";  ///< run in this subdirectory of the temporary directory
+  /// A directory an earlier run left (Outcome::dir), for a run that follows it; empty: a fresh
+  /// temporary directory. `files` and the script are written into it all the same.
+  std::string dir = "";
   std::vector<std::string> env = {};  ///< NAME=value entries added to the run's environment
 };
 
@@ -64,6 +67,10 @@ bool WindowsMode();
 std::string Verbatim(const std::string& bytes);
 inline constexpr char kVerbatimOpen = '\x1e';
 inline constexpr char kVerbatimClose = '\x1f';
+/// Stands in an expected stdout for the absolute path of `relative` ("" or "a/b") in the case's
+/// temporary directory, as vexor names it: "/tmp/vexor-e2e-x/a/b", under wine "Z:\tmp\...\a\b".
+std::string InRunDir(const std::string& relative);
+inline constexpr char kRunDirMark = '\x1c';
 /// The closing summary as printed, time field masked.
 std::string Summary(unsigned processes, unsigned processErrors);
 using kit::ScriptError;

@@ -49,6 +49,15 @@ const std::vector<Case> kMessages = {
      .script = "[BUILD]\r\n<< error stop >>\r\necho no\r\n",
      .out = ScriptError(2, kMessageSyntax) + Summary(0, 0),
      .status = 2},
+    // vexor holds its own output back between commands; a command's output still lands after
+    // everything vexor printed before it, and before what it prints after.
+    {.name = "messages, echoed lines and command output keep their order",
+     .script = "[BUILD]\r\n<<message:before>>\r\necho hello\r\n<<message:between>>\r\n"
+               "printf 'two\\n'\r\n<<message:after>>\r\n",
+     .args = {"-v"},
+     .out = Banner() + "before\r\n>echo hello\r\nhello\nbetween\r\n>printf 'two\\n'\r\ntwo\n" +
+            "after\r\n" + Summary(2, 0),
+     .shell = Shell::kPosix},
     {.name = "workingdir with and without = stores the full current directory",
      .script = "[BUILD]\r\n<< workingdir = HERE >>\r\n<workingdir THERE> ignored\r\n"
                "<< if HERE = THERE >>\r\n"

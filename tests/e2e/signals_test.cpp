@@ -1,14 +1,19 @@
 // Signals end to end on POSIX, with real sessions and process groups: an interrupted run passes
 // the signal to the command's processes once, deletes its generated files, says so on standard
-// error and dies by the same signal; a command's own broken pipe still ends it by SIGPIPE.
+// error and dies by the same signal; a command's own broken pipe still ends it by SIGPIPE. Also
+// what needs a real process beside vexor or a real deep directory: named pipes as the script or
+// as a generated file, generated files past PATH_MAX.
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +350,30 @@ TEST(Signals, CommandThatOutlivesTheSignalIsWaitedFor) {
   EXPECT_EQ(ReadFile(w.dir / "err.txt"), "vexor: interrupted by SIGINT\n");
 }
 
+// A guarded command interrupted after it wrote part of its output: the output stays for the
+// user to read, dated back to one second after 1970 so that the next run builds it again.
+TEST(Signals, AnInterruptedCommandsOutputIsDatedBack) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
+  Workspace w(
+      "[BUILD]\r\n@out.o in.c\r\n"
+      "sh -c 'echo partial > out.o; echo $$ > sleep.pid; exec sleep 30'\r\n");
+  std::ofstream(w.dir / "in.c") << "";
+  Started run(w, {});
+  ASSERT_GT(run.pid(), 0);
+  ASSERT_TRUE(AwaitLine(w.dir / "sleep.pid"));
+  kill(run.pid(), SIGTERM);
+  int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(w.dir / "err.txt"),
+            "vexor: out.o: its command was interrupted; it is dated back so that the next run "
+            "builds it again\nvexor: interrupted by SIGTERM\n");
+  EXPECT_EQ(ReadFile(w.dir / "out.o"), "partial\n");
+  struct stat info {};
+  ASSERT_EQ(stat((w.dir / "out.o").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 0);
+}
+
 // vexor's own writes fail instead of ending it by SIGPIPE; its commands must not inherit that:
 // one writing into a closed pipe dies of SIGPIPE, also when vexor was started with it ignored.
 TEST(Signals, CommandWritingIntoAClosedPipeDiesOfSigpipe) {
@@ -360,6 +389,123 @@ TEST(Signals, CommandWritingIntoAClosedPipeDiesOfSigpipe) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(w.dir / "out.txt");
     EXPECT_EQ(ReadFile(w.dir / "status.txt"), "yes ended by 141\n");
   }
+}
+
+// A named pipe as the script, its writer already waiting, as `mkfifo gen.vxr; printf ... >
+// gen.vxr & vexor gen` makes it: vexor must open it once, for reading, and get all of it. An
+// existence check that opened it too would let the writer through to nobody (its text lost, or
+// the writer killed by SIGPIPE) and leave the real reader waiting: a race, so it runs 200 times.
+TEST(NamedPipes, AScriptWhoseWriterWaitsIsReadWhole) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX named pipes";
+  for (int i = 0; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    Workspace w("");
+    ASSERT_EQ(mkfifo((w.dir / "gen.vxr").c_str(), 0600), 0);
+    std::atomic<bool> wrote = false;
+    std::thread writer([&] {
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+      int fd = open((w.dir / "gen.vxr").c_str(), O_WRONLY | O_CLOEXEC);
+      const std::string text = "[BUILD]\r\necho from-fifo\r\n";
+      wrote = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+      if (fd >= 0) close(fd);
+    });
+    // The writer waits in its open before vexor starts, most of the time.
+    if (i % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Started run(w, {.args = {"gen"}});
+    ASSERT_GT(run.pid(), 0);
+    bool ended = EndsWithin(run.pid(), 10);
+    if (!ended) {
+      // Left waiting for a writer that has gone: open the pipe so that both ends let go.
+      int fd = open((w.dir / "gen.vxr").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) close(fd);
+    }
+    int status = run.Wait();
+    writer.join();
+    ASSERT_TRUE(ended) << "vexor hangs on the pipe";
+    EXPECT_TRUE(wrote) << "the writer's text was not read";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string out = ReadFile(w.dir / "out.txt");
+    ASSERT_EQ(out.substr(0, 10), "from-fifo\n") << out << ReadFile(w.dir / "err.txt");
+  }
+}
+
+// Ctrl-C while vexor waits for a reader of a named pipe it is to write as a generated file is
+// the interruption of any other wait: the files generated so far go, one line on standard
+// error, death by the signal; not a fatal "File open failure".
+TEST(NamedPipes, AnInterruptionWhileAGeneratedPipeWaitsEndsTheRun) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX named pipes";
+  Workspace w(
+      "[BUILD]\r\n<<createfile: gen.txt>>\r\n<<createfile: pipe>>\r\necho next > next.txt\r\n"
+      "[gen.txt]\r\ngenerated\r\n[pipe]\r\ndata\r\n");
+  ASSERT_EQ(mkfifo((w.dir / "pipe").c_str(), 0600), 0);
+  Started run(w, {});
+  ASSERT_GT(run.pid(), 0);
+  for (int i = 0; i < 500 && !fs::exists(w.dir / "gen.txt"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(fs::exists(w.dir / "gen.txt"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(run.pid(), SIGINT);
+  int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status))
+      << "exited with " << WEXITSTATUS(status) << ": " << ReadFile(w.dir / "err.txt");
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(ReadFile(w.dir / "err.txt"), "vexor: interrupted by SIGINT\n");
+  EXPECT_EQ(ReadFile(w.dir / "out.txt"), "");
+  EXPECT_FALSE(fs::exists(w.dir / "gen.txt"));
+  EXPECT_FALSE(fs::exists(w.dir / "next.txt"));
+}
+
+// A generated file in a directory deeper than PATH_MAX, reached by cd lines a piece at a time:
+// written where a command in the same directory writes its own, and deleted from there at the
+// end.
+TEST(DeepDirectories, AGeneratedFileIsWrittenAndDeletedPastPathMax) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX paths";
+  const std::string name(200, 'd');
+  std::string script = "[BUILD]\r\n";
+  std::size_t depth = 0;
+  for (std::size_t length = fs::temp_directory_path().string().size() + 30; length <= PATH_MAX;
+       length += name.size() + 1, ++depth) {
+    script += "cd " + name + "\r\n";
+  }
+  script +=
+      "<<createfile: kept.txt, keep>>\r\n<<createfile: gen.txt>>\r\necho cmd > cmd.txt\r\n"
+      "cat gen.txt > seen.txt\r\n[kept.txt]\r\nkept\r\n[gen.txt]\r\ngenerated\r\n";
+  Workspace w(script);
+  // The chain, made relative to each step so that no call sees the whole path.
+  std::vector<int> chain{open(w.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  for (std::size_t i = 0; i < depth; ++i) {
+    ASSERT_EQ(mkdirat(chain.back(), name.c_str(), 0700), 0);
+    chain.push_back(openat(chain.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  Started run(w, {});
+  ASSERT_GT(run.pid(), 0);
+  int status = run.Wait();
+  auto deepFile = [&](const char* file) {
+    int fd = openat(chain.back(), file, O_RDONLY | O_CLOEXEC);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, n);
+    if (fd >= 0) close(fd);
+    unlinkat(chain.back(), file, 0);
+    return fd >= 0 ? text : "(missing)";
+  };
+  std::string err = ReadFile(w.dir / "err.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_EQ(deepFile("kept.txt"), "kept\r\n") << err;
+  EXPECT_EQ(deepFile("seen.txt"), "generated\r\n");
+  EXPECT_EQ(deepFile("gen.txt"), "(missing)");
+  EXPECT_EQ(deepFile("cmd.txt"), "cmd\n");
+  for (std::size_t i = chain.size() - 1; i > 0; --i) {
+    close(chain[i]);
+    unlinkat(chain[i - 1], name.c_str(), AT_REMOVEDIR);
+  }
+  close(chain[0]);
 }
 
 }  // namespace

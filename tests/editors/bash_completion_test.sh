@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Drives the vexor completion function as bash would (COMP_LINE, COMP_POINT, COMP_WORDS split at
 # COMP_WORDBREAKS, COMP_CWORD) in temporary directories with sample scripts, and compares
-# COMPREPLY with the expected replies.
+# COMPREPLY with the expected replies. The targets come from the built vexor (--targets), put
+# on PATH as the command being completed.
+# Usage: bash_completion_test.sh VEXOR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -9,9 +11,11 @@ top=$(cd "$here/../.." && pwd)
 source "$top/editors/bash-completion/vexor"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin" && ln -s "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" "$work/bin/vexor" || exit 1
+PATH=$work/bin:$PATH
 
 # The default script: targets, and sections that hold file contents.
-mkdir "$work/main" "$work/dotted" "$work/empty" "$work/scripts" "$work/scripts/sub" \
+mkdir "$work/main" "$work/main/sub" "$work/dotted" "$work/empty" "$work/scripts" "$work/scripts/sub" \
   "$work/scripts/sub/dir.vxr" || exit 1
 : >"$work/scripts/sub/my build.vxr"
 : >"$work/scripts/sub/notes.txt"
@@ -43,6 +47,8 @@ echo
 [clean]
 SCRIPT
 printf '[release]\r\ncc -O2\r\n[debug]\r\n<< if X >>\r\n[MACROS]\r\n' >"$work/main/other.vxr"
+printf '[inner]\n' >"$work/main/sub/vexor"
+printf '[deep]\n' >"$work/main/sub/deep.vxr"
 printf '[first]\n' >"$work/dotted/.vexor"
 printf '[second]\n' >"$work/dotted/.vexors"
 
@@ -71,7 +77,14 @@ check() {
 
 targets='BUILD|link|two\ words|clean'
 scripts='other.vxr|./vexor'
-check "all options" main '-b|-i|-n|-v|-h|-?|-m|-j:' 'vexor -' vexor -
+check "all options" main '-b|-i|-n|-v|-h|-?|-m|-j:|-C:|--targets|--compdb|--help|--version' \
+  'vexor -' vexor -
+check "long options" main '--targets' 'vexor --t' vexor --t
+check "directories after -C" main 'sub/' 'vexor -C s' vexor -C s
+check "directories after -C:, split at the colon" main 'sub/' 'vexor -C:s' vexor -C : s
+check "-C moves the script and its targets" main 'inner|deep.vxr|./vexor' 'vexor -C sub ' vexor -C sub ''
+check "-C: with a script named there" main 'deep|deep.vxr|./vexor' 'vexor -C:sub deep ' vexor -C : sub deep ''
+check "-j: after -C" main '-j:inner' 'vexor -C sub -j:i' vexor -C sub -j:i
 check "option prefix" main '-j:' 'vexor -j' vexor -j
 check "targets of the default script, then scripts" main "$targets|$scripts" 'vexor ' vexor ''
 check "target prefix" main 'link' 'vexor l' vexor l

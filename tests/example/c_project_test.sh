@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds examples/c-project from a copy with the built vexor and checks what a user relies on:
 # a clean build, a second run that starts nothing, a rebuild of only what a changed source or
-# header touches, the TEST target (and that it fails on a wrong result), a release build, -n
-# on a clean tree writing nothing, and CLEAN.
+# header touches (the headers come from gcc's depfiles), a rebuild when the flags change (the
+# command log), a failed compile tried again on the next run, the TEST target (and that it
+# fails on a wrong result), a release build, -n on a clean tree writing nothing, and CLEAN.
 # Usage: c_project_test.sh VEXOR PROJECT_DIR   (exit 77, skipped, when there is no C compiler)
 set -eu
 vexor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -111,8 +112,47 @@ run
 expect_status 0 "after count.h changed"
 [ "$(compiled)" = "count.c main.c " ] || fail "after count.h changed compiled: $(compiled)"
 
+# The sources back to 2020 and the build products to 2021, as after step 1.
+settle() {
+  find . -path ./build -prune -o -exec touch -t 202001010000 {} +
+  find build -exec touch -t 202101010000 {} +
+}
+
+# 4b. The other header: the two sources that include it.
+settle
+touch -t 202201010000 options.h
+run
+expect_status 0 "after options.h changed"
+[ "$(compiled)" = "main.c options.c " ] || fail "after options.h changed compiled: $(compiled)"
+
+# 4c. Other flags: every source again, by the command log, and again when they are taken back.
+settle
+run CFLAGS=-DWORDCOUNT_EXTRA_FLAG
+expect_status 0 "with CFLAGS"
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "with CFLAGS compiled: $(compiled)"
+run
+[ "$(compiled)" = "count.c main.c options.c " ] || fail "without CFLAGS compiled: $(compiled)"
+run
+expect_launched 0 "after the flags came back"
+
+# 4d. A compile that fails is tried again on the next run, although the source is put back as
+# it was, older than the object: the command log remembers the failure.
+settle
+cp count.c "$work/count.c"
+echo '#error broken on purpose' >>count.c
+run
+expect_status 1 "a failing compile"
+[ "$(compiled)" = "count.c " ] || fail "the failing run compiled: $(compiled)"
+grep -q '^failed	.*count.o	' build/debug/commands.log || fail "no failed record for count.o"
+cp "$work/count.c" count.c
+touch -t 202001010000 count.c
+run
+expect_status 0 "after the failed compile"
+[ "$(compiled)" = "count.c " ] || fail "after the failed compile compiled: $(compiled)"
+[ "$(links)" -eq 1 ] || fail "after the failed compile: $(links) links"
+
 # 5. The script changed: config.h is written again, and what includes it is compiled.
-find build -exec touch -t 202101010000 {} +
+settle
 touch -t 202201010000 build.vxr
 run
 expect_status 0 "after build.vxr changed"

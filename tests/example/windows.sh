@@ -44,17 +44,17 @@ check() {
 check "cl (default)" <<'LINES'
 >(if not exist build\debug\ mkdir build\debug) && type nul > build\debug\dir.stamp
 >cd build\debug
->cl /nologo /W4 /D_CRT_SECURE_NO_WARNINGS /Od /Z7 /Ibuild\debug /c main.c /Fobuild\debug\main.obj
->cl /nologo /W4 /D_CRT_SECURE_NO_WARNINGS /Od /Z7 /Ibuild\debug /c count.c /Fobuild\debug\count.obj
->cl /nologo /W4 /D_CRT_SECURE_NO_WARNINGS /Od /Z7 /Ibuild\debug /c options.c /Fobuild\debug\options.obj
+>cl /nologo /W4 /D_CRT_SECURE_NO_WARNINGS /Od /Z7 /Ibuild\debug /sourceDependencies build\debug\main.json /c main.c /Fobuild\debug\main.obj
+>cl /nologo /W4 /D_CRT_SECURE_NO_WARNINGS /Od /Z7 /Ibuild\debug /sourceDependencies build\debug\count.json /c count.c /Fobuild\debug\count.obj
+>cl /nologo /W4 /D_CRT_SECURE_NO_WARNINGS /Od /Z7 /Ibuild\debug /sourceDependencies build\debug\options.json /c options.c /Fobuild\debug\options.obj
 >cl /nologo @build\debug\cl.rsp
 LINES
 
 check "gcc, release" TOOLCHAIN=gcc MODE=release <<'LINES'
 >(if not exist build\release\ mkdir build\release) && type nul > build\release\dir.stamp
->gcc -std=c99 -Wall -Wextra -pedantic -O2 -DNDEBUG -Ibuild/release -c main.c -o build/release/main.o
->gcc -std=c99 -Wall -Wextra -pedantic -O2 -DNDEBUG -Ibuild/release -c count.c -o build/release/count.o
->gcc -std=c99 -Wall -Wextra -pedantic -O2 -DNDEBUG -Ibuild/release -c options.c -o build/release/options.o
+>gcc -std=c99 -Wall -Wextra -pedantic -O2 -DNDEBUG -Ibuild/release -MMD -MP -c main.c -o build/release/main.o
+>gcc -std=c99 -Wall -Wextra -pedantic -O2 -DNDEBUG -Ibuild/release -MMD -MP -c count.c -o build/release/count.o
+>gcc -std=c99 -Wall -Wextra -pedantic -O2 -DNDEBUG -Ibuild/release -MMD -MP -c options.c -o build/release/options.o
 >gcc @build/release/gcc.rsp
 LINES
 
@@ -62,11 +62,17 @@ check "CLEAN" CLEAN <<'LINES'
 >if exist build\ rmdir /s /q build
 LINES
 
-# Up to date (the products stand in for a finished build, newer than every source): the run,
-# not -n this time, must start nothing, which checks the Windows paths of the dependency lines.
+# Up to date (the products stand in for a finished build, newer than every source, with the
+# JSON depfiles cl writes): the run, not -n this time, must start nothing, which checks the
+# Windows paths of the dependency lines and the reading of those depfiles.
 find . -exec touch -t 202001010000 {} +
 mkdir -p build/debug
-for f in dir.stamp config.h main.obj count.obj options.obj wordcount.exe; do
+for source in main count options; do
+  printf '{\r\n  "Version": "1.1",\r\n  "Data": {\r\n    "Source": "%s.c",\r\n    "Includes": [\r\n      "options.h",\r\n      "build\\\\debug\\\\config.h"\r\n    ]\r\n  }\r\n}\r\n' \
+    "$source" >"build/debug/$source.json"
+done
+for f in dir.stamp config.h main.obj count.obj options.obj wordcount.exe main.json count.json \
+  options.json; do
   touch -t 202101010000 "build/debug/$f"
 done
 status=0

@@ -22,6 +22,35 @@ void FakeHost::WriteFile(const std::string& path, std::string_view content) {
   Put(path, std::string(content));
 }
 
+bool FakeHost::AppendRecord(const std::string& path, std::string_view record, std::string& detail) {
+  if (failWrites) {
+    detail = "append(" + path + "): disk full";
+    return false;
+  }
+  auto it = files.find(Resolve(path));
+  Put(path, (it == files.end() ? std::string() : it->second.content) + std::string(record));
+  return true;
+}
+
+bool FakeHost::RewriteUnlessBusy(
+    const std::string& path,
+    const std::function<std::optional<std::string>(std::string_view)>& rewrite) {
+  auto it = files.find(Resolve(path));
+  if (lockBusy || it == files.end()) return false;
+  std::optional<std::string> text = rewrite(it->second.content);
+  if (!text) return false;
+  Put(path, std::move(*text));
+  ++rewrites;
+  return true;
+}
+
+bool FakeHost::MarkFileOld(const std::string& path) {
+  auto it = files.find(Resolve(path));
+  if (it == files.end()) return false;
+  it->second.time = kOldTime;
+  return true;
+}
+
 namespace {
 
 template <typename T>

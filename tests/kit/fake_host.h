@@ -84,6 +84,18 @@ class FakeHost final : public vexor::Host {
   /// `lineEnd`.
   std::string_view LineEnd() override { return lineEnd; }
 
+  /// Appends to the file's content (a new file when missing), stamped with the next tick;
+  /// with failWrites set, false and nothing changes.
+  bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
+  /// Applies `rewrite` unless lockBusy is set; counted in rewrites.
+  bool RewriteUnlessBusy(
+      const std::string& path,
+      const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
+  /// Sets the file's time to kOldTime; false for a directory or a missing file.
+  bool MarkFileOld(const std::string& path) override;
+  /// The time MarkFileOld gives: older than any tick Put hands out.
+  static constexpr std::uint64_t kOldTime = 0;
+
   /// `name` against the current directory ("/" separated; absolute names unchanged).
   std::string Resolve(const std::string& name) const;
 
@@ -106,6 +118,8 @@ class FakeHost final : public vexor::Host {
   std::string defaultInterpreter;      ///< for an unset or empty COMSPEC
   std::string lineEnd = "\r\n";        ///< of vexor's own text
   unsigned fileTimeCalls = 0;          ///< FileTime calls so far
+  bool lockBusy = false;               ///< RewriteUnlessBusy finds the lock held
+  unsigned rewrites = 0;               ///< files RewriteUnlessBusy replaced
   bool failWrites = false;             ///< WriteFile fails as on a full disk
   std::size_t interruptAtLaunch = 0;   ///< 0: never interrupted
   std::string interruptBy = "SIGINT";  ///< the interruption that launch notes

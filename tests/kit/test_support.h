@@ -9,10 +9,21 @@
 #include <string_view>
 
 #include "run/macro_table.h"
+#include "support/output.h"
 #include "support/section_file.h"
 #include "support/text_buffer.h"
 
 namespace kit {
+
+/// Lines as standard error gets them (explanations, notices): one write, one line, LF added.
+class LineSink final : public vexor::OutputSink {
+ public:
+  void write(std::string_view line) override {
+    text.append(line);
+    text += '\n';
+  }
+  std::string text;
+};
 
 /// A buffer holding `text` with the cursor at `cursor`.
 vexor::TextBuffer Text(std::string_view text, std::uint32_t cursor = 0);

@@ -67,6 +67,9 @@ class Place {
   bool failed_ = false;
 };
 
+/// Room reserved past a whole file's bytes: see ReadWholeFile.
+constexpr std::size_t kSlack = 16;
+
 /// Nanoseconds from 1970, signed, moved up by 2^63 so that unsigned order is time order for
 /// files dated before 1970 too.
 std::uint64_t TimeOf(const struct stat& info) {
@@ -229,9 +232,14 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
     errno = EISDIR;
     return Failed("open", path, FileStatus::kOpenFailure, detail);
   }
-  // A regular file is read straight into its place, one byte further than its size so that the
-  // end shows in the same call unless the file has grown since.
-  content.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+  // A regular file is read straight into its place; once all the bytes its status gave are in,
+  // that is the end (a file that grows meanwhile is a race either way). Elsewhere the end is a
+  // read of nothing. The room reserved goes a few bytes past the size, so that a text kept
+  // whole can take the string over as it stands.
+  const bool regular = S_ISREG(info.st_mode);
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  if (regular) content.reserve(size + kSlack);
+  content.resize(regular ? size + 1 : 65536);
   std::size_t filled = 0;
   for (;;) {
     if (filled == content.size()) content.resize(filled < 65536 ? 65536 : filled * 2);
@@ -243,6 +251,7 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
       return Failed("read", path, FileStatus::kReadError, detail);
     }
     filled += static_cast<std::size_t>(n);
+    if (regular && filled == size) break;
   }
   content.resize(filled);
   return Close(fd, FileStatus::kOk, path, detail);
@@ -256,9 +265,19 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content,
                           std::uint32_t processNumber, std::string& detail) {
   std::optional<Place> place(std::in_place, path);
   if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
+  // A name that stands for nothing yet (no file, no link) has no old content to keep: the file
+  // is made in place, and removed again when its bytes cannot all be written.
+  int fd =
+      ::openat(place->directory(), place->name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    FileStatus status = Close(fd, WriteAll(fd, content, path, detail), path, detail);
+    if (status != FileStatus::kOk) ::unlinkat(place->directory(), place->name(), 0);
+    return status;
+  }
+  if (errno != EEXIST) return Failed("open", path, FileStatus::kOpenFailure, detail);
   struct stat info {};
   if (::fstatat(place->directory(), place->name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) return Failed("open", path, FileStatus::kOpenFailure, detail);
+    // Gone again between the two calls: made anew beside it and renamed, as any other.
     return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
   }
   std::string target;

@@ -270,6 +270,9 @@ TEST_F(FullDisk, AFailedWriteKeepsTheOldFileWhole) {
   EXPECT_NE(detail.find("write(" + file + "): "), std::string::npos) << detail;
   EXPECT_EQ(ReadWhole(file), old);
   EXPECT_EQ(DirectoryNames(Path("")), "out");
+  // A new file, made in place, is removed again.
+  EXPECT_EQ(WriteWholeFile(Path("fresh"), big, ProcessNumber(), detail), FileStatus::kDiskFull);
+  EXPECT_EQ(DirectoryNames(Path("")), "out");
   // The room the failed write took is given back.
   EXPECT_EQ(WriteWholeFile(file, std::string(40 * 1024, 'm'), ProcessNumber(), detail),
             FileStatus::kOk)

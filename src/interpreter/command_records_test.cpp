@@ -1,0 +1,289 @@
+#include "interpreter/command_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interpreter/target_interpreter.h"
+#include "kit/run_fixture.h"
+#include "kit/test_support.h"
+#include "support/fatal.h"
+
+namespace vexor {
+namespace {
+
+const std::string kHeader = "# vexor command log 1\n";
+const std::string kScript =
+    "[BUILD]\n<< commandlog: log >>\n<< macro: FLAGS = -O2 >>\n@out.o a.c\ncc $(FLAGS) a.c\n";
+
+/// A run of `script` over out.o (tick 10) from a.c (tick 5) and the log file holding `log`
+/// (none when empty); a launch named in `writes` puts out.o, `exits` scripts the exit codes.
+struct LogRun {
+  explicit LogRun(const std::string& log) {
+    f.run.ExplainOut = f.run.Notices = &errors;
+    f.host.PutAt("out.o", "", 10);
+    f.host.PutAt("a.c", "", 5);
+    if (!log.empty()) f.host.PutAt("log", log, 1);
+    f.host.clock = 20;
+    f.host.onEnd = [this](const std::string& line) {
+      if (line.find("writes") != std::string::npos) f.host.Put("out.o", "partial");
+    };
+  }
+  void Go(const std::string& script = kScript) {
+    f.LoadScript(script);
+    f.run.ScriptText().NextLine();
+    RunLines(f.run);
+  }
+  std::string Log() {
+    return f.host.files.count("/work/log") ? f.host.files["/work/log"].content : "none";
+  }
+  kit::RunFixture f;
+  kit::LineSink errors;
+};
+
+TEST(CommandLogTest, BuildsWhenTheCommandChangedAndRecordsWhatSucceeded) {
+  struct Case {
+    const char* name;
+    std::string log;
+    std::vector<std::string> launched;
+    std::string explained;
+    std::string logAfter;
+  };
+  const Case cases[] = {
+      {"an output the log does not know is decided by dates",
+       "",
+       {},
+       "vexor explain: out.o: up to date, no input is newer than out.o (tick 10)\n",
+       "none"},
+      {"the same command is up to date",
+       kHeader + "ok\t/work/out.o\tcc -O2 a.c\n",
+       {},
+       "vexor explain: out.o: up to date, no input is newer than out.o (tick 10)\n",
+       kHeader + "ok\t/work/out.o\tcc -O2 a.c\n"},
+      {"a changed command builds and is recorded",
+       kHeader + "ok\t/work/out.o\tcc -O0 a.c\n",
+       {" cc -O2 a.c"},
+       "vexor explain: out.o: building, its command changed\n",
+       kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/out.o\tcc -O2 a.c\n"},
+      {"a failed last command builds",
+       kHeader + "failed\t/work/out.o\tcc -O2 a.c\n",
+       {" cc -O2 a.c"},
+       "vexor explain: out.o: building, its last command failed\n",
+       kHeader + "failed\t/work/out.o\tcc -O2 a.c\nok\t/work/out.o\tcc -O2 a.c\n"},
+      {"a torn last line: the next record starts a line of its own",
+       kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/x",
+       {" cc -O2 a.c"},
+       "vexor explain: out.o: building, its command changed\n",
+       kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/x\nok\t/work/out.o\tcc -O2 a.c\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun r(c.log);
+    r.Go();
+    EXPECT_EQ(r.f.out.text, "");
+    EXPECT_EQ(r.f.host.launched, c.launched);
+    EXPECT_EQ(r.errors.text, c.explained);
+    EXPECT_EQ(r.Log(), c.logAfter);
+  }
+}
+
+// With the log on, what a depfile listed is recorded after the command that wrote it; a later
+// run that finds the depfile with the recorded time takes the list from the log unread.
+TEST(CommandLogTest, KeepsWhatADepfileListed) {
+  const std::string script =
+      "[BUILD]\n<< commandlog: log >>\n<< depfile: out.d >>\n@out.o a.c\ncc a.c\n";
+  LogRun build("");
+  build.f.host.files.erase("/work/out.o");
+  build.f.host.PutAt("old.h", "", 4);
+  build.f.host.onEnd = [&](const std::string&) {
+    build.f.host.Put("out.o", "");
+    build.f.host.PutAt("out.d", "out.o: a.c old.h\n", 7);
+  };
+  build.Go(script);
+  EXPECT_EQ(build.Log(),
+            kHeader + "ok\t/work/out.o\tcc a.c\ndepfile\t/work/out.o\t7\ta.c\told.h\n");
+
+  struct Case {
+    const char* name;
+    std::uint64_t depfileTime;
+    std::vector<std::string> launched;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"the recorded time: the list comes from the log",
+       7,
+       {},
+       "vexor explain: out.o: up to date, no input is newer than out.o (tick 10)\n"},
+      {"another time: the depfile is read",
+       8,
+       {" cc a.c"},
+       "vexor: depfile out.d, line 1, column 4: missing ':' after the targets; building out.o\n"
+       "vexor explain: out.o: building, its depfile out.d cannot be read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun r(build.Log());
+    r.f.host.PutAt("old.h", "", 4);
+    // What the depfile holds now could not be read: only a read of it can tell.
+    r.f.host.PutAt("out.d", "bad", c.depfileTime);
+    r.Go(script);
+    EXPECT_EQ(r.f.host.launched, c.launched);
+    EXPECT_EQ(r.errors.text, c.errors);
+  }
+}
+
+TEST(CommandLogTest, ANewLogGetsItsHeaderWithTheFirstRecord) {
+  LogRun r("");
+  r.f.host.files.erase("/work/out.o");
+  r.Go();
+  EXPECT_EQ(r.Log(), kHeader + "ok\t/work/out.o\tcc -O2 a.c\n");
+}
+
+TEST(CommandLogTest, AnExpansionErrorCountsAsAChangeAndIsReportedOnceByTheRun) {
+  LogRun r(kHeader + "ok\t/work/out.o\tcc a.c\n");
+  r.Go("[BUILD]\n<< commandlog: log >>\n@out.o a.c\ncc $(FLAGS a.c\n");
+  EXPECT_EQ(r.f.out.text,
+            "Script Error at line:4\r\n\tError in macro: missing closing parenthesis\r\n");
+  EXPECT_EQ(r.errors.text, "vexor explain: out.o: building, its command changed\n");
+}
+
+TEST(CommandLogTest, NoExecuteReadsTheLogAndWritesNothing) {
+  const std::string log = kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/out.o\tcc -O1 a.c\n" +
+                          "ok\t/work/out.o\tcc -O3 a.c\n";
+  LogRun r(log);
+  r.f.run.RunOptions.NoExecute = r.f.run.RunOptions.Verbose = true;
+  r.Go();
+  EXPECT_EQ(r.f.out.text, ">cc -O2 a.c\r\n");
+  EXPECT_EQ(r.Log(), log);
+  EXPECT_EQ(r.f.host.rewrites, 0u);
+}
+
+TEST(CommandLogTest, CompactsWhenDeadRecordsOutnumberLiveOnesUnlessBusy) {
+  const std::string log = kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/b.o\tcc b.c\n" +
+                          "ok\t/work/out.o\tcc -O1 a.c\nok\t/work/out.o\tcc -O3 a.c\n" +
+                          "ok\t/work/out.o\tcc -O2 a.c\n";
+  for (bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "busy" : "free");
+    LogRun r(log);
+    r.f.host.lockBusy = busy;
+    r.Go();
+    EXPECT_EQ(r.Log(),
+              busy ? log : kHeader + "ok\t/work/b.o\tcc b.c\nok\t/work/out.o\tcc -O2 a.c\n");
+    EXPECT_EQ(r.f.host.launched, std::vector<std::string>{});
+  }
+  // Two dead records beside two live ones: no rewrite.
+  LogRun r(kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/b.o\tcc b.c\nok\t/work/b.o\tcc b.c\n" +
+           "ok\t/work/out.o\tcc -O2 a.c\n");
+  r.Go();
+  EXPECT_EQ(r.f.host.rewrites, 0u);
+}
+
+TEST(CommandLogTest, AFileThatIsNoLogIsLeftAlone) {
+  LogRun r("int main() {}\n");
+  r.f.host.files.erase("/work/out.o");
+  r.Go();
+  EXPECT_EQ(r.Log(), "int main() {}\n");
+  EXPECT_EQ(r.errors.text,
+            "vexor: /work/log is not a command log (its first line is not \"# vexor command log "
+            "1\"); it is left as it is\n"
+            "vexor explain: out.o: building, it does not exist\n");
+  EXPECT_EQ(r.f.host.launched, std::vector<std::string>{" cc -O2 a.c"});
+}
+
+TEST(CommandLogTest, SyntaxErrors) {
+  const struct {
+    const char* line;
+    int reported;
+  } cases[] = {{"<< commandlog log >>", 2}, {"<< commandlog: >>", 2}, {"<< commandlog: log", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    LogRun r("");
+    r.Go(std::string("[BUILD]\n") + c.line + "\n");
+    EXPECT_EQ(r.f.out.text, "Script Error at line:" + std::to_string(c.reported) +
+                                "\r\n\tSyntax: << commandlog: file >>\r\n");
+  }
+}
+
+// A failed or interrupted command that wrote its output: the output is dated back whether or
+// not it was there before, with a notice; with the log on its record is a failed one.
+TEST(FailedCommandTest, OutputsItWroteAreDatedBack) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::uint32_t exit;
+    bool interrupt;
+    bool existed;
+    std::string notice;
+    std::string log;
+  };
+  const std::string kNotice =
+      "vexor: out.o: its command failed; it is dated back so that the next run builds it again\n";
+  const Case cases[] = {
+      {"a failed command that wrote a new output", "@out.o a.c\ncc writes\n", 3, false, false,
+       kNotice, "none"},
+      {"a failed command that rewrote an existing output (forced)", "@out.o a.c\ncc writes\n", 3,
+       false, true, kNotice, "none"},
+      {"a failed command that did not write leaves the output", "@out.o a.c\ncc quiet\n", 3, false,
+       true, "", "none"},
+      {"with the log on, a failed record", "<< commandlog: log >>\n@out.o a.c\ncc writes\n", 3,
+       false, false, kNotice, kHeader + "failed\t/work/out.o\tcc writes\n"},
+      {"an interrupted command", "<< commandlog: log >>\n@out.o a.c\ncc writes\n", 0, true, false,
+       "vexor: out.o: its command was interrupted; it is dated back so that the next run builds "
+       "it again\n",
+       kHeader + "failed\t/work/out.o\tcc writes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun r("");
+    r.f.run.ExplainOut = nullptr;
+    r.f.run.RunOptions.ForceBuild = c.existed;
+    if (!c.existed) r.f.host.files.erase("/work/out.o");
+    r.f.host.exitCodes = {c.exit};
+    if (c.interrupt) r.f.host.interruptAtLaunch = 1;
+    if (c.interrupt) {
+      EXPECT_THROW(r.Go("[BUILD]\n" + c.script), Interrupted);
+    } else {
+      r.Go("[BUILD]\n" + c.script);
+    }
+    const bool written = !c.notice.empty();
+    EXPECT_EQ(r.f.host.files["/work/out.o"].time,
+              written ? kit::FakeHost::kOldTime : std::uint64_t{10});
+    EXPECT_EQ(r.errors.text, c.notice);
+    EXPECT_EQ(r.Log(), c.log);
+  }
+}
+
+// In a parallel block the end comes when the block collects the command: the same marks and
+// records, for each of the commands that ran side by side.
+TEST(FailedCommandTest, InAParallelBlockAtTheCommandsEnd) {
+  LogRun r("");
+  r.f.run.ExplainOut = nullptr;
+  r.f.run.Running.JobLimit = 2;
+  r.f.host.files.erase("/work/out.o");
+  r.f.host.PutAt("b.c", "", 5);
+  r.f.host.exitCodes = {0, 3};
+  r.f.host.durations = {5, 1};
+  r.f.run.RunOptions.IgnoreErrors = true;
+  r.Go(
+      "[BUILD]\n<< commandlog: log >>\n<< parallel >>\n@b.o b.c\ncc b.c\n"
+      "@out.o a.c\ncc writes\n<< endparallel >>\n");
+  EXPECT_EQ(r.f.host.files["/work/out.o"].time, kit::FakeHost::kOldTime);
+  EXPECT_EQ(r.errors.text,
+            "vexor: out.o: its command failed; it is dated back so that the next run builds it "
+            "again\n");
+  EXPECT_EQ(r.Log(), kHeader + "failed\t/work/out.o\tcc writes\nok\t/work/b.o\tcc b.c\n");
+}
+
+TEST(FailedCommandTest, ADirectoryOutputIsNeverTouched) {
+  LogRun r("");
+  r.f.host.files.erase("/work/out.o");
+  r.f.host.directories.insert("/work/out.o");
+  r.f.host.exitCodes = {1};
+  r.Go("[BUILD]\n@out.o a.c\ncc a.c\n");
+  EXPECT_EQ(r.errors.text, "vexor explain: out.o: building, it does not exist\n");
+  EXPECT_EQ(r.f.host.files.count("/work/out.o"), 0u);
+}
+
+}  // namespace
+}  // namespace vexor

@@ -1,0 +1,85 @@
+#include "interpreter/depfiles.h"
+
+#include <optional>
+
+#include "interpreter/parallel_blocks.h"
+#include "interpreter/script_lines.h"
+#include "support/depfile.h"
+
+namespace vexor {
+
+void DepfileDirective(Run& run) {
+  std::optional<std::string> name = ReadDirectiveFileName(run, "Syntax: << depfile: file >>\r\n");
+  if (!name) return;
+  run.PendingDepfile = std::move(*name);
+  run.PendingDepfileDepth = run.CallDepth;
+}
+
+const std::string& TakeDepfile(Run& run) {
+  run.LineDepfile.clear();
+  if (!run.PendingDepfile.empty() && run.PendingDepfileDepth == run.CallDepth) {
+    run.LineDepfile = std::move(run.PendingDepfile);
+    run.PendingDepfile.clear();
+  }
+  return run.LineDepfile;
+}
+
+void DropDepfile(Run& run, std::uint32_t depth) {
+  if (run.PendingDepfileDepth >= depth) run.PendingDepfile.clear();
+}
+
+bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
+                      const std::string& key, std::uint64_t outputTime, std::string& reason) {
+  // A depfile not made yet, or deleted, must not leave the output up to date without the
+  // headers it names.
+  AwaitFiles(run, {depfile});
+  const std::optional<std::uint64_t> depfileTime = run.FileTimes.FileTime(depfile);
+  if (!depfileTime) {
+    reason = "its depfile " + depfile + " is missing";
+    return true;
+  }
+  const DepfileRecord* logged = key.empty() ? nullptr : run.Log.FindDepfile(key);
+  DepfilePrerequisites read;
+  const std::vector<std::string>* paths = &read.paths;
+  if (logged != nullptr && logged->depfileTime == *depfileTime) {
+    paths = &logged->prerequisites;
+  } else {
+    read = ReadDepfile(run.System.ReadFile(depfile));
+  }
+  if (read.error) {
+    run.Notice("vexor: depfile " + depfile + ", line " + std::to_string(read.error->line) +
+               ", column " + std::to_string(read.error->column) + ": " + read.error->message +
+               "; building " + std::string(output));
+    reason = "its depfile " + depfile + " cannot be read";
+    return true;
+  }
+  // A header that a running command of a parallel block makes is looked at once it is made.
+  AwaitFiles(run, *paths);
+  for (const std::string& path : *paths) {
+    // A header deleted or renamed since the last build: the source must be compiled again,
+    // which writes a new depfile.
+    const std::optional<std::uint64_t> time = run.FileTimes.FileTime(path);
+    if (!time) {
+      reason = "its depfile's prerequisite " + path + " is missing";
+      return true;
+    }
+    if (*time > outputTime) {
+      reason = "its depfile's prerequisite " + path + " (" + run.System.FileTimeText(*time) +
+               ") is newer than " + std::string(output) + " (" +
+               run.System.FileTimeText(outputTime) + ")";
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<DepfileRecord> RecordOfDepfile(Run& run, const std::string& depfile,
+                                             const std::string& key) {
+  const std::optional<std::uint64_t> time = run.System.FileTime(depfile);
+  if (!time) return std::nullopt;
+  DepfilePrerequisites read = ReadDepfile(run.System.ReadFile(depfile));
+  if (read.error) return std::nullopt;
+  return DepfileRecord{key, *time, std::move(read.paths)};
+}
+
+}  // namespace vexor

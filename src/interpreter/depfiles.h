@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/run.h"
+
+namespace vexor {
+
+/// Handles "<< depfile: FILE >>" with the cursor on the ":": the next dependency line of this
+/// target reads FILE (macro-expanded) for more inputs; a later depfile directive replaces it.
+/// Cursor ends at the start of the next line, except after a syntax error.
+void DepfileDirective(Run& run);
+
+/// The depfile the dependency line being checked reads: the directive's, taken into
+/// run.LineDepfile, when it was given in this target; empty otherwise.
+const std::string& TakeDepfile(Run& run);
+
+/// Drops a depfile that no dependency line of the body at call depth `depth` took.
+void DropDepfile(Run& run, std::uint32_t depth);
+
+/// The depfile's answer for `output`, dated `outputTime`: true (build) when the depfile is
+/// missing or cannot be read, or one of its prerequisites is missing or newer; `reason` then
+/// says why, for an explanation. A depfile that cannot be read is also a notice. With the
+/// command log on, `key` is the output's OutputKey: a depfile whose time the log's record of it
+/// names is not read again.
+bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
+                      const std::string& key, std::uint64_t outputTime, std::string& reason);
+
+/// What `depfile` (a full path) lists now, as the log's record for the output `key`; nullopt
+/// when it is missing or cannot be read.
+std::optional<DepfileRecord> RecordOfDepfile(Run& run, const std::string& depfile,
+                                             const std::string& key);
+
+}  // namespace vexor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "support/command_log_record.h"
+#include "support/host.h"
+
+namespace vexor {
+
+/// The command log a script turned on: for each output (by absolute path), the record of the
+/// command that last built it, kept in a file between runs. Off until Open.
+class CommandLog {
+ public:
+  /// How Open went.
+  enum class OpenResult { kOpened, kNotALog };
+
+  /// Turns the log on at `path` (absolute), reading the records the file holds (none when it is
+  /// missing). When dead records outnumber live ones and `mayCompact`, rewrites the file with the
+  /// live ones, unless another run holds it. kNotALog, and the log stays off, when the file holds
+  /// something else: it is left untouched.
+  OpenResult Open(Host& host, const std::string& path, bool mayCompact);
+  /// Whether a log is on.
+  bool On() const { return !path_.empty(); }
+  /// The log's file; empty while off.
+  const std::string& Path() const { return path_; }
+  /// The last record of `output`; null when the log does not know it (or is off).
+  const CommandRecord* Find(const std::string& output) const;
+  /// The last record of what the depfile of `output` listed; null when there is none.
+  const DepfileRecord* FindDepfile(const std::string& output) const;
+  /// Appends the record, and the depfile's when given, to the file with one write and remembers
+  /// them; false, with the OS's words in `detail`, when the append fails (the records are
+  /// remembered all the same).
+  bool Append(Host& host, CommandRecord record, std::optional<DepfileRecord> depfile,
+              std::string& detail);
+
+ private:
+  std::string path_;
+  std::unordered_map<std::string, CommandRecord> records_;
+  std::unordered_map<std::string, DepfileRecord> depfiles_;
+  /// What the next append writes before its record: the header for a new file, a line end
+  /// after a last line that was cut short.
+  std::string prefix_;
+};
+
+/// The log's text with one record of each kind per output, the last, in the order of those
+/// records; nullopt when `text` is not a log or has no more dead records than live ones.
+std::optional<std::string> CompactedCommandLog(std::string_view text);
+
+}  // namespace vexor

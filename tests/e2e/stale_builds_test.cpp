@@ -1,0 +1,149 @@
+// Builds that are never stale, each as a sequence of runs in one directory: a header named only
+// by the compiler's depfile, a command that changed, and the output of a failed command.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Runs the steps in one directory, each after the one before, and checks each one's status;
+/// returns the outcomes, the directory removed.
+std::vector<Outcome> RunSteps(std::vector<Case> steps) {
+  std::vector<Outcome> outcomes;
+  std::string dir;
+  for (Case& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.dir = dir;
+    Outcome o = RunCase(step);
+    dir = o.dir;
+    EXPECT_EQ(o.status, step.status) << "stderr: " << o.err;
+    outcomes.push_back(std::move(o));
+  }
+  std::error_code ignored;
+  if (!dir.empty()) fs::remove_all(dir, ignored);
+  return outcomes;
+}
+
+/// `text` with LF line ends: the Windows build ends its lines with CR LF.
+std::string Unix(const std::string& text) {
+  std::string unix;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) unix += text[i];
+  }
+  return unix;
+}
+
+/// The summary's process counts: what ran, told the same way by either shell.
+std::string Counts(const Outcome& o) {
+  const std::size_t at = o.out.find("Processes Launched :");
+  return Unix(at == std::string::npos ? o.out : o.out.substr(at));
+}
+std::string Counts(unsigned processes, unsigned errors) {
+  return "Processes Launched :" + std::to_string(processes) +
+         "\nProcess Errors     :" + std::to_string(errors) + "\n";
+}
+
+std::string Err(const Outcome& o) {
+  return Unix(o.err);
+}
+
+// The compile writes main.o and a depfile naming the header main.c includes; the script names
+// no header at all.
+const std::string kDepfileScript =
+    "[BUILD]\r\n<< depfile: main.d >>\r\n@main.o main.c\r\n"
+    "echo main.o: main.c a.h>main.d&& echo object>main.o\r\n";
+
+TEST(StaleBuilds, AHeaderNamedByTheDepfileRebuildsItsObject) {
+  const std::vector<File> sources = {{"main.c", "int main(void) { return 0; }\n"},
+                                     {"a.h", "#define A 1\n"}};
+  const std::vector<Outcome> o = RunSteps({
+      {.name = "first build", .script = kDepfileScript, .files = sources},
+      {.name = "nothing changed", .script = kDepfileScript},
+      {.name = "the header changed",
+       .script = kDepfileScript,
+       .files = {{"a.h", "#define A 2\n"}},
+       .env = {"VEXOR_EXPLAIN=1"}},
+  });
+  ASSERT_EQ(o.size(), 3u);
+  EXPECT_EQ(Counts(o[0]), Counts(1, 0));
+  EXPECT_EQ(Counts(o[1]), Counts(0, 0));
+  EXPECT_EQ(Counts(o[2]), Counts(1, 0));
+  EXPECT_EQ(Err(o[2]).rfind("vexor explain: main.o: building, its depfile's prerequisite a.h (", 0),
+            0u)
+      << Err(o[2]);
+}
+
+TEST(StaleBuilds, AMissingDepfileOrHeaderRebuilds) {
+  const std::vector<Outcome> o = RunSteps({
+      {.name = "first build", .script = kDepfileScript, .files = {{"main.c", ""}, {"a.h", ""}}},
+      {.name = "the depfile is gone",
+       .script = "[BUILD]\r\n<< depfile: gone.d >>\r\n@main.o main.c\r\necho object>main.o\r\n",
+       .env = {"VEXOR_EXPLAIN=1"}},
+      {.name = "the header is gone",
+       .script = "[BUILD]\r\n" + std::string(WindowsMode() ? "del a.h\r\n" : "rm a.h\r\n") +
+                 "<< depfile: main.d >>\r\n@main.o main.c\r\necho object>main.o\r\n",
+       .env = {"VEXOR_EXPLAIN=1"}},
+  });
+  ASSERT_EQ(o.size(), 3u);
+  EXPECT_EQ(Counts(o[1]), Counts(1, 0));
+  EXPECT_EQ(Err(o[1]), "vexor explain: main.o: building, its depfile gone.d is missing\n");
+  EXPECT_EQ(Counts(o[2]), Counts(2, 0));
+  EXPECT_EQ(Err(o[2]),
+            "vexor explain: main.o: building, its depfile's prerequisite a.h is missing\n");
+}
+
+const std::string kLogScript =
+    "[BUILD]\r\n<< commandlog: build.log >>\r\n@out.txt in.txt\r\necho $(MODE)>out.txt\r\n";
+
+TEST(StaleBuilds, AChangedCommandRebuildsWithTheCommandLog) {
+  const std::vector<Outcome> o = RunSteps({
+      {.name = "release build",
+       .script = kLogScript,
+       .args = {"MODE=release"},
+       .files = {{"in.txt", ""}}},
+      {.name = "release again", .script = kLogScript, .args = {"MODE=release"}},
+      {.name = "debug", .script = kLogScript, .args = {"MODE=debug"}, .env = {"VEXOR_EXPLAIN=1"}},
+      {.name = "-n shows the change and writes no record",
+       .script = kLogScript,
+       .args = {"-n", "MODE=release"}},
+      {.name = "release once more", .script = kLogScript, .args = {"MODE=release"}},
+  });
+  ASSERT_EQ(o.size(), 5u);
+  EXPECT_EQ(Counts(o[0]), Counts(1, 0));
+  EXPECT_EQ(Counts(o[1]), Counts(0, 0));
+  EXPECT_EQ(Counts(o[2]), Counts(1, 0));
+  EXPECT_EQ(Err(o[2]), "vexor explain: out.txt: building, its command changed\n");
+  EXPECT_NE(o[3].out.find(">echo release>out.txt"), std::string::npos) << o[3].out;
+  EXPECT_EQ(Counts(o[4]), Counts(1, 0));
+}
+
+const std::string kFailScript = "[BUILD]\r\n@out.txt in.txt\r\necho bad>out.txt&& exit 3\r\n";
+
+TEST(StaleBuilds, TheOutputOfAFailedCommandIsBuiltAgain) {
+  const std::string notice =
+      "vexor: out.txt: its command failed; it is dated back so that the next run builds it "
+      "again\n";
+  const std::vector<Outcome> o = RunSteps({
+      {.name = "the command fails", .script = kFailScript, .status = 1, .files = {{"in.txt", ""}}},
+      {.name = "the next run builds it again", .script = kFailScript, .status = 1},
+      {.name = "-i: the run goes on, the output still counts as not made",
+       .script = kFailScript + "@out.txt in.txt\r\necho again\r\n",
+       .args = {"-i"}},
+  });
+  ASSERT_EQ(o.size(), 3u);
+  EXPECT_EQ(Counts(o[0]), Counts(1, 1));
+  EXPECT_EQ(Err(o[0]), notice);
+  EXPECT_EQ(Counts(o[1]), Counts(1, 1));
+  EXPECT_EQ(Err(o[1]), notice);
+  EXPECT_EQ(Counts(o[2]), Counts(2, 1));
+}
+
+}  // namespace
+}  // namespace e2e
