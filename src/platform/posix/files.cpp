@@ -29,15 +29,21 @@ constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 class Place {
  public:
   explicit Place(const std::string& path) : name_(path.c_str()) {
-    if (path.size() < PATH_MAX) return;
     std::size_t slash = path.rfind('/');
+    // A single name that long fails in the call itself, as the system says.
+    if (path.size() < PATH_MAX || slash == path.npos || slash == 0) return;
     name_ = path.c_str() + slash + 1;
     std::size_t done = 0;
     if (path[0] == '/') {
       directory_ = ::open("/", kDirectoryOpen);
+      failed_ = directory_ < 0;
       done = 1;
     }
-    while (done < slash && (done == 0 || directory_ >= 0)) {
+    while (done < slash && !failed_) {
+      if (path[done] == '/') {  // "a//b" names a/b
+        ++done;
+        continue;
+      }
       // The longest run of whole names that fits; a single name is at most NAME_MAX.
       std::size_t end = slash;
       if (end - done >= PATH_MAX) end = path.rfind('/', done + PATH_MAX - 1);
@@ -46,9 +52,9 @@ class Place {
       int next = ::openat(directory_ >= 0 ? directory_ : AT_FDCWD, piece.c_str(), kDirectoryOpen);
       if (directory_ >= 0) ::close(directory_);
       directory_ = next;
+      failed_ = next < 0;
       done = end + 1;
     }
-    if (directory_ < 0) failed_ = true;
   }
   ~Place() {
     if (directory_ >= 0) ::close(directory_);

@@ -159,6 +159,14 @@ TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
   EXPECT_FALSE(deep.Holds("out.txt"));
   EXPECT_FALSE(FileTime(file).has_value());
   EXPECT_FALSE(DeleteFile(file));
+  // Doubled slashes name the same directories; a single name that long is refused.
+  const std::size_t cut = file.find('/', 1);
+  const std::string doubled = file.substr(0, cut) + "/" + file.substr(cut);
+  ASSERT_EQ(WriteWholeFile(doubled, "x", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  EXPECT_TRUE(deep.Holds("out.txt"));
+  EXPECT_TRUE(DeleteFile(doubled));
+  EXPECT_EQ(WriteWholeFile(std::string(PATH_MAX + 1, 'n'), "x", ProcessNumber(), detail),
+            FileStatus::kOpenFailure);
 }
 
 TEST(ReadWholeFileTest, ReadsAFifoUntilItsWriterCloses) {
