@@ -271,19 +271,10 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content,
                           std::uint32_t processNumber, std::string& detail) {
   std::optional<Place> place(std::in_place, path);
   if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
-  // A name that stands for nothing yet (no file, no link) has no old content to keep: the file
-  // is made in place, and removed again when its bytes cannot all be written.
-  int fd =
-      ::openat(place->directory(), place->name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    FileStatus status = Close(fd, WriteAll(fd, content, path, detail), path, detail);
-    if (status != FileStatus::kOk) ::unlinkat(place->directory(), place->name(), 0);
-    return status;
-  }
-  if (errno != EEXIST) return Failed("open", path, FileStatus::kOpenFailure, detail);
+  // Even a new file is written beside its name and renamed, so that no one sees it half written.
   struct stat info {};
   if (::fstatat(place->directory(), place->name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    // Gone again between the two calls: made anew beside it and renamed, as any other.
+    if (errno != ENOENT) return Failed("open", path, FileStatus::kOpenFailure, detail);
     return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
   }
   std::string target;

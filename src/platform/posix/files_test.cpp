@@ -278,7 +278,7 @@ TEST_F(FullDisk, AFailedWriteKeepsTheOldFileWhole) {
   EXPECT_NE(detail.find("write(" + file + "): "), std::string::npos) << detail;
   EXPECT_EQ(ReadWhole(file), old);
   EXPECT_EQ(DirectoryNames(Path("")), "out");
-  // A new file, made in place, is removed again.
+  // Nor is anything left of a new one.
   EXPECT_EQ(WriteWholeFile(Path("fresh"), big, ProcessNumber(), detail), FileStatus::kDiskFull);
   EXPECT_EQ(DirectoryNames(Path("")), "out");
   // The room the failed write took is given back.
