@@ -13,8 +13,6 @@ namespace vexor {
 
 namespace {
 
-constexpr std::size_t kFileNameCapacity = 256;
-
 void Record(Run& run, const GuardedCommand& guarded, bool succeeded) {
   std::string detail;
   const std::string key = OutputKey(guarded.path, run.System.WindowsNames());
@@ -28,9 +26,10 @@ void Record(Run& run, const GuardedCommand& guarded, bool succeeded) {
 }  // namespace
 
 void CommandLogDirective(Run& run) {
-  CountedString name(kFileNameCapacity);
-  if (!ReadDirectiveFileName(run, name, "Syntax: << commandlog: file >>\r\n")) return;
-  const std::string path = run.System.AbsolutePath(name.str());
+  std::optional<std::string> name =
+      ReadDirectiveFileName(run, "Syntax: << commandlog: file >>\r\n");
+  if (!name) return;
+  const std::string path = run.System.AbsolutePath(*name);
   // -n writes nothing: not even a compaction of the log.
   CommandLog log;
   if (log.Open(run.System, path, !run.RunOptions.NoExecute) == CommandLog::OpenResult::kNotALog) {

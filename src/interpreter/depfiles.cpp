@@ -8,16 +8,10 @@
 
 namespace vexor {
 
-namespace {
-
-constexpr std::size_t kFileNameCapacity = 256;
-
-}  // namespace
-
 void DepfileDirective(Run& run) {
-  CountedString name(kFileNameCapacity);
-  if (!ReadDirectiveFileName(run, name, "Syntax: << depfile: file >>\r\n")) return;
-  run.PendingDepfile = name.str();
+  std::optional<std::string> name = ReadDirectiveFileName(run, "Syntax: << depfile: file >>\r\n");
+  if (!name) return;
+  run.PendingDepfile = std::move(*name);
   run.PendingDepfileDepth = run.CallDepth;
 }
 

@@ -7,6 +7,9 @@ namespace vexor {
 
 namespace {
 
+// The longest file name a directive takes, as a dependency line's words.
+constexpr std::size_t kFileNameCapacity = 256;
+
 bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -79,8 +82,8 @@ void ReadExpandedWord(Run& run, CountedString& name) {
   expanded.CopyRangeTo(0, expanded.Length(), name);
 }
 
-bool ReadDirectiveFileName(Run& run, CountedString& name, std::string_view syntax) {
-  if (!ExpectColon(run, syntax)) return false;
+std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view syntax) {
+  if (!ExpectColon(run, syntax)) return std::nullopt;
   TextBuffer& script = run.ScriptText();
   script.Advance(1);
   // The word read would go on past the ">" and the line end to find a name.
@@ -89,17 +92,18 @@ bool ReadDirectiveFileName(Run& run, CountedString& name, std::string_view synta
   const char next = script.PeekChar();
   if (next == '>' || next == '\r' || next == '\n' || script.AtEnd()) {
     run.ReportScriptError(syntax);
-    return false;
+    return std::nullopt;
   }
+  CountedString name(kFileNameCapacity);
   ReadExpandedWord(run, name);
-  if (run.ErrorCount != 0) return false;
+  if (run.ErrorCount != 0) return std::nullopt;
   if (name.view().empty()) {
     run.ReportScriptError(syntax);
-    return false;
+    return std::nullopt;
   }
-  if (!ExpectClose(run, syntax)) return false;
+  if (!ExpectClose(run, syntax)) return std::nullopt;
   script.NextLine();
-  return true;
+  return name.str();
 }
 
 void GatherLine(Run& run, TextBuffer& line) {

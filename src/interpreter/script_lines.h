@@ -5,6 +5,8 @@
 // keyword, and the gathering of a logical line. The cursor is always run.ScriptText()'s.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "run/run.h"
@@ -95,10 +97,11 @@ bool ExpectClose(Run& run, std::string_view message);
 /// macros there; a result longer than `name` holds is the fatal string-capacity error.
 void ReadExpandedWord(Run& run, CountedString& name);
 
-/// Reads the rest of a "<< keyword: FILE >>" directive, the cursor on the ":": FILE, expanded,
-/// into `name`, the cursor left at the start of the next line. Reports `syntax` and answers false
-/// when the ":", the name or the ">" is missing (a macro error is reported by the expansion).
-bool ReadDirectiveFileName(Run& run, CountedString& name, std::string_view syntax);
+/// Reads the rest of a "<< keyword: FILE >>" directive, the cursor on the ":": FILE, expanded
+/// (at most 256 characters, else the fatal string-capacity error), the cursor left at the start
+/// of the next line. Reports `syntax` and answers nullopt when the ":", the name or the ">" is
+/// missing (a macro error is reported by the expansion).
+std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view syntax);
 
 /// Gathers the logical line at the cursor into `line`, continuation lines joined, without
 /// expanding it; the cursor ends at the end of the line's last physical line.

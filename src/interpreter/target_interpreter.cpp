@@ -57,7 +57,7 @@ void Message(Run& run, Keyword code) {
   MessageDirective(run, code == Keyword::kError);
 }
 
-void CommandLog(Run& run, Keyword) {
+void LogCommands(Run& run, Keyword) {
   CommandLogDirective(run);
 }
 
@@ -99,7 +99,7 @@ constexpr Handler kHandlers[] = {
     {Keyword::kWorkingDir, WorkingDir},
     {Keyword::kParallel, Parallel},
     {Keyword::kEndParallel, Parallel},
-    {Keyword::kCommandLog, CommandLog},
+    {Keyword::kCommandLog, LogCommands},
     {Keyword::kDepfile, Depfile},
 };
 
