@@ -69,10 +69,10 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
 /// The id of this process: what keeps the temporary files of two runs apart. A system call,
 /// so read once.
 std::uint32_t ProcessNumber();
-/// Creates or replaces the file with exactly `content`. A file that does not exist yet is made in
-/// place and removed again on failure. For an existing one the bytes go to a temporary file in
-/// the same directory, named with `processNumber`, which replaces `path` only once all of them
-/// are written: on failure the temporary is removed and the file keeps its old content and mode.
+/// Creates or replaces the file with exactly `content`. The bytes go to a temporary file in the
+/// same directory, named with `processNumber`, which replaces `path` only once all of them are
+/// written: on failure the temporary is removed and an existing file keeps its old content and
+/// mode.
 /// A FIFO or device is written in place, waiting for its reader unless an interruption comes.
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
                           std::uint32_t processNumber, std::string& detail);

@@ -1,9 +1,11 @@
 // Builds that are never stale, each as a sequence of runs in one directory: a header named only
 // by the compiler's depfile, a command that changed, and the output of a failed command.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -20,6 +22,9 @@ std::vector<Outcome> RunSteps(std::vector<Case> steps) {
   std::string dir;
   for (Case& step : steps) {
     SCOPED_TRACE(step.name);
+    // File times come from a coarse clock (a tick of 4 ms here): a file a step writes must not
+    // share its time with one the step before wrote, or "newer" would be a race.
+    if (!dir.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     step.dir = dir;
     Outcome o = RunCase(step);
     dir = o.dir;

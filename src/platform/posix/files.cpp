@@ -29,15 +29,21 @@ constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 class Place {
  public:
   explicit Place(const std::string& path) : name_(path.c_str()) {
-    if (path.size() < PATH_MAX) return;
     std::size_t slash = path.rfind('/');
+    // A single name that long fails in the call itself, as the system says.
+    if (path.size() < PATH_MAX || slash == path.npos || slash == 0) return;
     name_ = path.c_str() + slash + 1;
     std::size_t done = 0;
     if (path[0] == '/') {
       directory_ = ::open("/", kDirectoryOpen);
+      failed_ = directory_ < 0;
       done = 1;
     }
-    while (done < slash && (done == 0 || directory_ >= 0)) {
+    while (done < slash && !failed_) {
+      if (path[done] == '/') {  // "a//b" names a/b
+        ++done;
+        continue;
+      }
       // The longest run of whole names that fits; a single name is at most NAME_MAX.
       std::size_t end = slash;
       if (end - done >= PATH_MAX) end = path.rfind('/', done + PATH_MAX - 1);
@@ -46,9 +52,9 @@ class Place {
       int next = ::openat(directory_ >= 0 ? directory_ : AT_FDCWD, piece.c_str(), kDirectoryOpen);
       if (directory_ >= 0) ::close(directory_);
       directory_ = next;
+      failed_ = next < 0;
       done = end + 1;
     }
-    if (directory_ < 0) failed_ = true;
   }
   ~Place() {
     if (directory_ >= 0) ::close(directory_);
@@ -265,19 +271,10 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content,
                           std::uint32_t processNumber, std::string& detail) {
   std::optional<Place> place(std::in_place, path);
   if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
-  // A name that stands for nothing yet (no file, no link) has no old content to keep: the file
-  // is made in place, and removed again when its bytes cannot all be written.
-  int fd =
-      ::openat(place->directory(), place->name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    FileStatus status = Close(fd, WriteAll(fd, content, path, detail), path, detail);
-    if (status != FileStatus::kOk) ::unlinkat(place->directory(), place->name(), 0);
-    return status;
-  }
-  if (errno != EEXIST) return Failed("open", path, FileStatus::kOpenFailure, detail);
+  // Even a new file is written beside its name and renamed, so that no one sees it half written.
   struct stat info {};
   if (::fstatat(place->directory(), place->name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    // Gone again between the two calls: made anew beside it and renamed, as any other.
+    if (errno != ENOENT) return Failed("open", path, FileStatus::kOpenFailure, detail);
     return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
   }
   std::string target;

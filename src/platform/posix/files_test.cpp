@@ -159,6 +159,14 @@ TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
   EXPECT_FALSE(deep.Holds("out.txt"));
   EXPECT_FALSE(FileTime(file).has_value());
   EXPECT_FALSE(DeleteFile(file));
+  // Doubled slashes name the same directories; a single name that long is refused.
+  const std::size_t cut = file.find('/', 1);
+  const std::string doubled = file.substr(0, cut) + "/" + file.substr(cut);
+  ASSERT_EQ(WriteWholeFile(doubled, "x", ProcessNumber(), detail), FileStatus::kOk) << detail;
+  EXPECT_TRUE(deep.Holds("out.txt"));
+  EXPECT_TRUE(DeleteFile(doubled));
+  EXPECT_EQ(WriteWholeFile(std::string(PATH_MAX + 1, 'n'), "x", ProcessNumber(), detail),
+            FileStatus::kOpenFailure);
 }
 
 TEST(ReadWholeFileTest, ReadsAFifoUntilItsWriterCloses) {
@@ -270,7 +278,7 @@ TEST_F(FullDisk, AFailedWriteKeepsTheOldFileWhole) {
   EXPECT_NE(detail.find("write(" + file + "): "), std::string::npos) << detail;
   EXPECT_EQ(ReadWhole(file), old);
   EXPECT_EQ(DirectoryNames(Path("")), "out");
-  // A new file, made in place, is removed again.
+  // Nor is anything left of a new one.
   EXPECT_EQ(WriteWholeFile(Path("fresh"), big, ProcessNumber(), detail), FileStatus::kDiskFull);
   EXPECT_EQ(DirectoryNames(Path("")), "out");
   // The room the failed write took is given back.

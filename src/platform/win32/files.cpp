@@ -192,23 +192,9 @@ std::uint32_t ProcessNumber() {
 
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
                           std::uint32_t processNumber, std::string& detail) {
-  std::wstring target = FileName(path);
-  // A name that stands for nothing yet has no old content to keep: the file is made in place,
-  // and removed again when its bytes cannot all be written. Any refusal (the name exists, is a
-  // device, cannot be made) is left to the steps below, which tell them apart.
-  HANDLE fresh = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (fresh != INVALID_HANDLE_VALUE) {
-    FileStatus status = WriteAll(fresh, content, path, detail);
-    if (!::CloseHandle(fresh) && status == FileStatus::kOk) {
-      detail = SystemErrorText("CloseHandle", path);
-      status = FileStatus::kCloseFailure;
-    }
-    if (status != FileStatus::kOk) ::DeleteFileW(target.c_str());
-    return status;
-  }
   // A device has attributes too (nul reports an archive file), so it is asked first.
   if (IsDevice(path)) return WriteInPlace(path, content, detail);
+  std::wstring target = FileName(path);
   DWORD attributes = ::GetFileAttributesW(target.c_str());
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
