@@ -230,6 +230,7 @@ std::uint32_t ExitCodeOf(int status) {
 }
 
 std::uint32_t LaunchProcess(const std::string& commandLine) {
+  CatchChildEnd(false);
   pid_t child = SpawnCommand(commandLine, nullptr);
   if (child < 0) return kCannotStart;
   int status = 0;

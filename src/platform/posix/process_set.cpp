@@ -27,24 +27,34 @@ namespace {
 
 // The self-pipe the SIGCHLD handler writes to; made once, for the process.
 int gWake[2] = {-1, -1};
+// Set by the handler, cleared before each reaping: a look without waiting that finds it clear
+// knows without a system call that nothing has ended.
+volatile sig_atomic_t gChildEnded = 0;
+bool gCatching = false;  // SIGCHLD goes to OnChildEnd
 
 void OnChildEnd(int) {
   int savedErrno = errno;
+  gChildEnded = 1;
   char byte = 0;
   [[maybe_unused]] ssize_t ignored = ::write(gWake[1], &byte, 1);
   errno = savedErrno;
 }
 
-/// Catches SIGCHLD while `on`, so that the poll wakes when a command exits; at its default
-/// otherwise, so that a single command's end costs no signal.
+}  // namespace
+
 void CatchChildEnd(bool on) {
+  // Switched only when it changes: a block's commands may all end before the next one starts.
+  if (on == gCatching) return;
   if (on && gWake[0] < 0 && ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
   struct sigaction action {};
   action.sa_handler = on ? OnChildEnd : SIG_DFL;
   action.sa_flags = SA_NOCLDSTOP | SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGCHLD, &action, nullptr);
+  gCatching = on;
 }
+
+namespace {
 
 struct Stream {
   int fd = -1;
@@ -92,7 +102,8 @@ struct ProcessSet::State {
   std::map<std::uint64_t, Child> running;
   std::deque<Ended> ended;  // ended and not yet handed over
 
-  /// The output of `id`, whose process has exited with `status`, queued as ended.
+  /// Queues the command at `it`, whose process has exited with `status`, as ended, with what
+  /// its pipes hold now.
   void Finish(std::map<std::uint64_t, Child>::iterator it, int status) {
     Ended done{it->first, ExitCodeOf(status), {}, {}};
     for (Stream& stream : it->second.streams) {
@@ -105,19 +116,19 @@ struct ProcessSet::State {
     ended.push_back(std::move(done));
   }
 
-  /// Reaps every command that has exited, without blocking.
+  /// Reaps every command that has exited, without blocking. Every child of vexor is one of its
+  /// commands, and a single command is never waited for while a set has any: asking for any
+  /// child costs one call per ended command and one more, not one per running command.
   void Reap() {
-    for (auto it = running.begin(); it != running.end();) {
+    for (;;) {
       int status = 0;
-      pid_t pid = it->second.pid;
-      if (::waitpid(pid, &status, WNOHANG) != pid) {
-        ++it;
-        continue;
-      }
+      pid_t pid = ::waitpid(-1, &status, WNOHANG);
+      if (pid <= 0) return;
+      auto it = std::find_if(running.begin(), running.end(),
+                             [pid](const auto& entry) { return entry.second.pid == pid; });
+      if (it == running.end()) continue;
       Untrack(pid);
-      auto next = std::next(it);
       Finish(it, status);
-      it = next;
     }
   }
 
@@ -141,10 +152,11 @@ struct ProcessSet::State {
       if (fds[i].revents != 0) Drain(*streams[i]);
     }
     if (fds[0].revents == 0) return noWake;
-    // Emptied before the reaping: a command that exits after this writes to it again.
-    char bytes[256];
-    while (::read(gWake[0], bytes, sizeof bytes) > 0) {
-    }
+    // Emptied before the reaping: a command that exits after this writes to it again. One read
+    // takes the bytes of many ends; any left wake the next poll at once.
+    gChildEnded = 0;
+    char bytes[4096];
+    [[maybe_unused]] ssize_t ignored = ::read(gWake[0], bytes, sizeof bytes);
     return true;
   }
 };
@@ -157,7 +169,7 @@ ProcessSet::~ProcessSet() {
     for (Stream& stream : child.streams)
       Close(stream);
   }
-  if (!state_->running.empty()) CatchChildEnd(false);
+  CatchChildEnd(false);
 }
 
 std::uint64_t ProcessSet::Start(const std::string& commandLine) {
@@ -179,7 +191,7 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  if (state_->running.empty()) CatchChildEnd(true);
+  CatchChildEnd(true);
   pid_t pid = SpawnCommand(commandLine, &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
@@ -187,7 +199,6 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);
-    if (state_->running.empty()) CatchChildEnd(false);
     state_->ended.push_back({id, kCannotStart, {}, {}});
     return id;
   }
@@ -206,10 +217,12 @@ std::optional<ProcessSet::Ended> ProcessSet::Wait(bool block) {
     if (!state.ended.empty()) {
       Ended done = std::move(state.ended.front());
       state.ended.pop_front();
-      if (state.running.empty()) CatchChildEnd(false);
       return done;
     }
     if (state.running.empty()) return std::nullopt;
+    // Output waiting in the pipes is read at the next look that finds an end, or at the next
+    // wait: a chatty command may pause until then, the interpreter pays nothing for a look.
+    if (!block && gChildEnded == 0 && gWake[0] >= 0) return std::nullopt;
     if (state.Poll(block)) {
       state.Reap();
     } else if (!block) {

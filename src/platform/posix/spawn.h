@@ -23,6 +23,11 @@ pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_action
 /// Stops passing interruptions to `child`, which has been reaped.
 void Untrack(pid_t child);
 
+/// With `on`, SIGCHLD wakes the process set's wait; without, it is at its default, so that a
+/// single command's end costs no signal. The set turns it on when it starts a command, a single
+/// command's launch off: the two never have commands running at the same time.
+void CatchChildEnd(bool on);
+
 /// The exit code of a wait status: the code, or 128 + the signal that ended the process.
 std::uint32_t ExitCodeOf(int status);
 
