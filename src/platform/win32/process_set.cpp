@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/captured_text.h"
+#include "platform/jobserver_auth.h"
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/windows_api.h"
@@ -68,6 +69,10 @@ struct EndedQueue {
   /// The first ended child, waiting for one when `block`; null when none has ended.
   Child* Pop(bool block) {
     if (::WaitForSingleObject(count, block ? INFINITE : 0) != WAIT_OBJECT_0) return nullptr;
+    return Counted();
+  }
+  /// The first ended child, its count already taken from the semaphore.
+  Child* Counted() {
     ::AcquireSRWLockExclusive(&lock);
     Child* child = children.front();
     children.pop_front();
@@ -123,10 +128,52 @@ struct ProcessSet::State {
     if (job != nullptr) ::CloseHandle(job);
   }
 
+  /// Opens make's jobserver semaphore when MAKEFLAGS names one; none otherwise, as make does.
+  void JoinJobserver() {
+    std::string makeflags;
+    if (!GetEnvironmentText("MAKEFLAGS", makeflags)) return;
+    JobserverAuth auth = ParseJobserverAuth(makeflags);
+    if (auth.kind != JobserverAuth::Kind::kSemaphore) return;
+    tokens = ::OpenSemaphoreW(SEMAPHORE_MODIFY_STATE | SYNCHRONIZE, FALSE, Wide(auth.name).c_str());
+  }
+
+  /// Commands not yet ended as far as the set knows.
+  std::size_t Alive() const { return children.size() - reaped.size(); }
+
+  /// Gives tokens back until at most `keep` are held.
+  void GiveBackTo(std::size_t keep) {
+    for (; held > keep; --held)
+      ::ReleaseSemaphore(tokens, 1, nullptr);
+  }
+  void GiveBack() { GiveBackTo(Alive() == 0 ? 0 : Alive() - 1); }
+
+  /// Takes the token a command started beside the running ones needs. Waiting for one, it
+  /// takes ended commands from the queue, which may leave no other running. A semaphore that
+  /// fails is left, and the commands run by the -p limit alone.
+  void TakeToken() {
+    while (tokens != nullptr && held < Alive()) {
+      HANDLE both[2] = {tokens, ended.count};
+      DWORD which = ::WaitForMultipleObjects(2, both, FALSE, INFINITE);
+      if (which == WAIT_OBJECT_0) {
+        ++held;
+      } else if (which == WAIT_OBJECT_0 + 1) {
+        reaped.push_back(ended.Counted());
+        GiveBack();
+      } else {
+        GiveBackTo(0);
+        ::CloseHandle(tokens);
+        tokens = nullptr;
+      }
+    }
+  }
+
   std::uint64_t lastId = 0;
   std::map<std::uint64_t, std::unique_ptr<Child>> children;  // started, not handed over
   HANDLE job = nullptr;
   EndedQueue ended;
+  HANDLE tokens = nullptr;    // make's jobserver semaphore; null: none
+  std::size_t held = 0;       // tokens taken from it
+  std::deque<Child*> reaped;  // ended, taken from the queue while waiting for a token
 };
 
 namespace {
@@ -221,7 +268,9 @@ bool Launch(Child& child, const std::string& commandLine, HANDLE job) {
 
 }  // namespace
 
-ProcessSet::ProcessSet() : state_(std::make_unique<State>()) {}
+ProcessSet::ProcessSet() : state_(std::make_unique<State>()) {
+  state_->JoinJobserver();
+}
 
 ProcessSet::~ProcessSet() {
   // A reader still running uses its child and the state; the set waits for none of them, so
@@ -237,6 +286,7 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   auto child = std::make_unique<Child>();
   child->queue = &state.ended;
   child->id = ++state.lastId;
+  state.TakeToken();
   Child& started = *child;
   state.children[started.id] = std::move(child);
   if (Launch(started, commandLine, state.job)) {
@@ -255,13 +305,19 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
 std::optional<ProcessSet::Ended> ProcessSet::Wait(bool block) {
   State& state = *state_;
   if (state.children.empty()) return std::nullopt;
-  Child* child = state.ended.Pop(block);
-  if (child == nullptr) return std::nullopt;
+  Child* child = nullptr;
+  if (!state.reaped.empty()) {
+    child = state.reaped.front();
+    state.reaped.pop_front();
+  } else if ((child = state.ended.Pop(block)) == nullptr) {
+    return std::nullopt;
+  }
   if (child->thread != nullptr) ::WaitForSingleObject(child->thread, INFINITE);
   Ended done{child->id, child->exitCode, child->streams[0].text.Take(),
              child->streams[1].text.Take()};
   CloseHandles(*child);
   state.children.erase(child->id);
+  state.GiveBack();
   return done;
 }
 
@@ -269,10 +325,16 @@ std::size_t ProcessSet::Running() const {
   return state_->children.size();
 }
 
-// make's named-semaphore jobserver is not taken part in here: commands run by the -p limit.
+// Only a jobserver vexor was started under is taken part in here: none is offered.
 void ProcessSet::OfferJobs(std::size_t) {}
 
-void ProcessSet::EndJobs() {}
+void ProcessSet::EndJobs() {
+  State& state = *state_;
+  if (state.tokens == nullptr) return;
+  state.GiveBackTo(0);
+  ::CloseHandle(state.tokens);
+  state.tokens = nullptr;
+}
 
 std::size_t MaxRunningProcesses() {
   // Handles are not the bound here; threads and memory are, long before 1,024.

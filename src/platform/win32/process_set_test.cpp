@@ -4,6 +4,7 @@
 
 #include "kit/test_support.h"
 #include "platform/platform.h"
+#include "platform/win32/windows_api.h"
 
 namespace vexor::platform {
 namespace {
@@ -71,6 +72,38 @@ TEST(ProcessSet, LongOutputPassesThroughWhole) {
   ASSERT_TRUE(done.has_value());
   EXPECT_EQ(done->out.size(), big.size());
   EXPECT_EQ(done->out, big);
+}
+
+// Under make's semaphore jobserver holding one token two commands run at once: the third
+// starts only once one of them has ended, so the two waiting for its flag give up; the token
+// is back in the semaphore at the end.
+TEST(ProcessSet, UnderAJobserverEachCommandBeyondTheFirstTakesAToken) {
+  kit::TempDir dir;
+  std::string flag = dir.Path("flag");
+  std::wstring name = L"vexor_test_jobs_" + std::to_wstring(::GetCurrentProcessId());
+  HANDLE tokens = ::CreateSemaphoreW(nullptr, 1, 1, name.c_str());
+  ASSERT_NE(tokens, nullptr);
+  std::wstring makeflags = L" -j2 --jobserver-auth=" + name;
+  ::SetEnvironmentVariableW(L"MAKEFLAGS", makeflags.c_str());
+  std::map<std::uint64_t, std::string> ended;
+  std::uint64_t first = 0, second = 0, third = 0;
+  {
+    ProcessSet set;
+    std::string wait = "for /l %i in (1,1,3) do @if not exist \"" + flag +
+                       "\" ping -n 2 127.0.0.1 >nul& if exist \"" + flag +
+                       "\" (exit 0) else exit 1";
+    first = set.Start(Cmd(wait));
+    second = set.Start(Cmd(wait));
+    third = set.Start(Cmd("echo x>\"" + flag + "\""));
+    ended = WaitAll(set);
+  }
+  ::SetEnvironmentVariableW(L"MAKEFLAGS", nullptr);
+  EXPECT_EQ(ended[first], "1:[][]");
+  EXPECT_EQ(ended[second], "1:[][]");
+  EXPECT_EQ(ended[third], "0:[][]");
+  EXPECT_EQ(::WaitForSingleObject(tokens, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(::WaitForSingleObject(tokens, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ::CloseHandle(tokens);
 }
 
 }  // namespace
