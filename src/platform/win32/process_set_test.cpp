@@ -75,8 +75,8 @@ TEST(ProcessSet, LongOutputPassesThroughWhole) {
 }
 
 // Under make's semaphore jobserver holding one token two commands run at once: the third
-// starts only once one of them has ended, so the two waiting for its flag give up; the token
-// is back in the semaphore at the end.
+// starts only once one of them has ended, so one of the two waiting for its flag gives up
+// (without the jobserver both see it at once); the token is back in the semaphore at the end.
 TEST(ProcessSet, UnderAJobserverEachCommandBeyondTheFirstTakesAToken) {
   kit::TempDir dir;
   std::string flag = dir.Path("flag");
@@ -98,8 +98,9 @@ TEST(ProcessSet, UnderAJobserverEachCommandBeyondTheFirstTakesAToken) {
     ended = WaitAll(set);
   }
   ::SetEnvironmentVariableW(L"MAKEFLAGS", nullptr);
-  EXPECT_EQ(ended[first], "1:[][]");
-  EXPECT_EQ(ended[second], "1:[][]");
+  // The one that gave up first let the third start; the other may still have seen its flag.
+  EXPECT_TRUE(ended[first] == "1:[][]" || ended[second] == "1:[][]")
+      << ended[first] << " " << ended[second];
   EXPECT_EQ(ended[third], "0:[][]");
   EXPECT_EQ(::WaitForSingleObject(tokens, 0), WAIT_OBJECT_0);
   EXPECT_EQ(::WaitForSingleObject(tokens, 0), static_cast<DWORD>(WAIT_TIMEOUT));
