@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     status = RunProgram(run, platform::CommandArguments(argc, argv));
     console.flush();
   } catch (const Interrupted& interruption) {
+    system.EndJobs();
     EndInterrupted(console, interruption.what());
   } catch (const FatalError& error) {
     FlushBeforeEnd(console);
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     platform::WriteErrorLine(FatalReportText(FatalError("Memory allocation failure", "")));
     status = 255;
   }
+  // Tokens go back and an offered jobserver goes away on every end, fatal ones included.
+  system.EndJobs();
   // One that came after the run's end still ends the process by it, as the caller asked.
   if (!platform::Interruption().empty()) EndInterrupted(console, platform::Interruption());
   platform::ExitProcess(status);

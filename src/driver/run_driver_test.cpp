@@ -266,6 +266,19 @@ TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
   }
 }
 
+// The walk writes no command log either.
+TEST(RunProgram, CompdbWritesNoCommandLog) {
+  kit::RunFixture f;
+  f.host.Put("a.c", "");
+  EXPECT_EQ(f.RunProgram("[BUILD]\r\n<< commandlog: build.log >>\r\n@a.o a.c\r\n"
+                         "gcc -c a.c -o a.o\r\n",
+                         {"--compdb"}),
+            0u);
+  EXPECT_NE(f.out.text.find("\"file\": \"a.c\""), std::string::npos) << f.out.text;
+  EXPECT_FALSE(f.host.FileExists("/work/build.log"));
+  EXPECT_TRUE(f.host.launched.empty());
+}
+
 // A question's run that meets an error says so on standard error only, writes no half answer
 // and ends with a non-zero status.
 TEST(RunProgram, AQuestionsErrorsGoToStandardError) {

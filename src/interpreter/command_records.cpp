@@ -40,9 +40,7 @@ void CommandLogDirective(Run& run) {
   run.Log = std::move(log);
 }
 
-bool LogSaysBuild(Run& run, const std::string& key, std::string& reason) {
-  if (!run.Log.On()) return false;
-  const CommandRecord* record = run.Log.Find(key);
+bool LogSaysBuild(Run& run, const CommandRecord* record, std::string& reason) {
   if (record == nullptr) return false;
   if (!record->succeeded) {
     reason = "its last command failed";

@@ -12,11 +12,11 @@ namespace vexor {
 /// Cursor ends at the start of the next line, except after a syntax error.
 void CommandLogDirective(Run& run);
 
-/// The log's answer for an output that is up to date by dates: true (build) when the log knows
-/// the output (by its OutputKey `key`) and its last command failed, or was not the guarded line
-/// (run.CommandText, expanded here on a copy without reports; an expansion error counts as a
-/// change); `reason` then says why. False while the log is off or does not know the output.
-bool LogSaysBuild(Run& run, const std::string& key, std::string& reason);
+/// The log's answer for an output that is up to date by dates, from its record (null: the log
+/// does not know the output, which dates alone decide): true (build) when the last command
+/// failed, or was not the guarded line (run.CommandText, expanded here on a copy without
+/// reports; an expansion error counts as a change); `reason` then says why.
+bool LogSaysBuild(Run& run, const CommandRecord* record, std::string& reason);
 
 /// Runs the guarded line (run.CommandText, expanded) of the dependency line whose output is
 /// `output`; its end is GuardedCommandEnded, at once or, in a parallel block, when the command is

@@ -78,10 +78,13 @@ bool CheckDependencies(Run& run) {
     }
   }
   // After the words written on the line: the depfile's prerequisites, then the command log.
-  const std::string key = run.Log.On() ? OutputKeyOf(run, output) : std::string();
+  const CommandLog::Entry* logged = run.Log.On() ? run.Log.Find(OutputKeyOf(run, output)) : nullptr;
+  const DepfileRecord* depfileRecord = logged && logged->depfile ? &*logged->depfile : nullptr;
+  const CommandRecord* commandRecord = logged && logged->command ? &*logged->command : nullptr;
   std::string reason;
-  if ((!depfile.empty() && DepfileSaysBuild(run, depfile, output, key, *targetTime, reason)) ||
-      (!key.empty() && LogSaysBuild(run, key, reason))) {
+  if ((!depfile.empty() &&
+       DepfileSaysBuild(run, depfile, output, depfileRecord, *targetTime, reason)) ||
+      LogSaysBuild(run, commandRecord, reason)) {
     if (run.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
     return true;
   }

@@ -29,7 +29,7 @@ void DropDepfile(Run& run, std::uint32_t depth) {
 }
 
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
-                      const std::string& key, std::uint64_t outputTime, std::string& reason) {
+                      const DepfileRecord* logged, std::uint64_t outputTime, std::string& reason) {
   // A depfile not made yet, or deleted, must not leave the output up to date without the
   // headers it names.
   AwaitFiles(run, {depfile});
@@ -38,7 +38,6 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
     reason = "its depfile " + depfile + " is missing";
     return true;
   }
-  const DepfileRecord* logged = key.empty() ? nullptr : run.Log.FindDepfile(key);
   DepfilePrerequisites read;
   const std::vector<std::string>* paths = &read.paths;
   if (logged != nullptr && logged->depfileTime == *depfileTime) {

@@ -23,11 +23,10 @@ void DropDepfile(Run& run, std::uint32_t depth);
 
 /// The depfile's answer for `output`, dated `outputTime`: true (build) when the depfile is
 /// missing or cannot be read, or one of its prerequisites is missing or newer; `reason` then
-/// says why, for an explanation. A depfile that cannot be read is also a notice. With the
-/// command log on, `key` is the output's OutputKey: a depfile whose time the log's record of it
-/// names is not read again.
+/// says why, for an explanation. A depfile that cannot be read is also a notice. A depfile with
+/// the time that `logged` (the command log's record of it, or null) names is not read again.
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
-                      const std::string& key, std::uint64_t outputTime, std::string& reason);
+                      const DepfileRecord* logged, std::uint64_t outputTime, std::string& reason);
 
 /// What `depfile` (a full path) lists now, as the log's record for the output `key`; nullopt
 /// when it is missing or cannot be read.

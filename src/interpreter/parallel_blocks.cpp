@@ -64,7 +64,8 @@ bool InParallelBlock(Run& run) {
 void OpenParallelBlock(Run& run) {
   if (!ExpectClose(run, "Expecting '>'\r\n")) return;
   run.ScriptText().NextLine();
-  ++run.Running.OpenBlocks;
+  if (run.Running.OpenBlocks++ == 0 && run.Running.JobLimit > 1)
+    run.System.OfferJobs(run.Running.JobLimit);
   ++run.Running.BodyBlocks;
 }
 

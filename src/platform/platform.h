@@ -119,6 +119,12 @@ class ProcessSet {
   std::optional<Ended> Wait(bool block);
   /// Commands started and not yet handed over by Wait.
   std::size_t Running() const;
+  /// Makes the commands share one budget of `limit` jobs with everything they start, unless
+  /// the set is under a jobserver already (POSIX: one of make's FIFOs, offered through
+  /// MAKEFLAGS); once only. Nothing where the platform has none.
+  void OfferJobs(std::size_t limit);
+  /// Gives back every jobserver token held and removes the jobserver offered.
+  void EndJobs();
 
  private:
   struct State;

@@ -21,12 +21,14 @@ std::vector<const Record*> LiveRecords(const std::vector<Record>& records, std::
   return live;
 }
 
-/// The last record of each output, by output.
+/// The last record of each output, by output, as the member `kind` of its entry.
 template <typename Record>
-void Remember(std::vector<Record>& records, std::unordered_map<std::string, Record>& into) {
+void Remember(std::vector<Record>& records,
+              std::unordered_map<std::string, CommandLog::Entry>& entries,
+              std::optional<Record> CommandLog::Entry::*kind) {
   for (Record& record : records) {
     std::string output = record.output;
-    into.insert_or_assign(std::move(output), std::move(record));
+    entries[std::move(output)].*kind = std::move(record);
   }
 }
 
@@ -50,16 +52,15 @@ std::optional<std::string> CompactedCommandLog(std::string_view text) {
 
 CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, bool mayCompact) {
   path_.clear();
-  records_.clear();
-  depfiles_.clear();
+  entries_.clear();
   std::string text;
   if (host.FileExists(path)) text = host.ReadFile(path);
   std::optional<CommandLogRecords> records = ParseCommandLog(text);
   if (!records) return OpenResult::kNotALog;
   path_ = path;
   const std::size_t count = records->commands.size() + records->depfiles.size();
-  Remember(records->commands, records_);
-  Remember(records->depfiles, depfiles_);
+  Remember(records->commands, entries_, &Entry::command);
+  Remember(records->depfiles, entries_, &Entry::depfile);
   prefix_.clear();
   if (text.empty()) {
     prefix_.assign(kCommandLogHeader);
@@ -69,21 +70,18 @@ CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, boo
     prefix_.assign(1, '\n');
   }
   // Busy means another run has the log open: it is compacted another time.
-  const std::size_t live = records_.size() + depfiles_.size();
+  std::size_t live = 0;
+  for (const auto& [output, entry] : entries_)
+    live += entry.command.has_value() + entry.depfile.has_value();
   if (mayCompact && count - live > live && host.RewriteUnlessBusy(path, CompactedCommandLog)) {
     prefix_.clear();
   }
   return OpenResult::kOpened;
 }
 
-const CommandRecord* CommandLog::Find(const std::string& output) const {
-  auto found = records_.find(output);
-  return found == records_.end() ? nullptr : &found->second;
-}
-
-const DepfileRecord* CommandLog::FindDepfile(const std::string& output) const {
-  auto found = depfiles_.find(output);
-  return found == depfiles_.end() ? nullptr : &found->second;
+const CommandLog::Entry* CommandLog::Find(const std::string& output) const {
+  auto found = entries_.find(output);
+  return found == entries_.end() ? nullptr : &found->second;
 }
 
 bool CommandLog::Append(Host& host, CommandRecord record, std::optional<DepfileRecord> depfile,
@@ -93,12 +91,9 @@ bool CommandLog::Append(Host& host, CommandRecord record, std::optional<DepfileR
   if (depfile) lines += FormatDepfileRecord(*depfile);
   const bool appended = host.AppendRecord(path_, lines, detail);
   if (appended) prefix_.clear();
-  std::string output = record.output;
-  records_.insert_or_assign(std::move(output), std::move(record));
-  if (depfile) {
-    output = depfile->output;
-    depfiles_.insert_or_assign(std::move(output), std::move(*depfile));
-  }
+  Entry& entry = entries_[record.output];
+  entry.command = std::move(record);
+  if (depfile) entry.depfile = std::move(depfile);
   return appended;
 }
 

@@ -10,8 +10,9 @@
 
 namespace vexor {
 
-/// The command log a script turned on: for each output (by absolute path), the record of the
-/// command that last built it, kept in a file between runs. Off until Open.
+/// The command log a script turned on: for each output (by its OutputKey), the record of the
+/// command that last built it and of what its depfile listed, kept in a file between runs. Off
+/// until Open.
 class CommandLog {
  public:
   /// How Open went.
@@ -26,10 +27,13 @@ class CommandLog {
   bool On() const { return !path_.empty(); }
   /// The log's file; empty while off.
   const std::string& Path() const { return path_; }
-  /// The last record of `output`; null when the log does not know it (or is off).
-  const CommandRecord* Find(const std::string& output) const;
-  /// The last record of what the depfile of `output` listed; null when there is none.
-  const DepfileRecord* FindDepfile(const std::string& output) const;
+  /// What the log knows of one output: its last record of each kind.
+  struct Entry {
+    std::optional<CommandRecord> command;
+    std::optional<DepfileRecord> depfile;
+  };
+  /// The records of `output`; null when the log does not know it (or is off).
+  const Entry* Find(const std::string& output) const;
   /// Appends the record, and the depfile's when given, to the file with one write and remembers
   /// them; false, with the OS's words in `detail`, when the append fails (the records are
   /// remembered all the same).
@@ -38,8 +42,7 @@ class CommandLog {
 
  private:
   std::string path_;
-  std::unordered_map<std::string, CommandRecord> records_;
-  std::unordered_map<std::string, DepfileRecord> depfiles_;
+  std::unordered_map<std::string, Entry> entries_;
   /// What the next append writes before its record: the header for a new file, a line end
   /// after a last line that was cut short.
   std::string prefix_;

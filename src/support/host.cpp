@@ -82,6 +82,14 @@ std::optional<EndedProcess> SystemHost::WaitForProcess(bool block) {
   return EndedProcess{ended->id, ended->exitCode, std::move(ended->out), std::move(ended->err)};
 }
 
+void SystemHost::OfferJobs(std::size_t limit) {
+  processes_->OfferJobs(limit);
+}
+
+void SystemHost::EndJobs() {
+  processes_->EndJobs();
+}
+
 std::size_t SystemHost::MaxRunningProcesses() {
   return platform::MaxRunningProcesses();
 }

@@ -52,6 +52,9 @@ class Host {
   /// The next started command to end, waiting for one when `block`; nullopt when none runs, or
   /// when none has ended yet and `block` is false.
   virtual std::optional<EndedProcess> WaitForProcess(bool block) = 0;
+  /// Lets the commands StartProcess runs, and what they start, share one budget of `limit`
+  /// jobs (a jobserver), unless the run is under one already. Nothing by default.
+  virtual void OfferJobs(std::size_t /*limit*/) {}
   /// The most commands StartProcess can have running at once.
   virtual std::size_t MaxRunningProcesses() = 0;
   /// How many commands the machine runs at once: its logical processors, at least 1.
@@ -106,8 +109,11 @@ class SystemHost final : public Host {
   std::uint32_t LaunchProcess(const std::string& commandLine) override;
   std::uint64_t StartProcess(const std::string& commandLine) override;
   std::optional<EndedProcess> WaitForProcess(bool block) override;
+  void OfferJobs(std::size_t limit) override;
   std::size_t MaxRunningProcesses() override;
   std::size_t LogicalProcessors() override;
+  /// Gives back the jobserver tokens held and removes the jobserver offered: at the run's end.
+  void EndJobs();
   bool WindowsNames() override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& path) override;

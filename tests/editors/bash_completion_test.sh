@@ -18,6 +18,7 @@ PATH=$work/bin:$PATH
 mkdir "$work/main" "$work/main/sub" "$work/dotted" "$work/empty" "$work/scripts" "$work/scripts/sub" \
   "$work/scripts/sub/dir.vxr" || exit 1
 : >"$work/scripts/sub/my build.vxr"
+mkdir "$work/scripts/sub/two words"
 : >"$work/scripts/sub/notes.txt"
 cat >"$work/main/vexor" <<'SCRIPT'
 ; mentions [nosection] inside a line
@@ -77,10 +78,11 @@ check() {
 
 targets='BUILD|link|two\ words|clean'
 scripts='other.vxr|./vexor'
-check "all options" main '-b|-i|-n|-v|-h|-?|-m|-j:|-C:|--targets|--compdb|--help|--version' \
+check "all options" main '-b|-i|-n|-v|-h|-?|-m|-j:|-p:|-C:|--targets|--compdb|--help|--version' \
   'vexor -' vexor -
 check "long options" main '--targets' 'vexor --t' vexor --t
 check "directories after -C" main 'sub/' 'vexor -C s' vexor -C s
+check "a directory with a blank after -C, escaped" scripts 'sub/two\ words/' 'vexor -C sub/t' vexor -C sub/t
 check "directories after -C:, split at the colon" main 'sub/' 'vexor -C:s' vexor -C : s
 check "-C moves the script and its targets" main 'inner|deep.vxr|./vexor' 'vexor -C sub ' vexor -C sub ''
 check "-C: with a script named there" main 'deep|deep.vxr|./vexor' 'vexor -C:sub deep ' vexor -C : sub deep ''

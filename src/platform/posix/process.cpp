@@ -175,7 +175,8 @@ void PrepareProcess() {
   gPrepared = true;
 }
 
-pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_actions_t* actions) {
+pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_actions_t* actions,
+                   char* const* environment) {
   if (commandLine.empty() || IsBlank(commandLine[0])) return -1;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv;
@@ -207,7 +208,9 @@ pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_action
       posix_spawnattr_setpgroup(&attributes, 0);
     }
     posix_spawnattr_setflags(&attributes, flags);
-    if (posix_spawnp(&child, argv[0], actions, &attributes, argv.data(), environ) != 0) child = -1;
+    if (posix_spawnp(&child, argv[0], actions, &attributes, argv.data(),
+                     environment != nullptr ? environment : environ) != 0)
+      child = -1;
     posix_spawnattr_destroy(&attributes);
     if (child > 0) Track(child);
   }

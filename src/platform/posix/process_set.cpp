@@ -19,6 +19,7 @@
 
 #include "platform/captured_text.h"
 #include "platform/platform.h"
+#include "platform/posix/jobserver.h"
 #include "platform/posix/spawn.h"
 
 namespace vexor::platform {
@@ -101,6 +102,7 @@ struct ProcessSet::State {
   std::uint64_t lastId = 0;
   std::map<std::uint64_t, Child> running;
   std::deque<Ended> ended;  // ended and not yet handed over
+  Jobserver jobs;           // a token for each running command beyond the first
 
   /// Queues the command at `it`, whose process has exited with `status`, as ended, with what
   /// its pipes hold now.
@@ -113,6 +115,7 @@ struct ProcessSet::State {
     done.out = it->second.streams[0].text.Take();
     done.err = it->second.streams[1].text.Take();
     running.erase(it);
+    jobs.GiveBackTo(running.empty() ? 0 : running.size() - 1);
     ended.push_back(std::move(done));
   }
 
@@ -132,11 +135,20 @@ struct ProcessSet::State {
     }
   }
 
-  /// Reads whatever the pipes hold, waiting for a pipe or a command's end when `block`; true
-  /// when a command may have exited since the last call.
-  bool Poll(bool block) {
-    std::vector<pollfd> fds{{gWake[0], POLLIN, 0}};
-    std::vector<Stream*> streams{nullptr};
+  /// Takes the token a command started beside the running ones needs. Waiting for one, it
+  /// reaps commands as they end, which may leave no other running (then none is needed).
+  void TakeToken() {
+    while (jobs.ReadFd() >= 0 && jobs.Held() < running.size()) {
+      if (jobs.TryTake()) continue;
+      if (Poll(true, jobs.ReadFd())) Reap();
+    }
+  }
+
+  /// Reads whatever the pipes hold, waiting for a pipe, a command's end or `also` (-1: none)
+  /// when `block`; true when a command may have exited since the last call.
+  bool Poll(bool block, int also = -1) {
+    std::vector<pollfd> fds{{gWake[0], POLLIN, 0}, {also, POLLIN, 0}};
+    std::vector<Stream*> streams{nullptr, nullptr};
     for (auto& [id, child] : running) {
       for (Stream& stream : child.streams) {
         if (stream.fd < 0) continue;
@@ -148,7 +160,7 @@ struct ProcessSet::State {
     bool noWake = gWake[0] < 0;
     int timeout = !block ? 0 : noWake ? 10 : -1;
     if (::poll(fds.data(), fds.size(), timeout) <= 0) return noWake;
-    for (std::size_t i = 1; i < fds.size(); ++i) {
+    for (std::size_t i = 2; i < fds.size(); ++i) {
       if (fds[i].revents != 0) Drain(*streams[i]);
     }
     if (fds[0].revents == 0) return noWake;
@@ -161,7 +173,9 @@ struct ProcessSet::State {
   }
 };
 
-ProcessSet::ProcessSet() : state_(std::make_unique<State>()) {}
+ProcessSet::ProcessSet() : state_(std::make_unique<State>()) {
+  state_->jobs.JoinFromEnvironment();
+}
 
 ProcessSet::~ProcessSet() {
   for (auto& [id, child] : state_->running) {
@@ -172,8 +186,18 @@ ProcessSet::~ProcessSet() {
   CatchChildEnd(false);
 }
 
+void ProcessSet::OfferJobs(std::size_t limit) {
+  state_->jobs.Offer(limit);
+}
+
+void ProcessSet::EndJobs() {
+  state_->jobs.End();
+}
+
 std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   std::uint64_t id = ++state_->lastId;
+  CatchChildEnd(true);
+  state_->TakeToken();
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
     state_->ended.push_back({id, kCannotStart, {}, {}});
@@ -191,8 +215,7 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  CatchChildEnd(true);
-  pid_t pid = SpawnCommand(commandLine, &actions);
+  pid_t pid = SpawnCommand(commandLine, &actions, state_->jobs.Environment());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);

@@ -16,9 +16,11 @@ inline constexpr std::uint32_t kCannotStart = 127;
 
 /// Starts `commandLine` with the mask and signal defaults every command gets, in a process
 /// group of its own where interruptions are passed on, with `actions` (may be null) applied in
-/// the child. Returns its pid, or -1 when it cannot start or an interruption is noted. From its
-/// start until Untrack, every interruption noted is passed on to it.
-pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_actions_t* actions);
+/// the child, and `environment` (null: vexor's own). Returns its pid, or -1 when it cannot start or
+/// an interruption is noted. From its start until Untrack, every interruption noted is passed on to
+/// it.
+pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_actions_t* actions,
+                   char* const* environment = nullptr);
 
 /// Stops passing interruptions to `child`, which has been reaped.
 void Untrack(pid_t child);

@@ -269,6 +269,11 @@ std::size_t ProcessSet::Running() const {
   return state_->children.size();
 }
 
+// make's named-semaphore jobserver is not taken part in here: commands run by the -p limit.
+void ProcessSet::OfferJobs(std::size_t) {}
+
+void ProcessSet::EndJobs() {}
+
 std::size_t MaxRunningProcesses() {
   // Handles are not the bound here; threads and memory are, long before 1,024.
   return 1024;

@@ -1,0 +1,137 @@
+#include "platform/posix/jobserver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/jobserver_auth.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace vexor::platform {
+
+void Jobserver::JoinFromEnvironment() {
+  std::string makeflags;
+  if (!GetEnvironmentText("MAKEFLAGS", makeflags)) return;
+  JobserverAuth auth = ParseJobserverAuth(makeflags);
+  if (auth.kind == JobserverAuth::Kind::kFifo) {
+    // Read and write through one descriptor; opened for both, the FIFO never reads as ended.
+    read_ = ::open(auth.name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    write_ = read_;
+    ownWrite_ = false;
+    return;
+  }
+  if (auth.kind != JobserverAuth::Kind::kDescriptors) return;
+  // make closes the descriptors before commands it does not count as recursive ones; then
+  // their numbers name nothing, or something else, and the jobserver is ignored.
+  struct stat readStatus {
+  }, writeStatus{};
+  if (::fstat(auth.read, &readStatus) != 0 || ::fstat(auth.write, &writeStatus) != 0 ||
+      !S_ISFIFO(readStatus.st_mode) || !S_ISFIFO(writeStatus.st_mode))
+    return;
+  // The read end is shared with make and every other client: making it non-blocking would
+  // change it for them too. Opened again through /proc, it is a read end of vexor's own.
+  std::string own = "/proc/self/fd/" + std::to_string(auth.read);
+  read_ = ::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (read_ < 0) read_ = ::fcntl(auth.read, F_DUPFD_CLOEXEC, 0);
+  write_ = auth.write;
+  ownWrite_ = false;
+}
+
+void Jobserver::Offer(std::size_t limit) {
+  if (read_ >= 0 || !directory_.empty() || limit < 2) return;
+  std::string base;
+  if (!GetEnvironmentText("TMPDIR", base) || base.empty()) base = "/tmp";
+  std::string directory = base + "/vexor-jobs-XXXXXX";
+  if (::mkdtemp(directory.data()) == nullptr) return;
+  directory_ = directory;
+  std::string fifo = directory + "/fifo";
+  if (::mkfifo(fifo.c_str(), 0600) != 0 ||
+      (read_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    End();
+    return;
+  }
+  write_ = read_;
+  ownWrite_ = true;
+  std::string tokens(limit - 1, '+');
+  if (::write(write_, tokens.data(), tokens.size()) != static_cast<ssize_t>(tokens.size())) {
+    End();
+    return;
+  }
+  std::string makeflags;
+  GetEnvironmentText("MAKEFLAGS", makeflags);
+  if (!makeflags.empty()) makeflags += ' ';
+  makeflags += "-j" + std::to_string(limit) + " --jobserver-auth=fifo:" + fifo;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "MAKEFLAGS=", 10) != 0) environment_.push_back(*entry);
+  }
+  environment_.push_back("MAKEFLAGS=" + makeflags);
+}
+
+char* const* Jobserver::Environment() {
+  if (environment_.empty()) return nullptr;
+  if (environmentPointers_.empty()) {
+    for (std::string& entry : environment_)
+      environmentPointers_.push_back(entry.data());
+    environmentPointers_.push_back(nullptr);
+  }
+  return environmentPointers_.data();
+}
+
+bool Jobserver::TryTake() {
+  if (read_ < 0) return false;
+  // A descriptor shared with others that could not be reopened may block: it is read only
+  // when poll shows a byte, and another client may still take that byte first.
+  pollfd ready{read_, POLLIN, 0};
+  if (::poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
+    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (ready.revents & POLLIN) == 0)
+      Leave();
+    return false;
+  }
+  char token = 0;
+  ssize_t n = ::read(read_, &token, 1);
+  if (n == 1) {
+    held_.push_back(token);
+    return true;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+  Leave();
+  return false;
+}
+
+void Jobserver::GiveBackTo(std::size_t keep) {
+  while (held_.size() > keep) {
+    char token = held_.back();
+    held_.pop_back();
+    ssize_t n;
+    do {
+      n = ::write(write_, &token, 1);
+    } while (n < 0 && errno == EINTR);
+  }
+}
+
+void Jobserver::Leave() {
+  GiveBackTo(0);
+  if (read_ >= 0 && read_ != write_) ::close(read_);
+  if (write_ >= 0 && (ownWrite_ || write_ == read_)) ::close(write_);
+  read_ = write_ = -1;
+  ownWrite_ = false;
+}
+
+void Jobserver::End() {
+  Leave();
+  if (directory_.empty()) return;
+  ::unlink((directory_ + "/fifo").c_str());
+  ::rmdir(directory_.c_str());
+  directory_.clear();
+  environment_.clear();
+  environmentPointers_.clear();
+}
+
+}  // namespace vexor::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+// The make jobserver on POSIX: a pipe or FIFO holding one byte per job that may run beside the
+// first. A process set joins the one it was started under, or offers its commands one of its
+// own and draws from it the same way.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vexor::platform {
+
+class Jobserver {
+ public:
+  Jobserver() = default;
+  ~Jobserver() { End(); }
+  Jobserver(const Jobserver&) = delete;
+  Jobserver& operator=(const Jobserver&) = delete;
+
+  /// Joins the jobserver MAKEFLAGS names, when its FIFO opens or its descriptors are open;
+  /// otherwise there is none, as make does.
+  void JoinFromEnvironment();
+  /// Without one joined, makes a FIFO holding `limit` - 1 tokens in a private temporary
+  /// directory and joins it; the commands get MAKEFLAGS naming it. Once only; nothing for a
+  /// limit of 1 or when it cannot be made.
+  void Offer(std::size_t limit);
+  /// The descriptor a token is read from, to wait on; -1 with no jobserver.
+  int ReadFd() const { return read_; }
+  /// Tokens now held.
+  std::size_t Held() const { return held_.size(); }
+  /// Takes a token without waiting; false when none is free now. A jobserver that fails
+  /// (closed by its owner, an error) is left, and the commands run by the -p limit alone.
+  bool TryTake();
+  /// Gives back tokens until at most `keep` are held.
+  void GiveBackTo(std::size_t keep);
+  /// The environment the commands get: null for vexor's own, else one naming the FIFO offered.
+  char* const* Environment();
+  /// Gives back every token, closes the descriptors and removes the FIFO offered.
+  void End();
+
+ private:
+  void Leave();
+
+  int read_ = -1;
+  int write_ = -1;
+  bool ownWrite_ = false;   // write_ is vexor's own descriptor, closed at the end
+  std::vector<char> held_;  // the bytes taken, given back as they came
+  std::string directory_;   // the private directory of the FIFO offered; empty: none
+  std::vector<std::string> environment_;
+  std::vector<char*> environmentPointers_;
+};
+
+}  // namespace vexor::platform

@@ -1,0 +1,74 @@
+#!/bin/sh
+# Nested builds share one budget: vexor under make -j2, vexor inside a vexor block, and vexor
+# under a FIFO jobserver made here. Each job records its start and end in one log; the most
+# jobs running at once, read from the log, must stay within the budget, and every token taken
+# must be back in the jobserver at the end.
+set -eu
+vexor=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cat > job.sh <<'JOB'
+#!/bin/sh
+echo "+ $1" >> "$LOG"; sleep 0.2; echo "- $1" >> "$LOG"
+JOB
+chmod +x job.sh
+
+# block NAME... : a script whose block runs ./job.sh once for each name.
+block() {
+  printf '[BUILD]\r\n<< parallel >>\r\n'
+  for name in "$@"; do printf '%s\r\n' "$name"; done
+  printf '<< endparallel >>\r\n'
+}
+
+# most LOG : the most jobs running at once in the log.
+most() {
+  awk '$1 == "+" { n++; if (n > m) m = n } $1 == "-" { n-- } END { print m + 0 }' "$1"
+}
+
+# check NAME BUDGET JOBS : every job ran, and never more than BUDGET at once.
+check() {
+  [ "$(grep -c '^- ' log)" -eq "$3" ] || fail "$1: not all $3 jobs ran: $(cat log)"
+  [ "$(most log)" -le "$2" ] || fail "$1: $(most log) jobs at once, budget $2: $(cat log)"
+  rm log
+}
+
+# make -j2 above two vexors, each with four jobs in a block of -p:8. make 4.3 passes its
+# descriptors to recipes marked "+" and says so at its end if a token went missing.
+block "./job.sh a1" "./job.sh a2" "./job.sh a3" "./job.sh a4" > vexor
+printf 'all: one two\none two:\n\t+%s -p:8 > /dev/null\n' "$vexor" > Makefile
+LOG=$work/log make -s -j2 2> make.err || fail "make: $(cat make.err)"
+[ ! -s make.err ] || fail "make: $(cat make.err)"
+check "make -j2" 2 8
+
+# Without "+", make closes the descriptors MAKEFLAGS names: vexor ignores them and runs.
+printf 'all:\n\t%s -p:8 > /dev/null\n' "$vexor" > Makefile
+LOG=$work/log make -s -j2 || fail "make without +"
+check "make -j2, descriptors closed" 8 4
+
+# A vexor inside a block of a vexor with -p:3: the inner one's -p:8 stays within the 3.
+mkdir in tmp
+cp job.sh in/
+block "./job.sh b1" "./job.sh b2" "./job.sh b3" "./job.sh b4" > in/vexor
+block "(cd in && $vexor -p:8 > /dev/null)" "./job.sh c1" "./job.sh c2" > vexor
+LOG=$work/log TMPDIR=$work/tmp "$vexor" -p:3 > /dev/null || fail "vexor in vexor"
+check "vexor in vexor" 3 6
+[ -z "$(ls tmp)" ] || fail "the jobserver offered was left behind: $(ls tmp)"
+
+# The FIFO form, as make 4.4 offers it: one token, so two jobs at once; a failing command,
+# too, gives its token back.
+mkfifo fifo
+exec 3<>fifo
+printf + >&3
+block "./job.sh d1" "./job.sh d2" "./job.sh d3" "./job.sh d4" "./job.sh d5; exit 3" > vexor
+status=0
+LOG=$work/log MAKEFLAGS=" -j2 --jobserver-auth=fifo:$work/fifo" "$vexor" -p:8 > out ||
+  status=$?
+[ "$status" -eq 1 ] || fail "fifo: status $status: $(cat out)"
+check "fifo" 2 5
+tokens=$(dd if=fifo iflag=nonblock bs=64 count=1 2> /dev/null | wc -c)
+[ "$tokens" -eq 1 ] || fail "fifo: $tokens tokens left, 1 given"
+exec 3>&-
+echo "jobserver: ok"
