@@ -9,6 +9,7 @@
 // runs in a job object that ends what is left of it when vexor ends.
 
 #include <algorithm>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <vector>
@@ -171,7 +172,8 @@ struct ProcessSet::State {
   std::map<std::uint64_t, std::unique_ptr<Child>> children;  // started, not handed over
   HANDLE job = nullptr;
   EndedQueue ended;
-  HANDLE tokens = nullptr;    // make's jobserver semaphore; null: none
+  HANDLE tokens = nullptr;    // make's jobserver semaphore, or the one offered; null: none
+  std::wstring environment;   // the commands' environment block; empty: vexor's own
   std::size_t held = 0;       // tokens taken from it
   std::deque<Child*> reaped;  // ended, taken from the queue while waiting for a token
 };
@@ -221,7 +223,9 @@ bool OutputPipe(HANDLE& read, HANDLE& write) {
 }
 
 /// Creates the process suspended with exactly `handles` (input, output, error) inherited.
-bool CreateWithHandles(std::wstring& line, HANDLE (&handles)[3], PROCESS_INFORMATION& info) {
+/// With `environment` (empty: vexor's own).
+bool CreateWithHandles(std::wstring& line, HANDLE (&handles)[3], std::wstring& environment,
+                       PROCESS_INFORMATION& info) {
   SIZE_T size = 0;
   ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<char> storage(size);
@@ -237,22 +241,25 @@ bool CreateWithHandles(std::wstring& line, HANDLE (&handles)[3], PROCESS_INFORMA
     startup.StartupInfo.hStdOutput = handles[1];
     startup.StartupInfo.hStdError = handles[2];
     startup.lpAttributeList = list;
-    created = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                               EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED, nullptr, nullptr,
-                               &startup.StartupInfo, &info) != 0;
+    created = ::CreateProcessW(
+                  nullptr, line.data(), nullptr, nullptr, TRUE,
+                  EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
+                  environment.empty() ? nullptr : environment.data(), nullptr, &startup.StartupInfo,
+                  &info) != 0;
   }
   ::DeleteProcThreadAttributeList(list);
   return created;
 }
 
 /// Starts the process of `child` with its pipes; false when it cannot start.
-bool Launch(Child& child, const std::string& commandLine, HANDLE job) {
+bool Launch(Child& child, const std::string& commandLine, HANDLE job, std::wstring& environment) {
   HANDLE handles[3] = {NullInput(), nullptr, nullptr};
   bool piped = handles[0] != nullptr && OutputPipe(child.streams[0].read, handles[1]);
   piped = piped && OutputPipe(child.streams[1].read, handles[2]);
   std::wstring line = Wide(CommandLineForCmd(commandLine));
   PROCESS_INFORMATION info{};
-  bool started = piped && Interruption().empty() && CreateWithHandles(line, handles, info);
+  bool started =
+      piped && Interruption().empty() && CreateWithHandles(line, handles, environment, info);
   for (HANDLE handle : handles) {
     if (handle != nullptr) ::CloseHandle(handle);
   }
@@ -289,7 +296,7 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   state.TakeToken();
   Child& started = *child;
   state.children[started.id] = std::move(child);
-  if (Launch(started, commandLine, state.job)) {
+  if (Launch(started, commandLine, state.job, state.environment)) {
     started.thread = ::CreateThread(nullptr, 64 * 1024, ReadUntilEnd, &started,
                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (started.thread != nullptr) return started.id;
@@ -325,9 +332,44 @@ std::size_t ProcessSet::Running() const {
   return state_->children.size();
 }
 
-// Only a jobserver vexor was started under is taken part in here: none is offered.
-void ProcessSet::OfferJobs(std::size_t) {}
+namespace {
 
+/// vexor's environment block with MAKEFLAGS (names ignore case here) set to `makeflags`.
+std::wstring EnvironmentWith(const std::wstring& makeflags) {
+  std::wstring block;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0';
+       entry += std::wcslen(entry) + 1) {
+    if (::_wcsnicmp(entry, L"MAKEFLAGS=", 10) != 0) block.append(entry).push_back(L'\0');
+  }
+  if (strings != nullptr) ::FreeEnvironmentStringsW(strings);
+  block.append(L"MAKEFLAGS=" + makeflags).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+}  // namespace
+
+// make's form on Windows: a named semaphore holding the tokens, named in MAKEFLAGS.
+void ProcessSet::OfferJobs(std::size_t limit) {
+  State& state = *state_;
+  if (state.tokens != nullptr || !state.environment.empty() || limit < 2) return;
+  std::string name = "vexor_jobs_" + std::to_string(::GetCurrentProcessId());
+  LONG count = static_cast<LONG>(limit - 1);
+  state.tokens = ::CreateSemaphoreW(nullptr, count, count, Wide(name).c_str());
+  if (state.tokens != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    ::CloseHandle(state.tokens);
+    state.tokens = nullptr;
+  }
+  if (state.tokens == nullptr) return;
+  std::string makeflags;
+  GetEnvironmentText("MAKEFLAGS", makeflags);
+  if (!makeflags.empty()) makeflags += ' ';
+  makeflags += "-j" + std::to_string(limit) + " --jobserver-auth=" + name;
+  state.environment = EnvironmentWith(Wide(makeflags));
+}
+
+// The semaphore offered goes away with its last handle.
 void ProcessSet::EndJobs() {
   State& state = *state_;
   if (state.tokens == nullptr) return;

@@ -107,5 +107,33 @@ TEST(ProcessSet, UnderAJobserverEachCommandBeyondTheFirstTakesAToken) {
   ::CloseHandle(tokens);
 }
 
+// Not under a jobserver, the set offers one of `limit` - 1 tokens, named in the commands'
+// MAKEFLAGS, and draws from it too; it is gone once the set ends it.
+TEST(ProcessSet, OffersAJobserverOfItsOwn) {
+  kit::TempDir dir;
+  std::string flag = dir.Path("flag");
+  std::string name = "vexor_jobs_" + std::to_string(::GetCurrentProcessId());
+  std::map<std::uint64_t, std::string> ended;
+  std::uint64_t first = 0, second = 0, third = 0;
+  {
+    ProcessSet set;
+    set.OfferJobs(2);
+    std::string wait = "for /l %i in (1,1,3) do @if not exist \"" + flag +
+                       "\" ping -n 2 127.0.0.1 >nul& if exist \"" + flag +
+                       "\" (exit 0) else exit 1";
+    first = set.Start(Cmd(wait));
+    second = set.Start(Cmd(wait));
+    third = set.Start(Cmd("echo %MAKEFLAGS%& echo x>\"" + flag + "\""));
+    ended = WaitAll(set);
+    set.EndJobs();
+  }
+  EXPECT_TRUE(ended[first] == "1:[][]" || ended[second] == "1:[][]")
+      << ended[first] << " " << ended[second];
+  EXPECT_EQ(ended[third], "0:[-j2 --jobserver-auth=" + name + "\r\n][]");
+  HANDLE gone = ::OpenSemaphoreW(SYNCHRONIZE, FALSE, Wide(name).c_str());
+  EXPECT_EQ(gone, nullptr);
+  if (gone != nullptr) ::CloseHandle(gone);
+}
+
 }  // namespace
 }  // namespace vexor::platform
