@@ -120,8 +120,9 @@ class ProcessSet {
   /// Commands started and not yet handed over by Wait.
   std::size_t Running() const;
   /// Makes the commands share one budget of `limit` jobs with everything they start, unless
-  /// the set is under a jobserver already (POSIX: one of make's FIFOs, offered through
-  /// MAKEFLAGS); once only. Nothing where the platform has none.
+  /// the set is under a jobserver already: make's jobserver (POSIX: a FIFO; Windows: a named
+  /// semaphore), named in their MAKEFLAGS; once only. Under one, each command started beside
+  /// others takes a token from it, and gives it back when it ends.
   void OfferJobs(std::size_t limit);
   /// Gives back every jobserver token held and removes the jobserver offered.
   void EndJobs();
