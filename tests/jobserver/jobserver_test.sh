@@ -1,6 +1,6 @@
 #!/bin/sh
-# Nested builds share one budget: vexor under make -j2, vexor inside a vexor block, and vexor
-# under a FIFO jobserver made here. Each job records its start and end in one log; the most
+# Nested builds share one budget: vexor under make -j2, vexor and make inside a vexor block, and
+# vexor under a FIFO jobserver made here. Each job records its start and end in one log; the most
 # jobs running at once, read from the log, must stay within the budget, and every token taken
 # must be back in the jobserver at the end.
 set -eu
@@ -56,6 +56,16 @@ block "(cd in && $vexor -p:8 > /dev/null)" "./job.sh c1" "./job.sh c2" > vexor
 LOG=$work/log TMPDIR=$work/tmp "$vexor" -p:3 > /dev/null || fail "vexor in vexor"
 check "vexor in vexor" 3 6
 [ -z "$(ls tmp)" ] || fail "the jobserver offered was left behind: $(ls tmp)"
+
+# A make inside a block of -p:3: make before 4.4 reads only the descriptors, which come last;
+# its jobs and vexor's own stay within the 3.
+printf 'all: e1 e2 e3 e4\ne1 e2 e3 e4:\n\t@./job.sh $@\n' > Makefile
+block "make -s > make.out 2>&1" "./job.sh f1" > vexor
+LOG=$work/log TMPDIR=$work/tmp "$vexor" -p:3 > /dev/null || fail "make in vexor: $(cat make.out)"
+[ ! -s make.out ] || fail "make in vexor: $(cat make.out)"
+check "make in vexor" 3 5
+[ -z "$(ls tmp)" ] || fail "the jobserver offered to make was left behind: $(ls tmp)"
+rm Makefile
 
 # The FIFO form, as make 4.4 offers it: one token, so two jobs at once; a failing command,
 # too, gives its token back.

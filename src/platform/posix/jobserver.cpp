@@ -64,10 +64,22 @@ void Jobserver::Offer(std::size_t limit) {
     End();
     return;
   }
+  // make before 4.4 stops at the FIFO form ("invalid --jobserver-auth string"), and every make
+  // takes the last --jobserver-auth word: the descriptors, blocking ends of the same FIFO, come
+  // last, so that every make shares the tokens, while the path stays there for the readers
+  // that look for it. The FIFO has a reader and a writer already, so neither open waits.
+  inheritRead_ = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  inheritWrite_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  if (inheritRead_ < 0 || inheritWrite_ < 0) {
+    End();
+    return;
+  }
   std::string makeflags;
   GetEnvironmentText("MAKEFLAGS", makeflags);
   if (!makeflags.empty()) makeflags += ' ';
-  makeflags += "-j" + std::to_string(limit) + " --jobserver-auth=fifo:" + fifo;
+  makeflags += "-j" + std::to_string(limit) + " --jobserver-auth=fifo:" + fifo +
+               " --jobserver-auth=" + std::to_string(inheritRead_) + ',' +
+               std::to_string(inheritWrite_);
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "MAKEFLAGS=", 10) != 0) environment_.push_back(*entry);
   }
@@ -126,6 +138,10 @@ void Jobserver::Leave() {
 
 void Jobserver::End() {
   Leave();
+  for (int* end : {&inheritRead_, &inheritWrite_}) {
+    if (*end >= 0) ::close(*end);
+    *end = -1;
+  }
   if (directory_.empty()) return;
   ::unlink((directory_ + "/fifo").c_str());
   ::rmdir(directory_.c_str());

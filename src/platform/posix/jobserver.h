@@ -21,9 +21,13 @@ class Jobserver {
   /// otherwise there is none, as make does.
   void JoinFromEnvironment();
   /// Without one joined, makes a FIFO holding `limit` - 1 tokens in a private temporary
-  /// directory and joins it; the commands get MAKEFLAGS naming it. Once only; nothing for a
-  /// limit of 1 or when it cannot be made.
+  /// directory and joins it; the commands get MAKEFLAGS naming it, as a path and as two
+  /// descriptors they inherit. Once only; nothing for a limit of 1 or when it cannot be made.
   void Offer(std::size_t limit);
+  /// The descriptors the commands must inherit, -1 when none: the read and write ends MAKEFLAGS
+  /// names for makes that do not read the FIFO form.
+  int InheritedRead() const { return inheritRead_; }
+  int InheritedWrite() const { return inheritWrite_; }
   /// The descriptor a token is read from, to wait on; -1 with no jobserver.
   int ReadFd() const { return read_; }
   /// Tokens now held.
@@ -43,7 +47,9 @@ class Jobserver {
 
   int read_ = -1;
   int write_ = -1;
-  bool ownWrite_ = false;   // write_ is vexor's own descriptor, closed at the end
+  bool ownWrite_ = false;  // write_ is vexor's own descriptor, closed at the end
+  int inheritRead_ = -1;   // the offered FIFO's blocking ends, for the commands
+  int inheritWrite_ = -1;
   std::vector<char> held_;  // the bytes taken, given back as they came
   std::string directory_;   // the private directory of the FIFO offered; empty: none
   std::vector<std::string> environment_;

@@ -215,6 +215,10 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  // A descriptor put on itself is inherited with close-on-exec cleared: the jobserver's ends.
+  for (int end : {state_->jobs.InheritedRead(), state_->jobs.InheritedWrite()}) {
+    if (end >= 0) posix_spawn_file_actions_adddup2(&actions, end, end);
+  }
   pid_t pid = SpawnCommand(commandLine, &actions, state_->jobs.Environment());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
