@@ -15,11 +15,12 @@ namespace {
 
 void Record(Run& run, const GuardedCommand& guarded, bool succeeded) {
   std::string detail;
-  const std::string key = OutputKey(guarded.path, run.System.WindowsNames());
   // What the depfile the command has just written lists: the next run need not read it.
   std::optional<DepfileRecord> depfile;
-  if (succeeded && !guarded.depfile.empty()) depfile = RecordOfDepfile(run, guarded.depfile, key);
-  if (!run.Log.Append(run.System, {succeeded, key, guarded.command}, std::move(depfile), detail))
+  if (succeeded && !guarded.depfile.empty())
+    depfile = RecordOfDepfile(run, guarded.depfile, guarded.key);
+  if (!run.Log.Append(run.System, {succeeded, guarded.key, guarded.command}, std::move(depfile),
+                      detail))
     run.Notice("vexor: command log " + run.Log.Path() + ": " + detail);
 }
 
@@ -58,8 +59,13 @@ bool LogSaysBuild(Run& run, const CommandRecord* record, std::string& reason) {
 void RunGuardedCommand(Run& run, const std::string& output) {
   if (run.RunOptions.NoExecute || output.empty()) return ExecuteCommand(run);
   run.CommandText.Trim();
+  std::string path = run.System.AbsolutePath(output);
+  std::string key = OutputKey(path, run.System.WindowsNames());
   const GuardedCommand guarded{
-      output, run.System.AbsolutePath(output), run.System.FileTime(output),
+      output,
+      std::move(path),
+      std::move(key),
+      run.System.FileTime(output),
       std::string(run.CommandText.View()),
       run.LineDepfile.empty() ? std::string() : run.System.AbsolutePath(run.LineDepfile)};
   const bool inBlock = InParallelBlock(run);

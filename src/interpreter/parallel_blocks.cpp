@@ -90,8 +90,7 @@ void StartInBlock(Run& run, const std::string& processLine, std::string echo) {
   if (run.ErrorCount != errors) return;
   ++run.ProcessCount;
   std::uint64_t handle = run.System.StartProcess(processLine);
-  run.Running.Add(
-      {handle, processLine, std::move(echo), run.Running.GuardedOutput, run.Running.Guarded});
+  run.Running.Add({handle, processLine, std::move(echo), run.Running.Guarded});
 }
 
 void CollectEndedCommands(Run& run) {

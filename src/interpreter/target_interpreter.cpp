@@ -170,10 +170,7 @@ void RunDependencyLine(Run& run) {
   if (build) ExpandMacros(run, run.CommandText);
   script.NextLine();
   if (!build) return;
-  const std::string output = DependencyOutput(run);
-  if (InParallelBlock(run)) run.Running.GuardedOutput = OutputKeyOf(run, output);
-  RunGuardedCommand(run, output);
-  run.Running.GuardedOutput.clear();
+  RunGuardedCommand(run, DependencyOutput(run));
 }
 
 /// The lines of a body, as RunLines runs them between its begin and end.

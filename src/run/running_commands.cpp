@@ -19,7 +19,7 @@ std::optional<RunningCommand> RunningCommands::Take(std::uint64_t id) {
 
 bool RunningCommands::Produces(std::string_view key) const {
   return std::any_of(commands_.begin(), commands_.end(), [key](const RunningCommand& c) {
-    return !c.output.empty() && c.output == key;
+    return !c.guarded.key.empty() && c.guarded.key == key;
   });
 }
 

@@ -9,12 +9,14 @@
 namespace vexor {
 
 /// What the end of a command that a dependency line guards needs to know: the output as the
-/// line names it and as a full path, the output's last-write time before the command started
-/// (nullopt: it was missing), and for the command log the command line as it runs and the full
-/// path of the line's depfile (empty: none).
+/// line names it, as a full path and as its OutputKey (for the waits and the command log), the
+/// output's last-write time before the command started (nullopt: it was missing), and for the
+/// command log the command line as it runs and the full path of the line's depfile (empty:
+/// none).
 struct GuardedCommand {
   std::string name;
   std::string path;
+  std::string key;
   std::optional<std::uint64_t> timeBefore;
   std::string command;
   std::string depfile;
@@ -25,7 +27,6 @@ struct RunningCommand {
   std::uint64_t id = 0;         ///< as the host's start gave it
   std::string processLine;      ///< the whole process command line, as "Process Error :" names it
   std::string echo;             ///< the -v echo, written just before the command's output; or empty
-  std::string output;           ///< OutputKey of the file its dependency line guards; or empty
   GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
 };
 
@@ -47,10 +48,8 @@ class RunningCommands {
   std::uint32_t OpenBlocks = 0;
   /// Of those, the ones the body now running opened.
   std::uint32_t BodyBlocks = 0;
-  /// OutputKey of the file the dependency line just checked guards, for the command it guards;
-  /// empty otherwise.
-  std::string GuardedOutput;
-  /// The same output for the end of that command; name empty otherwise.
+  /// What the dependency line just checked guards, for the command it guards; name empty
+  /// otherwise.
   GuardedCommand Guarded;
 
  private:

@@ -28,10 +28,17 @@ TEST(OutputKey, OneSpellingPerFile) {
   }
 }
 
+/// A guarded command whose output has the OutputKey `key`.
+GuardedCommand Guarding(std::string key) {
+  GuardedCommand guarded;
+  guarded.key = std::move(key);
+  return guarded;
+}
+
 TEST(RunningCommands, AnOutputIsProducedUntilItsCommandIsTaken) {
   RunningCommands running;
-  running.Add({1, "sh -c cc a", "", "/w/a.o"});
-  running.Add({2, "sh -c echo", "", ""});
+  running.Add({1, "sh -c cc a", "", Guarding("/w/a.o")});
+  running.Add({2, "sh -c echo", "", Guarding("")});
   EXPECT_TRUE(running.Produces("/w/a.o"));
   EXPECT_FALSE(running.Produces(""));
   EXPECT_FALSE(running.Produces("/w/b.o"));
