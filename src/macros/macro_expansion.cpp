@@ -172,6 +172,11 @@ class Expansion {
 
 /// ExpandMacros, with its reports left out when `quiet`; false after an error.
 bool Expand(Run& run, TextBuffer& text, bool quiet) {
+  // Most lines hold no "$" at all: one scan answers for them.
+  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
+    text.MoveToEnd();
+    return true;
+  }
   text.MoveToStart();
   if (text.Find("$(") == kNotFound) {
     text.MoveToEnd();

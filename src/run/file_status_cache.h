@@ -20,7 +20,10 @@ class FileStatusCache {
   /// The host's FileTime of `path`, remembered since the last Forget.
   std::optional<std::uint64_t> FileTime(std::string_view path);
   /// Drops every remembered answer.
-  void Forget() { answers_.clear(); }
+  void Forget() {
+    // Called before every command line: an empty table is left as it is.
+    if (!answers_.empty()) answers_.clear();
+  }
 
  private:
   struct Hash {
