@@ -112,8 +112,8 @@ struct ProcessSet::State {
       Drain(stream);
       Close(stream);
     }
-    done.out = it->second.streams[0].text.Take();
-    done.err = it->second.streams[1].text.Take();
+    done.out = std::move(it->second.streams[0].text);
+    done.err = std::move(it->second.streams[1].text);
     running.erase(it);
     jobs.GiveBackTo(running.empty() ? 0 : running.size() - 1);
     ended.push_back(std::move(done));
