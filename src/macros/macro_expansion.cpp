@@ -43,8 +43,13 @@ class Provenance {
     return false;
   }
 
-  /// A new chain: `macro` inserted in `context` by a reference of chain `parent`.
+  /// A new chain: `macro` inserted in `context` by a reference of chain `parent`. A chain is
+  /// known only by what it holds, so one equal to the newest is that one again: a macro used
+  /// many times side by side adds one chain, not one per use.
   std::uint32_t Extend(std::uint32_t parent, const MacroNode* macro, std::uint32_t context) {
+    const Chain& newest = chains_.back();
+    if (newest.macro == macro && newest.context == context && newest.parent == parent)
+      return static_cast<std::uint32_t>(chains_.size() - 1);
     chains_.push_back({macro, context, parent});
     return static_cast<std::uint32_t>(chains_.size() - 1);
   }
@@ -172,6 +177,11 @@ class Expansion {
 
 /// ExpandMacros, with its reports left out when `quiet`; false after an error.
 bool Expand(Run& run, TextBuffer& text, bool quiet) {
+  // Most lines hold no "$" at all: one scan answers for them.
+  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
+    text.MoveToEnd();
+    return true;
+  }
   text.MoveToStart();
   if (text.Find("$(") == kNotFound) {
     text.MoveToEnd();
@@ -183,7 +193,9 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
     expanded = false;
   };
   CountedString name(kMacroNameCapacity);
-  std::string nameText;
+  std::string nameText, lastName;
+  const MacroNode* lastMacro = nullptr;
+  bool looked = false;
   Provenance provenance;
   Expansion expansion(text.View());
   while (expansion.NextReference()) {
@@ -192,17 +204,23 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
       break;
     }
     name.assign(nameText);
-    const MacroNode* macro = run.MacroTable.lookup(name.view());
+    // The table does not change while a text expands: a name used again has the same answer.
+    if (!looked || nameText != lastName) {
+      lastMacro = run.MacroTable.lookup(name.view());
+      lastName = nameText;
+      looked = true;
+    }
+    const MacroNode* macro = lastMacro;
     std::uint32_t chain = expansion.ReferenceChain();
     std::uint32_t context = expansion.Context();
     if (macro != nullptr && provenance.Contains(chain, macro, context)) {
       fail("Recursive macro: " + name.str() + "\r\n");
       break;
     }
-    if (macro == nullptr || macro->value.Length() == 0) {
+    if (macro == nullptr || macro->value().empty()) {
       expansion.Replace({}, 0);
     } else {
-      expansion.Replace(macro->value.View(), provenance.Extend(chain, macro, context));
+      expansion.Replace(macro->value(), provenance.Extend(chain, macro, context));
     }
   }
   // The pieces read the text's own storage: the result is whole before the text changes.

@@ -20,7 +20,11 @@ class FileStatusCache {
   /// The host's FileTime of `path`, remembered since the last Forget.
   std::optional<std::uint64_t> FileTime(std::string_view path);
   /// Drops every remembered answer.
-  void Forget() { answers_.clear(); }
+  void Forget() {
+    // Called before every command line: an empty table is left as it is.
+    if (!answers_.empty()) answers_.clear();
+    last_ = nullptr;
+  }
 
  private:
   struct Hash {
@@ -31,7 +35,12 @@ class FileStatusCache {
   };
 
   Host& host_;
-  std::unordered_map<std::string, std::optional<std::uint64_t>, Hash, std::equal_to<>> answers_;
+  using Answers =
+      std::unordered_map<std::string, std::optional<std::uint64_t>, Hash, std::equal_to<>>;
+  Answers answers_;
+  /// The entry asked for last (nodes stay put): a path named many times in a row costs one
+  /// comparison each time after the first.
+  const Answers::value_type* last_ = nullptr;
 };
 
 }  // namespace vexor

@@ -104,8 +104,8 @@ struct ProcessSet::State {
     Ended done{it->first, ExitCodeOf(status), {}, {}};
     for (int i = 0; i < 2; ++i)
       TakeRest(child.streams[i], seen[i]);
-    done.out = child.streams[0].text.Take();
-    done.err = child.streams[1].text.Take();
+    done.out = std::move(child.streams[0].text);
+    done.err = std::move(child.streams[1].text);
     if (child.pidfd >= 0) {
       ::close(child.pidfd);
     } else {
