@@ -278,6 +278,7 @@ pid_t SpawnCommand(const std::string& commandLine, std::span<const Placement> pl
   if (commandLine.empty() || IsBlank(commandLine[0])) return -1;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);
