@@ -254,6 +254,11 @@ void PrepareProcess() {
   sigaddset(&pipeSignal, SIGPIPE);
   ::sigprocmask(SIG_BLOCK, &pipeSignal, &gStartMask);
   gOwnGroups = !HasControllingTerminal();
+  // Ignored (as a caller may leave it), the kernel would reap the commands before vexor waits
+  // for them; at its default, nothing is delivered.
+  struct sigaction childEnds {};
+  childEnds.sa_handler = SIG_DFL;
+  ::sigaction(SIGCHLD, &childEnds, nullptr);
 
   sigemptyset(&gCaught);
   struct sigaction action {};

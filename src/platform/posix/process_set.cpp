@@ -146,8 +146,10 @@ struct ProcessSet::State {
 };
 
 void ProcessSet::State::Poll(bool block, int also) {
-  // The process descriptors come first: poll looks at the descriptors in order, so a pipe of a
-  // command seen ended is looked at after the command has closed its ends.
+  // The process descriptors come first: Linux's poll looks at the descriptors in order, so a
+  // pipe of a command seen ended is looked at after the command closed its ends, and is usually
+  // seen hung up and empty, closed without a read. Nothing else is trusted (TakeRest): any other
+  // state is looked at again.
   fds.assign(1, {also, POLLIN, 0});
   for (auto& [id, child] : running)
     fds.push_back({child.pidfd, POLLIN, 0});  // -1 without one: poll skips it
