@@ -229,10 +229,10 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
       fail("Recursive macro: " + name.str() + "\r\n");
       break;
     }
-    if (macro == nullptr || macro->value.Length() == 0) {
+    if (macro == nullptr || macro->value().empty()) {
       expansion.Replace({}, 0);
     } else {
-      expansion.Replace(macro->value.View(), provenance.Extend(chain, macro, context));
+      expansion.Replace(macro->value(), provenance.Extend(chain, macro, context));
     }
   }
   // The pieces read the text's own storage: the result is whole before the text changes.

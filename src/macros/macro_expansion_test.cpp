@@ -242,11 +242,11 @@ std::optional<Expansion> LiteralExpand(const Macros& macros, const std::string& 
     }
     origin.erase(origin.begin() + start, origin.begin() + close + 1);
     text.DeleteRange(start, close + 1);
-    if (macro != nullptr && macro->value.Length() > 0) {
+    if (macro != nullptr && !macro->value().empty()) {
       chains.push_back({macro, context, chain});
-      origin.insert(origin.begin() + start, macro->value.Length(),
+      origin.insert(origin.begin() + start, macro->value().size(),
                     static_cast<std::uint32_t>(chains.size() - 1));
-      text.InsertBuffer(macro->value);
+      text.InsertString(macro->value());
     }
   }
   text.MoveToEnd();
