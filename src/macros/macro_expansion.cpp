@@ -155,9 +155,9 @@ class Expansion {
     if (!value.empty()) pieces_.push_back({value.data(), value.data() + value.size(), chain});
   }
 
-  /// The whole text as it stands.
-  std::string Text() const {
-    std::string text = done_;
+  /// The whole text as it stands; the expansion is done with.
+  std::string Text() && {
+    std::string text = std::move(done_);
     for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece)
       text.append(piece->at, piece->end);
     return text;
@@ -175,18 +175,9 @@ class Expansion {
   const char* close_ = nullptr;
 };
 
-/// ExpandMacros, with its reports left out when `quiet`; false after an error.
-bool Expand(Run& run, TextBuffer& text, bool quiet) {
-  // Most lines hold no "$" at all: one scan answers for them.
-  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
-    text.MoveToEnd();
-    return true;
-  }
-  text.MoveToStart();
-  if (text.Find("$(") == kNotFound) {
-    text.MoveToEnd();
-    return true;
-  }
+/// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
+/// out when `quiet`; false after an error.
+bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
   bool expanded = true;
   auto fail = [&](const std::string& message) {
     if (!quiet) run.ReportScriptError(message);
@@ -197,7 +188,7 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
   const MacroNode* lastMacro = nullptr;
   bool looked = false;
   Provenance provenance;
-  Expansion expansion(text.View());
+  Expansion expansion(text);
   while (expansion.NextReference()) {
     if (!expansion.FindClose(nameText)) {
       fail("Error in macro: missing closing parenthesis\r\n");
@@ -223,8 +214,25 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
       expansion.Replace(macro->value(), provenance.Extend(chain, macro, context));
     }
   }
-  // The pieces read the text's own storage: the result is whole before the text changes.
-  const std::string result = expansion.Text();
+  result = std::move(expansion).Text();
+  return expanded;
+}
+
+/// ExpandMacros, with its reports left out when `quiet`; false after an error.
+bool Expand(Run& run, TextBuffer& text, bool quiet) {
+  // Most lines hold no "$" at all: one scan answers for them.
+  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
+    text.MoveToEnd();
+    return true;
+  }
+  text.MoveToStart();
+  if (text.Find("$(") == kNotFound) {
+    text.MoveToEnd();
+    return true;
+  }
+  // The expansion reads the text's own storage: the result is whole before the text changes.
+  std::string result;
+  bool expanded = ExpandText(run, text.View(), quiet, result);
   text.MoveToStart();
   text.DeleteChars(text.Length());
   text.InsertString(result);
@@ -240,6 +248,12 @@ void ExpandMacros(Run& run, TextBuffer& text) {
 
 bool ExpandMacrosQuietly(Run& run, TextBuffer& text) {
   return Expand(run, text, true);
+}
+
+std::string ExpandedText(Run& run, std::string_view text) {
+  std::string result;
+  ExpandText(run, text, false, result);
+  return result;
 }
 
 }  // namespace vexor
