@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,9 +176,28 @@ class Expansion {
   const char* close_ = nullptr;
 };
 
+/// The value a text of one reference stands for, when that value holds no reference: the whole
+/// expansion, found without the scan. Nothing for any other text, and for a name the scan
+/// would reject (too long, holding a NUL).
+std::optional<std::string_view> LoneReferenceValue(Run& run, std::string_view text) {
+  if (text.size() < 3 || !text.starts_with("$(") || text.back() != ')') return std::nullopt;
+  std::string_view name = text.substr(2, text.size() - 3);
+  if (name.size() > kMacroNameCapacity ||
+      name.find_first_of(std::string_view(")\0", 2)) != name.npos)
+    return std::nullopt;
+  const MacroNode* macro = run.MacroTable.lookup(name);
+  if (macro == nullptr) return std::string_view{};
+  if (macro->value().find("$(") != std::string_view::npos) return std::nullopt;
+  return macro->value();
+}
+
 /// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
 /// out when `quiet`; false after an error.
 bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
+  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) {
+    result.assign(*value);
+    return true;
+  }
   bool expanded = true;
   auto fail = [&](const std::string& message) {
     if (!quiet) run.ReportScriptError(message);
