@@ -16,6 +16,9 @@ constexpr std::uint32_t kInitialCapacity = 4094;
 
 /// The table of `set` when it is one of the sets the interpreter scans by, else nullptr.
 const CharTable* TableOf(const CharSet& set) {
+  // Most callers pass the constants themselves: their addresses answer first.
+  if (&set == &kBlanks) return &kBlankTable;
+  if (&set == &kScriptDelimiters) return &kScriptDelimiterTable;
   if (set == kScriptDelimiters) return &kScriptDelimiterTable;
   if (set == kDefaultDelimiters) return &kDefaultDelimiterTable;
   if (set == kBlanks) return &kBlankTable;
@@ -387,7 +390,9 @@ std::string TextBuffer::NewLineRest() const {
 }
 
 std::uint32_t TextBuffer::NextLine() {
-  cursor_ = LineEndOf(cursor_);
+  // Usually called with the cursor already on the line end.
+  const char here = text_[cursor_];
+  if (here != '\r' && here != '\n') cursor_ = LineEndOf(cursor_);
   if (cursor_ >= length_) return cursor_;
   // CR LF is one line end, and so is a lone CR or a lone LF.
   return Advance(text_[cursor_] == '\r' && text_[cursor_ + 1] == '\n' ? 2 : 1);
