@@ -96,9 +96,11 @@ void ExecuteCommand(Run& run) {
                       command.View().find('\0') == std::string_view::npos;
   std::string echo;
   if (run.RunOptions.Verbose) {
-    echo = ">";
+    const std::string_view lineEnd = run.LineEnd();
+    echo.reserve(1 + command.Length() + lineEnd.size());
+    echo += '>';
     AppendPrintable(echo, command.View());
-    echo += run.LineEnd();
+    echo += lineEnd;
     if (!starts) run.Print(echo);
   }
   // From here on the line may change any file (a process), or the directory that relative

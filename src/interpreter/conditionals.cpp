@@ -22,15 +22,10 @@ constexpr std::string_view kMissingEndIf = "Missing '<<endif>>'\r\n";
 bool Compare(Run& run, std::string_view first, std::string_view second) {
   MacroNode* left = run.MacroTable.lookup(first);
   if (left == nullptr) return false;
-  if (MacroNode* right = run.MacroTable.lookup(second)) return left->value.Equals(right->value);
-  // The prefix test reads from the value's start; the cursor is put back because a loop over
-  // this macro reads its words through that same cursor and would otherwise start over forever.
-  TextBuffer& value = left->value;
-  std::uint32_t saved = value.Position();
-  value.MoveToStart();
-  bool match = value.MatchAt(second) != kNotFound;
-  value.MoveTo(saved);
-  return match;
+  if (MacroNode* right = run.MacroTable.lookup(second)) return left->value() == right->value();
+  // An empty SECOND matches only an empty value.
+  std::string_view value = left->value();
+  return second.empty() ? value.empty() : value.starts_with(second);
 }
 
 /// Skips the rest of a block to its matching endif, the cursor already past the keyword that

@@ -102,14 +102,17 @@ TEST_F(ConditionTest, SyntaxErrors) {
     Check(c);
 }
 
-// A loop reads its list's words through the value's cursor; a prefix test on that macro must
-// not rewind it, or a loop whose body makes the test would never end.
-TEST_F(ConditionTest, PrefixTestKeepsTheValueCursor) {
-  TextBuffer& value = f.run.MacroTable.lookup("DEBUG")->value;
-  value.MoveTo(6);
+// A loop reads its list's words through the macro's word cursor; a prefix test on that macro
+// must not rewind it, or a loop whose body makes the test would never end.
+TEST_F(ConditionTest, PrefixTestKeepsTheWordCursor) {
+  MacroNode* macro = f.run.MacroTable.lookup("DEBUG");
+  CountedString word(256);
+  macro->startWords();
+  macro->readWord(word);
   f.LoadScript(" DEBUG = debug >>\n");
   EXPECT_TRUE(EvaluateCondition(f.run));
-  EXPECT_EQ(value.Position(), 6u);
+  ASSERT_NE(macro->readWord(word), nullptr);
+  EXPECT_EQ(word.str(), "build");
 }
 
 TEST(NextDirectiveTest, FindsTheNextKeywordAfterDoubleOpening) {

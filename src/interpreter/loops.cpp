@@ -70,7 +70,7 @@ void ForEachDirective(Run& run) {
     run.ReportScriptError("foreach iterator macro not defined :" + listName + "\r\n");
     return;
   }
-  list->value.MoveToStart();
+  list->startWords();
   if (!ExpectClose(run, "expecting '>'\r\n")) return;
   // Each pass runs a level deeper on the stack, as a target call does, and shares its limit.
   if (run.CallDepth >= run.MaxCallDepth) {
@@ -80,13 +80,13 @@ void ForEachDirective(Run& run) {
   script.NextLine();
   const std::uint32_t bodyStart = script.Position();
 
-  // The words are read through the list value's own cursor with its default delimiters. The
-  // macro is looked up again before every word: a body that deletes it ends the loop instead of
-  // leaving it reading freed text.
+  // The words are read through the list macro's own word cursor, which a new value of the
+  // macro puts at its end. The macro is looked up again before every word: a body that deletes
+  // it ends the loop instead of leaving it reading freed text.
   bool ran = false;
   while (true) {
     list = run.MacroTable.lookup(listName);
-    if (list == nullptr || list->value.ReadWordInto(&word) == nullptr) break;
+    if (list == nullptr || list->readWord(word) == nullptr) break;
     run.MacroTable.setString(kIterator, word.view(), false);
     script.MoveTo(bodyStart);
     ++run.CallDepth;

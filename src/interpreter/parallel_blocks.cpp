@@ -23,11 +23,14 @@ void Finish(Run& run, EndedProcess ended) {
   // A command that ended may have changed any file.
   run.FileTimes.Forget();
   if (!command) return;
-  std::string out = std::move(command->echo);
-  out += ended.out;
-  if (!out.empty()) run.Print(out);
-  if (!ended.err.empty())
-    (run.CommandErrors != nullptr ? *run.CommandErrors : run.Out).write(ended.err);
+  // Output that spilled to disk goes out a piece at a time, so writing it needs no more memory
+  // than capturing it did; what stayed in memory is one piece, printed with the echo.
+  std::string out = std::move(command->echo) + ended.out.TakePiece();
+  for (; !out.empty(); out = ended.out.TakePiece())
+    run.Print(out);
+  OutputSink& errors = run.CommandErrors != nullptr ? *run.CommandErrors : run.Out;
+  for (std::string err; !(err = ended.err.TakePiece()).empty();)
+    errors.write(err);
   // An interrupted command is not a process error: the run ends by the interruption.
   const bool interrupted = !run.System.Interruption().empty();
   if (ended.exitCode != 0 && !interrupted) ReportProcessError(run, command->processLine);

@@ -26,6 +26,31 @@ const Directive* FindDirective(std::string_view word) {
   return nullptr;
 }
 
+/// The most a line copied whole may hold: the capacity of a cleared buffer, so that its storage
+/// grows as the piecewise gathering would grow it.
+constexpr std::uint32_t kWholeLineLimit = 4094;
+
+/// The usual line, one that does not continue: copied into the cleared `line` trimmed, in one
+/// piece, the script's cursor on its line end. False, with nothing changed, for a line that
+/// ends with "," or "\" or is longer than kWholeLineLimit.
+bool TakeWholeLine(TextBuffer& script, TextBuffer& line) {
+  const std::uint32_t start = script.Position();
+  const std::uint32_t end = script.LineEnd();
+  const char* text = script.View().data();
+  std::uint32_t first = start, last = end;
+  while (first < last && kBlankTable[static_cast<unsigned char>(text[first])])
+    ++first;
+  while (last > first && kBlankTable[static_cast<unsigned char>(text[last - 1])])
+    --last;
+  if (end - start > kWholeLineLimit ||
+      (last > first && (text[last - 1] == ',' || text[last - 1] == '\\'))) {
+    script.MoveTo(start);
+    return false;
+  }
+  script.AppendRangeTo(first, last, line);
+  return true;
+}
+
 }  // namespace
 
 LineKind ClassifyLine(Run& run) {
@@ -109,6 +134,7 @@ std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view synt
 void GatherLine(Run& run, TextBuffer& line) {
   TextBuffer& script = run.ScriptText();
   line.Clear();
+  if (TakeWholeLine(script, line)) return;
   for (;;) {
     std::uint32_t start = script.Position();
     script.LineEnd();

@@ -59,6 +59,14 @@ TEST(ExpandMacros, Cases) {
   const Case cases[] = {
       {"undefined vanishes, blank stays", {{"CFLAGS", "-O2"}}, "cl $(CFLAGS) $(SRC)", "cl -O2 "},
       {"value with a reference", {{"A", "$(B)"}, {"B", "x"}}, "[$(A)]", "[x]"},
+      // A text of one reference, the commonest kind, with values that hold one or not.
+      {"lone reference", {{"A", "$(B)"}, {"B", "(x)$"}}, "$(A)", "(x)$"},
+      {"lone reference undefined", {}, "$(A)", ""},
+      {"lone reference whose name holds a NUL",
+       {{"A", "x"}},
+       std::string("$(A\0)", 5),
+       std::string("$(A\0)", 5),
+       kMissingParen},
       {"missing parenthesis keeps the rest", {{"B", "b"}}, "a $(B) $(C", "a b $(C", kMissingParen},
       {"missing parenthesis after expanded text",
        {{"A", "x"}},
@@ -242,11 +250,11 @@ std::optional<Expansion> LiteralExpand(const Macros& macros, const std::string& 
     }
     origin.erase(origin.begin() + start, origin.begin() + close + 1);
     text.DeleteRange(start, close + 1);
-    if (macro != nullptr && macro->value.Length() > 0) {
+    if (macro != nullptr && !macro->value().empty()) {
       chains.push_back({macro, context, chain});
-      origin.insert(origin.begin() + start, macro->value.Length(),
+      origin.insert(origin.begin() + start, macro->value().size(),
                     static_cast<std::uint32_t>(chains.size() - 1));
-      text.InsertBuffer(macro->value);
+      text.InsertString(macro->value());
     }
   }
   text.MoveToEnd();

@@ -16,17 +16,19 @@ class CapturedText {
  public:
   CapturedText() = default;
   ~CapturedText();
-  CapturedText(const CapturedText&) = delete;
-  CapturedText& operator=(const CapturedText&) = delete;
+  CapturedText(CapturedText&& other) noexcept;
+  CapturedText& operator=(CapturedText&& other) noexcept;
 
-  /// Adds `size` bytes at `bytes`.
+  /// Adds `size` bytes at `bytes`; none may be added once a piece was taken.
   void Append(const char* bytes, std::size_t size);
-  /// Everything appended, in order; the text is empty afterwards.
-  std::string Take();
+  /// The next piece of what was appended, in order, at most the memory bound long: all of it
+  /// when it stayed in memory. Empty once everything was taken.
+  std::string TakePiece();
 
  private:
   std::string memory_;
   std::FILE* spill_ = nullptr;
+  bool taking_ = false;  // the spill file is read from its start, not appended to
 };
 
 }  // namespace vexor::platform

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/captured_text.h"
+
 namespace vexor::platform {
 
 /// The arguments after the program name, split at blanks with double quotes grouping.
@@ -102,8 +104,8 @@ class ProcessSet {
   struct Ended {
     std::uint64_t id = 0;
     std::uint32_t exitCode = 0;
-    std::string out;
-    std::string err;
+    CapturedText out;
+    CapturedText err;
   };
 
   ProcessSet();

@@ -1,24 +1,75 @@
 #include "run/macro_table.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "support/ascii.h"
+#include "support/fatal.h"
 
 namespace vexor {
 
-namespace {
-
-/// Whether `text` lies inside `buffer`'s storage, which the next edit of `buffer` moves.
-bool PointsInto(std::string_view text, const TextBuffer& buffer) {
-  std::string_view storage = buffer.View();
-  auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  auto begin = reinterpret_cast<std::uintptr_t>(storage.data());
-  return !text.empty() && at >= begin && at <= begin + storage.size();
+MacroNode::~MacroNode() {
+  if (inBlock()) delete[] block_;
 }
 
-}  // namespace
+void MacroNode::rename(std::string_view name) {
+  rebuild(name, {}, false, {});
+}
+
+void MacroNode::setValue(std::string_view text, bool append) {
+  words_.reset();
+  if (!append && !inBlock() && nameLength_ + text.size() <= kInline) {
+    // The usual short value replacing a short one: in place (the two may overlap).
+    std::memmove(inline_ + nameLength_, text.data(), text.size());
+    valueLength_ = static_cast<std::uint32_t>(text.size());
+    return;
+  }
+  if (append) {
+    rebuild(name(), TrimChars(value(), kWhitespace), true, text);
+  } else {
+    rebuild(name(), {}, false, text);
+  }
+}
+
+void MacroNode::startWords() {
+  if (words_ == nullptr) {
+    words_ = std::make_unique<TextBuffer>();
+    words_->InsertString(value());
+  }
+  words_->MoveToStart();
+}
+
+CountedString* MacroNode::readWord(CountedString& dest) {
+  if (words_ != nullptr) return words_->ReadWordInto(&dest);
+  // A value set since the words were started: its cursor stands at its end.
+  dest.clear();
+  return nullptr;
+}
+
+void MacroNode::rebuild(std::string_view name, std::string_view kept, bool blank,
+                        std::string_view added) {
+  const std::uint64_t total = name.size() + kept.size() + (blank ? 1 : 0) + added.size();
+  if (total > 0xFFFFFFF0u) Fatal("Memory allocation failure");
+  // The parts are put together in fresh storage and only then is the old released: any of them
+  // may read it.
+  char small[kInline];
+  char* out = total > kInline ? new char[total] : small;
+  char* at = std::copy(name.begin(), name.end(), out);
+  at = std::copy(kept.begin(), kept.end(), at);
+  if (blank) *at++ = ' ';
+  std::copy(added.begin(), added.end(), at);
+  if (inBlock()) delete[] block_;
+  nameLength_ = static_cast<std::uint32_t>(name.size());
+  valueLength_ = static_cast<std::uint32_t>(total - name.size());
+  if (inBlock()) {
+    block_ = out;
+  } else {
+    std::copy(small, small + total, inline_);
+  }
+}
 
 MacroTable::~MacroTable() {
   MacroTable::destroy();
@@ -44,11 +95,7 @@ void MacroTable::remove(Node* node) {
 }
 
 void MacroTable::set(std::string_view name, const TextBuffer& text, bool append) {
-  if (MacroNode* macro = lookup(name)) {
-    store(*macro, text.View(), append);
-  } else {
-    add(name, text);
-  }
+  setString(name, text.View(), append);
 }
 
 void MacroTable::undefine(std::string_view name) {
@@ -63,8 +110,7 @@ MacroNode* MacroTable::lookup(std::string_view name) const {
 
 MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
   MacroNode* macro = addEmpty(name);
-  macro->value.InsertBuffer(text);
-  macro->value.FitStorage();
+  macro->setValue(text.View(), false);
   return macro;
 }
 
@@ -94,13 +140,12 @@ void MacroTable::define(CountedString& definition) {
 }
 
 void MacroTable::setString(std::string_view name, std::string_view text, bool append) {
-  if (MacroNode* macro = lookup(name)) {
-    store(*macro, text, append);
-  } else {
-    TextBuffer& value = addEmpty(name)->value;
-    value.InsertString(text);
-    value.FitStorage();
+  MacroNode* macro = lookup(name);
+  if (macro == nullptr) {
+    macro = addEmpty(name);
+    append = false;
   }
+  macro->setValue(text, append);
 }
 
 Node* MacroTable::newNode() const {
@@ -109,37 +154,16 @@ Node* MacroTable::newNode() const {
 
 MacroNode* MacroTable::addEmpty(std::string_view name) {
   auto* macro = static_cast<MacroNode*>(newNode());
-  macro->name.assign(name);
+  macro->rename(name);
   link(macro);
   indexNode(macro);
   return macro;
 }
 
-void MacroTable::store(MacroNode& macro, std::string_view text, bool append) {
-  TextBuffer& value = macro.value;
-  // A macro set from its own value: keep a copy, the edits below move the storage.
-  std::string copy;
-  if (PointsInto(text, value)) {
-    copy.assign(text);
-    text = copy;
-  }
-  if (append) {
-    value.Trim();
-    value.MoveToEnd();
-    value.InsertChar(' ');
-  } else {
-    value.Clear();
-  }
-  value.InsertString(text);
-  // A value is kept for the run and seldom grows: a table of a million holds them at their
-  // size, not at the room a growing text is given.
-  value.FitStorage();
-}
-
 void MacroTable::indexNode(MacroNode* macro) {
   if (2 * (indexed_ + 1) > index_.size()) growIndex();
-  std::size_t hash = std::hash<std::string_view>{}(macro->name);
-  IndexSlot& slot = index_[findSlot(macro->name, hash)];
+  std::size_t hash = std::hash<std::string_view>{}(macro->name());
+  IndexSlot& slot = index_[findSlot(macro->name(), hash)];
   // Nodes are linked at the end, so a name already indexed keeps its earlier node.
   if (slot.first == nullptr) {
     slot = IndexSlot{static_cast<std::uint32_t>(hash), 0, macro};
@@ -150,7 +174,7 @@ void MacroTable::indexNode(MacroNode* macro) {
 
 void MacroTable::unindexNode(MacroNode* macro) {
   if (index_.empty()) return;
-  std::size_t at = findSlot(macro->name, std::hash<std::string_view>{}(macro->name));
+  std::size_t at = findSlot(macro->name(), std::hash<std::string_view>{}(macro->name()));
   IndexSlot& slot = index_[at];
   if (slot.first == nullptr) return;
   if (--slot.count == 0) {
@@ -162,7 +186,7 @@ void MacroTable::unindexNode(MacroNode* macro) {
   // list than the first, which is leaving.
   for (Node* node = macro->next; node != nullptr; node = node->next) {
     auto* later = static_cast<MacroNode*>(node);
-    if (later->name == macro->name) {
+    if (later->name() == macro->name()) {
       slot.first = later;
       return;
     }
@@ -174,7 +198,7 @@ std::size_t MacroTable::findSlot(std::string_view name, std::size_t hash) const 
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const IndexSlot& slot = index_[at];
     if (slot.first == nullptr ||
-        (slot.hash == static_cast<std::uint32_t>(hash) && slot.first->name == name))
+        (slot.hash == static_cast<std::uint32_t>(hash) && slot.first->name() == name))
       return at;
   }
 }

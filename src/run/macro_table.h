@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +13,44 @@
 
 namespace vexor {
 
-/// A macro: its name and its value, a TextBuffer held in the node itself (default delimiters,
-/// which the loop directive relies on to split the value into words).
-struct MacroNode : Node {
-  std::string name;
-  TextBuffer value;
+/// A macro: its name and its value, both in the node when they fit in kInline bytes (most
+/// do), else in one block of their size beside it. A loop reads the value's words through a
+/// buffer made for it (default delimiters); a new value drops that buffer.
+class MacroNode final : public Node {
+ public:
+  static constexpr std::size_t kInline = 24;
+
+  MacroNode() = default;
+  MacroNode(const MacroNode&) = delete;
+  MacroNode& operator=(const MacroNode&) = delete;
+  ~MacroNode() override;
+
+  std::string_view name() const { return {text(), nameLength_}; }
+  std::string_view value() const { return {text() + nameLength_, valueLength_}; }
+  /// Names the macro and empties its value.
+  void rename(std::string_view name);
+  /// Replaces the value by `text`, or (append) appends one blank and `text` to the value
+  /// trimmed of whitespace at both ends; `text` may lie in this node.
+  void setValue(std::string_view text, bool append);
+  /// Starts reading the value's words from its first.
+  void startWords();
+  /// The next word into `dest`, or nullptr (dest emptied) after the last: words as
+  /// TextBuffer::ReadWordInto reads them. A value set since startWords has no words left.
+  CountedString* readWord(CountedString& dest);
+
+ private:
+  const char* text() const { return inBlock() ? block_ : inline_; }
+  bool inBlock() const { return nameLength_ + valueLength_ > kInline; }
+  /// Makes name, kept, a blank (when `blank`) and added the node's text; each may lie in it.
+  void rebuild(std::string_view name, std::string_view kept, bool blank, std::string_view added);
+
+  std::uint32_t nameLength_ = 0;
+  std::uint32_t valueLength_ = 0;
+  std::unique_ptr<TextBuffer> words_;
+  union {
+    char* block_;
+    char inline_[kInline] = {};
+  };
 };
 
 /// Every macro of a run, in creation order; names compare exactly (case matters), each name
@@ -37,16 +72,14 @@ class MacroTable final : public NodeList {
   /// Applies one command-line definition name=value / name+=value (trimmed in place); an empty
   /// value deletes the macro; no '=' does nothing. A name over 100 characters is fatal.
   void define(CountedString& definition);
-  void setString(std::string_view name, std::string_view text, bool append);
+  void setString(std::string_view name, std::string_view text, bool append);  ///< as set
 
  protected:
   Node* newNode() const override;
 
  private:
-  /// A node for `name` at the end, its value empty (capacity 4094, default delimiters).
+  /// A node for `name` at the end, its value empty.
   MacroNode* addEmpty(std::string_view name);
-  /// Replaces or extends an existing macro's value with `text`.
-  void store(MacroNode& macro, std::string_view text, bool append);
   /// Records a node just linked at the end / a node about to be unlinked.
   void indexNode(MacroNode* macro);
   void unindexNode(MacroNode* macro);

@@ -87,14 +87,14 @@ TEST(MacroTable, SetLookupUndefine) {
   table.set("E", Text(""), false);
   ASSERT_NE(table.lookup("E"), nullptr);
   table.set("E", Text("x"), true);
-  EXPECT_EQ(table.lookup("E")->value.View(), " x");
+  EXPECT_EQ(table.lookup("E")->value(), " x");
 
   table.set("W", Text("old \r\n\t"), false);
   table.set("W", Text("new"), true);
-  EXPECT_EQ(table.lookup("W")->value.View(), "old new");
+  EXPECT_EQ(table.lookup("W")->value(), "old new");
 
   table.set("N", Text("fresh"), true);
-  EXPECT_EQ(table.lookup("N")->value.View(), "fresh");
+  EXPECT_EQ(table.lookup("N")->value(), "fresh");
 
   table.undefine("absent");
   table.undefine("E");
@@ -112,23 +112,61 @@ TEST(MacroTable, SetStringAndOwnValue) {
   table.setString("%", "b.c", false);
   table.setString("%", "x", true);
   EXPECT_EQ(Render(table), "%=[b.c x]");
-  // A macro given its own value: the text must survive the value being rebuilt.
+  // A macro given its own value: the text must survive the value being rebuilt, held in the
+  // node and in a block of its own (past 24 characters of name and value) alike.
   MacroNode* m = table.lookup("%");
-  table.set("%", m->value, true);
-  EXPECT_EQ(m->value.View(), "b.c x b.c x");
-  table.set("%", m->value, false);
-  EXPECT_EQ(m->value.View(), "b.c x b.c x");
+  const char* expected[] = {"b.c x b.c x", "b.c x b.c x b.c x b.c x",
+                            "b.c x b.c x b.c x b.c x b.c x b.c x b.c x b.c x"};
+  for (const char* value : expected) {
+    table.setString("%", m->value(), true);
+    EXPECT_EQ(m->value(), value);
+    table.setString("%", m->value(), false);
+    EXPECT_EQ(m->value(), value);
+    EXPECT_EQ(m->name(), "%");
+  }
+  table.setString("%", m->value().substr(6, 3), false);
+  EXPECT_EQ(Render(table), "%=[b.c]");
 }
 
-TEST(MacroTable, ValueIsAFreshBufferWithDefaultDelimiters) {
+// Name and value together up to 24 characters stay in the node, longer ones go to a block; the
+// edges of that choice, both ways.
+TEST(MacroTable, ValuesOnBothSidesOfTheNodesRoom) {
   MacroTable table;
-  std::string big(5000, 'v');
-  table.set("A", Text(big), false);
-  table.set("A", Text("short"), false);
-  const TextBuffer& value = table.lookup("A")->value;
-  EXPECT_EQ(value.Capacity(), 4094u);
-  EXPECT_TRUE(value.Delimiters().contains('-'));
-  EXPECT_FALSE(value.Delimiters().contains('='));
+  const std::string name = "NAME";
+  for (std::size_t size : {19u, 20u, 21u, 0u, 5000u, 20u, 21u, 1u}) {
+    SCOPED_TRACE(size);
+    std::string value(size, 'v');
+    table.setString(name, value, false);
+    EXPECT_EQ(table.lookup(name)->value(), value);
+    EXPECT_EQ(table.lookup(name)->name(), name);
+  }
+  table.setString(name, "0123456789012345678", true);
+  EXPECT_EQ(table.lookup(name)->value(), "v 0123456789012345678");
+}
+
+// A loop's words: the default delimiters of a text buffer, read from the first word again on
+// every start, and none left once the macro has a new value.
+TEST(MacroTable, WordsOfAValue) {
+  MacroTable table;
+  table.setString("A", std::string(5000, 'v'), false);
+  table.setString("A", "one-two=three \"x y\" end", false);
+  MacroNode* a = table.lookup("A");
+  CountedString word(256);
+  auto words = [&] {
+    std::string all;
+    a->startWords();
+    while (a->readWord(word) != nullptr)
+      all += "[" + word.str() + "]";
+    return all;
+  };
+  EXPECT_EQ(words(), "[one][two=three][x y][end]");
+  a->startWords();
+  ASSERT_NE(a->readWord(word), nullptr);
+  EXPECT_EQ(word.str(), "one");
+  table.setString("A", "new words", true);
+  EXPECT_EQ(a->readWord(word), nullptr);
+  EXPECT_TRUE(word.empty());
+  EXPECT_EQ(words(), "[one][two=three][x y][end][new][words]");
   table.destroy();
   EXPECT_EQ(table.count(), 0u);
   EXPECT_EQ(table.first(), nullptr);
@@ -138,7 +176,7 @@ TEST(MacroTable, ValueIsAFreshBufferWithDefaultDelimiters) {
 const MacroNode* ScanFor(const MacroTable& table, std::string_view name) {
   for (const Node* node = table.first(); node != nullptr; node = node->next) {
     const auto* macro = static_cast<const MacroNode*>(node);
-    if (macro->name == name) return macro;
+    if (macro->name() == name) return macro;
   }
   return nullptr;
 }
@@ -222,12 +260,12 @@ TEST(MacroTable, IndexHoldsManyNames) {
     ASSERT_EQ(macro, ScanFor(table, name(n)));
     if (n % 6 == 0) {
       ASSERT_NE(macro, nullptr);
-      EXPECT_EQ(macro->value.View(), "again");
+      EXPECT_EQ(macro->value(), "again");
     } else if (n % 3 == 0) {
       EXPECT_EQ(macro, nullptr);
     } else {
       ASSERT_NE(macro, nullptr);
-      EXPECT_EQ(macro->value.View(), std::to_string(n));
+      EXPECT_EQ(macro->value(), std::to_string(n));
     }
   }
   EXPECT_EQ(table.lookup("M3000"), nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/captured_text.h"
 #include "support/output.h"
 
 namespace vexor {
@@ -20,8 +21,8 @@ class ProcessSet;
 struct EndedProcess {
   std::uint64_t handle = 0;
   std::uint32_t exitCode = 0;
-  std::string out;
-  std::string err;
+  platform::CapturedText out;
+  platform::CapturedText err;
 };
 
 /// The files and processes a run touches, behind one narrow seam: SystemHost forwards to the

@@ -69,6 +69,7 @@ void LabelIndex::Forget() {
   revision_ = 0;
   text_ = {};
   nextOpen_ = close_ = 0;
+  aheadAt_ = aheadCount_ = 0;
 }
 
 double LabelIndex::MeanProbeLength() const {
@@ -94,7 +95,12 @@ void LabelIndex::Restart(TextBuffer& script) {
   if (const void* nul = std::memchr(text_.data(), 0, text_.size()))
     text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
   // Every span starts at a "[", so their count bounds the entries; the table is sized once.
-  std::size_t opens = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '['));
+  std::size_t opens = 0;
+  for (const char *p = text_.data(), *end = p + text_.size();
+       (p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p))));
+       ++p) {
+    ++opens;
+  }
   slots_.assign(std::bit_ceil(std::max<std::size_t>(opens * 2, 16)), Slot{});
   nextOpen_ = text_.find('[');
 }
@@ -112,12 +118,10 @@ LabelIndex::Slot& LabelIndex::SlotFor(std::string_view span, std::uint64_t hash)
   }
 }
 
-std::uint32_t LabelIndex::FindSpan(std::string_view label) {
-  const std::uint64_t hash = HashOf(label);
-  if (const Slot& known = SlotFor(label, hash); known.length != 0) return known.at;
-  // Not met so far: index further spans, front to back, until it is met or the text ends. The
-  // first occurrence of a span is the one kept.
-  while (nextOpen_ != text_.npos) {
+bool LabelIndex::ReadAhead() {
+  const std::size_t mask = slots_.size() - 1;
+  aheadAt_ = aheadCount_ = 0;
+  while (aheadCount_ < ahead_.size() && nextOpen_ != text_.npos) {
     const std::size_t open = nextOpen_;
     nextOpen_ = text_.find('[', open + 1);
     if (close_ <= open) {
@@ -129,11 +133,25 @@ std::uint32_t LabelIndex::FindSpan(std::string_view label) {
     }
     const std::size_t length = close_ - open + 1;
     if (length > kLongestSpan) continue;
-    const std::string_view span = text_.substr(open, length);
-    const std::uint64_t spanHash = HashOf(span);
-    Slot& slot = SlotFor(span, spanHash);
+    const std::uint64_t hash = HashOf(text_.substr(open, length));
+    __builtin_prefetch(&slots_[hash & mask], 1);
+    ahead_[aheadCount_++] = {static_cast<std::uint32_t>(open), static_cast<std::uint16_t>(length),
+                             hash};
+  }
+  return aheadCount_ != 0;
+}
+
+std::uint32_t LabelIndex::FindSpan(std::string_view label) {
+  const std::uint64_t hash = HashOf(label);
+  if (const Slot& known = SlotFor(label, hash); known.length != 0) return known.at;
+  // Not met so far: index further spans, front to back, until it is met or the text ends. The
+  // first occurrence of a span is the one kept.
+  while (aheadAt_ < aheadCount_ || ReadAhead()) {
+    const Ahead& ahead = ahead_[aheadAt_++];
+    const std::string_view span = text_.substr(ahead.at, ahead.length);
+    Slot& slot = SlotFor(span, ahead.hash);
     if (slot.length != 0) continue;
-    slot = {static_cast<std::uint32_t>(open), static_cast<std::uint16_t>(length), TagOf(spanHash)};
+    slot = {ahead.at, ahead.length, TagOf(ahead.hash)};
     if (span == label) return slot.at;
   }
   return kNotFound;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ class LabelIndex {
   /// The first position of the span `label`, indexing further spans until it is met; kNotFound
   /// when the whole text has none.
   std::uint32_t FindSpan(std::string_view label);
+  /// Reads the next spans into `ahead_` and fetches their slots; false when the text has none.
+  bool ReadAhead();
   /// The slot holding `span`, or the empty slot where it belongs.
   Slot& SlotFor(std::string_view span, std::uint64_t hash);
 
@@ -44,13 +47,24 @@ class LabelIndex {
   const TextBuffer* script_ = nullptr;
   std::uint64_t revision_ = 0;
   std::string_view text_;
-  /// How far the spans have been indexed: the next "[" to look at, and the first "]" at or
-  /// after it once known.
+  /// How far the spans have been read: the next "[" to look at, and the first "]" at or after
+  /// it once known.
   std::size_t nextOpen_ = 0;
   std::size_t close_ = 0;
   /// Open addressing with linear probing; a power of two at least twice the spans it may hold,
   /// so it never grows.
   std::vector<Slot> slots_;
+  /// Spans read past `nextOpen_` and not yet entered, with their hashes. Entering spans one at
+  /// a time in a table larger than the caches waits on memory once per span; reading a batch
+  /// ahead and fetching their slots first lets those waits overlap.
+  struct Ahead {
+    std::uint32_t at;
+    std::uint16_t length;
+    std::uint64_t hash;
+  };
+  std::array<Ahead, 16> ahead_{};
+  std::size_t aheadAt_ = 0;
+  std::size_t aheadCount_ = 0;
   /// Labels found by a plain search (those no single span can hold).
   std::unordered_map<std::string, std::uint32_t> positions_;
 };

@@ -1,5 +1,7 @@
 #include "support/output.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "support/fatal.h"
 
@@ -8,9 +10,10 @@ namespace vexor {
 void AppendPrintable(std::string& line, std::string_view text) {
   std::size_t start = line.size();
   line.append(text);
-  for (std::size_t i = start; i < line.size(); ++i) {
-    if (line[i] == '\0') line[i] = ' ';
-  }
+  char* p = line.data() + start;
+  char* end = line.data() + line.size();
+  while ((p = static_cast<char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)))) != nullptr)
+    *p++ = ' ';
 }
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {

@@ -14,6 +14,53 @@ namespace {
 
 constexpr std::uint32_t kInitialCapacity = 4094;
 
+/// The table of `set` when it is one of the sets the interpreter scans by, else nullptr.
+const CharTable* TableOf(const CharSet& set) {
+  // Most callers pass the constants themselves: their addresses answer first.
+  if (&set == &kBlanks) return &kBlankTable;
+  if (&set == &kScriptDelimiters) return &kScriptDelimiterTable;
+  if (set == kScriptDelimiters) return &kScriptDelimiterTable;
+  if (set == kDefaultDelimiters) return &kDefaultDelimiterTable;
+  if (set == kBlanks) return &kBlankTable;
+  return nullptr;
+}
+
+/// From `p` over the bytes whose membership by `in` is `kMembers`: the first other byte, or
+/// `end`, which must point at a NUL. The NUL stops the scan by itself unless it counts as a byte
+/// to pass over, so most scans need no test of the end.
+template <bool kMembers, class Test>
+const unsigned char* SkipWhile(const unsigned char* p, const unsigned char* end, Test in) {
+  if (in(0) == kMembers) {
+    while (p < end && in(*p) == kMembers)
+      ++p;
+  } else {
+    while (in(*p) == kMembers)
+      ++p;
+  }
+  return p;
+}
+
+/// SkipWhile over `text` from `pos` to `length` (where a NUL stands) by `table`: a position.
+template <bool kMembers>
+std::uint32_t SkipFrom(const char* text, std::uint32_t pos, std::uint32_t length,
+                       const CharTable& table) {
+  const auto* base = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* p = SkipWhile<kMembers>(base + pos, base + length,
+                                               [&table](unsigned char c) { return table[c]; });
+  return static_cast<std::uint32_t>(p - base);
+}
+
+/// As above by `set`, through its table when it has one.
+template <bool kMembers>
+std::uint32_t SkipFrom(const char* text, std::uint32_t pos, std::uint32_t length,
+                       const CharSet& set) {
+  if (const CharTable* table = TableOf(set)) return SkipFrom<kMembers>(text, pos, length, *table);
+  const auto* base = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* p = SkipWhile<kMembers>(base + pos, base + length,
+                                               [&set](unsigned char c) { return set.contains(c); });
+  return static_cast<std::uint32_t>(p - base);
+}
+
 }  // namespace
 
 bool TextBuffer::SameLetterNoCase(unsigned char a, unsigned char b) {
@@ -95,6 +142,17 @@ void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffe
   if (end <= start) return;
   // One block copy, but the capacity ends where character-by-character insertion leaves it.
   std::uint32_t count = end - start;
+  if (dest.cursor_ == dest.length_ &&
+      dest.length_ + static_cast<std::uint64_t>(count) + 4 <= dest.storageSize_) {
+    // Added at the end of a text whose storage has room: no growth and no gap to open (the
+    // storage never exceeds the capacity + 4). The source may be `dest`: it ends before.
+    ++dest.revision_;
+    char* to = dest.text_.data() + dest.length_;
+    std::memcpy(to, text_.data() + start, count);
+    to[count] = 0;
+    dest.length_ = dest.cursor_ = dest.length_ + count;
+    return;
+  }
   dest.GrowAsByChars(count);
   dest.InsertChars(text_.data() + start, count);
 }
@@ -102,23 +160,20 @@ void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffe
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
   // Bytes 128-255 are word characters: a set never holds them and they are never quotes, so a
   // UTF-8 name stays whole.
-  while (cursor_ < length_ && delimiters_.contains(static_cast<unsigned char>(text_[cursor_]))) {
-    ++cursor_;
-  }
+  const char* text = text_.data();
+  cursor_ = SkipFrom<true>(text, cursor_, length_, delimiters_);
   start = end = cursor_;
   if (cursor_ >= length_) return 0;
-  char quote = text_[cursor_];
+  char quote = text[cursor_];
   if (quote == '"' || quote == '\'') {
     start = ++cursor_;
-    while (cursor_ < length_ && text_[cursor_] != quote)
-      ++cursor_;
+    const void* close = std::memchr(text + cursor_, quote, length_ - cursor_);
+    cursor_ = close != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(close) - text)
+                               : length_;
     end = cursor_;
     return quote;
   }
-  while (cursor_ < length_ && !delimiters_.contains(static_cast<unsigned char>(text_[cursor_]))) {
-    ++cursor_;
-  }
-  end = cursor_;
+  end = cursor_ = SkipFrom<false>(text, cursor_, length_, delimiters_);
   return 0;
 }
 
@@ -187,18 +242,18 @@ void TextBuffer::DeleteRange(std::uint32_t start, std::uint32_t end) {
 
 void TextBuffer::Trim() {
   ++revision_;
-  std::uint32_t first = 0;
-  while (first < length_ && kBlanks.contains(static_cast<unsigned char>(text_[first])))
-    ++first;
+  // The NUL after the text is no blank: it ends the first scan.
+  std::uint32_t first = SkipFrom<true>(text_.data(), 0, length_, kBlankTable);
   if (first > 0) {
     cursor_ = 0;
     CloseGap(first);
   }
+  char* text = text_.data();
   std::uint32_t end = length_;
-  while (end > 0 && kBlanks.contains(static_cast<unsigned char>(text_[end - 1])))
+  while (end > 0 && kBlankTable[static_cast<unsigned char>(text[end - 1])])
     --end;
   length_ = end;
-  text_[length_] = 0;
+  text[length_] = 0;
   cursor_ = length_;
   if (selectionStart_ > length_) selectionStart_ = length_;
 }
@@ -253,15 +308,12 @@ bool TextBuffer::Equals(const TextBuffer& other) const {
 }
 
 std::uint32_t TextBuffer::SkipChars(const CharSet& set) {
-  while (cursor_ < length_ && set.contains(static_cast<unsigned char>(text_[cursor_])))
-    ++cursor_;
+  cursor_ = SkipFrom<true>(text_.data(), cursor_, length_, set);
   return cursor_ < length_ ? cursor_ : kNotFound;
 }
 
 std::uint32_t TextBuffer::SkipToChars(const CharSet& set) {
-  while (cursor_ < length_ && !set.contains(static_cast<unsigned char>(text_[cursor_]))) {
-    ++cursor_;
-  }
+  cursor_ = SkipFrom<false>(text_.data(), cursor_, length_, set);
   return cursor_ < length_ ? cursor_ : kNotFound;
 }
 
@@ -294,9 +346,18 @@ std::uint32_t TextBuffer::LineStartOf(std::uint32_t pos) const {
 }
 
 std::uint32_t TextBuffer::LineEndOf(std::uint32_t pos) const {
-  while (pos < length_ && text_[pos] != '\r' && text_[pos] != '\n')
-    ++pos;
-  return pos;
+  if (pos >= length_) return pos;
+  const auto* text = reinterpret_cast<const unsigned char*>(text_.data());
+  const unsigned char* p = text + pos;
+  const unsigned char* end = text + length_;
+  // A NUL stops the scan too: the one after the text ends it, one inside the text does not.
+  for (;;) {
+    while (!kLineEndOrNulTable[*p])
+      ++p;
+    if (*p != 0 || p >= end) break;
+    ++p;
+  }
+  return static_cast<std::uint32_t>(p - text);
 }
 
 std::uint32_t TextBuffer::MoveTo(std::uint32_t index) {
@@ -329,7 +390,10 @@ std::string TextBuffer::NewLineRest() const {
 }
 
 std::uint32_t TextBuffer::NextLine() {
-  if (SkipToChars(kLineEnds) == kNotFound) return cursor_;
+  // Usually called with the cursor already on the line end.
+  const char here = text_[cursor_];
+  if (here != '\r' && here != '\n') cursor_ = LineEndOf(cursor_);
+  if (cursor_ >= length_) return cursor_;
   // CR LF is one line end, and so is a lone CR or a lone LF.
   return Advance(text_[cursor_] == '\r' && text_[cursor_ + 1] == '\n' ? 2 : 1);
 }

@@ -67,8 +67,11 @@ FakeHost::ProcessHandle FakeHost::StartProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
   const auto handle = static_cast<ProcessHandle>(launched.size());
   if (launched.size() == interruptAtLaunch) interruption = interruptBy;
-  vexor::EndedProcess ended{handle, Next(exitCodes, 0u), Next(outputs, std::string()),
-                            Next(errorOutputs, std::string())};
+  vexor::EndedProcess ended{handle, Next(exitCodes, 0u), {}, {}};
+  const std::string out = Next(outputs, std::string());
+  const std::string err = Next(errorOutputs, std::string());
+  ended.out.Append(out.data(), out.size());
+  ended.err.Append(err.data(), err.size());
   std::uint64_t endsAt = milliseconds + Next(durations, std::uint64_t{1});
   running_.push_back({std::move(ended), commandLine, endsAt});
   return handle;

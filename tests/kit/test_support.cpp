@@ -56,7 +56,7 @@ std::string Render(const vexor::MacroTable& table) {
   for (const vexor::Node* n = table.first(); n != nullptr; n = n->next) {
     const auto* m = static_cast<const vexor::MacroNode*>(n);
     if (!out.empty()) out += ' ';
-    out += m->name + "=[" + std::string(m->value.View()) + "]";
+    out += std::string(m->name()) + "=[" + std::string(m->value()) + "]";
   }
   return out;
 }

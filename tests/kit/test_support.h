@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/captured_text.h"
 #include "run/macro_table.h"
 #include "support/output.h"
 #include "support/section_file.h"
@@ -24,6 +25,14 @@ class LineSink final : public vexor::OutputSink {
   }
   std::string text;
 };
+
+/// Every piece of `text`, taken and joined.
+inline std::string TakeAll(vexor::platform::CapturedText& text) {
+  std::string all;
+  for (std::string piece; !(piece = text.TakePiece()).empty();)
+    all += piece;
+  return all;
+}
 
 /// A buffer holding `text` with the cursor at `cursor`.
 vexor::TextBuffer Text(std::string_view text, std::uint32_t cursor = 0);

@@ -39,7 +39,10 @@ void Jobserver::JoinFromEnvironment() {
   // change it for them too. Opened again through /proc, it is a read end of vexor's own.
   std::string own = "/proc/self/fd/" + std::to_string(auth.read);
   read_ = ::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (read_ < 0) read_ = ::fcntl(auth.read, F_DUPFD_CLOEXEC, 0);
+  if (read_ < 0) {
+    read_ = ::fcntl(auth.read, F_DUPFD_CLOEXEC, 0);
+    readMayBlock_ = true;
+  }
   write_ = auth.write;
   ownWrite_ = false;
 }
@@ -101,7 +104,7 @@ bool Jobserver::TryTake() {
   // A descriptor shared with others that could not be reopened may block: it is read only
   // when poll shows a byte, and another client may still take that byte first.
   pollfd ready{read_, POLLIN, 0};
-  if (::poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
+  if (readMayBlock_ && (::poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0)) {
     if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (ready.revents & POLLIN) == 0)
       Leave();
     return false;
@@ -134,6 +137,7 @@ void Jobserver::Leave() {
   if (write_ >= 0 && (ownWrite_ || write_ == read_)) ::close(write_);
   read_ = write_ = -1;
   ownWrite_ = false;
+  readMayBlock_ = false;
 }
 
 void Jobserver::End() {

@@ -47,8 +47,9 @@ class Jobserver {
 
   int read_ = -1;
   int write_ = -1;
-  bool ownWrite_ = false;  // write_ is vexor's own descriptor, closed at the end
-  int inheritRead_ = -1;   // the offered FIFO's blocking ends, for the commands
+  bool ownWrite_ = false;      // write_ is vexor's own descriptor, closed at the end
+  bool readMayBlock_ = false;  // read_ is not non-blocking: read only when poll shows a byte
+  int inheritRead_ = -1;       // the offered FIFO's blocking ends, for the commands
   int inheritWrite_ = -1;
   std::vector<char> held_;  // the bytes taken, given back as they came
   std::string directory_;   // the private directory of the FIFO offered; empty: none

@@ -24,14 +24,17 @@
 //   grandchildren miss one sent to vexor alone in the second: the terminal leaves nothing finer.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/spawn.h"
@@ -51,8 +54,8 @@ std::atomic<pid_t> gTracked[kMaxTracked];  // running commands; 0 for a free slo
 bool gPrepared = false;
 bool gOwnGroups = false;  // each command in a process group of its own
 pid_t gSelf = 0;
-sigset_t gStartMask;      // the mask the process started with, handed on to every command
-sigset_t gLaunchBlocked;  // the interruptions
+sigset_t gStartMask;  // the mask the process started with, handed on to every command
+sigset_t gCaught;     // the interruptions caught
 
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads gTracked");
 
@@ -141,6 +144,100 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return words;
 }
 
+/// The files a program word names, in the order they are tried: the word itself when it holds a
+/// "/", else the word in each directory of PATH (by default /bin and /usr/bin).
+std::vector<std::string> ProgramPaths(const std::string& word) {
+  if (word.empty()) return {};
+  if (word.find('/') != std::string::npos) return {word};
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> programs;
+  for (;;) {
+    std::size_t colon = rest.find(':');
+    std::string_view directory = rest.substr(0, colon);
+    // An empty directory is the current one.
+    programs.push_back(directory.empty() ? word : std::string(directory) + '/' + word);
+    if (colon == std::string_view::npos) return programs;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+/// What the child of a start needs, made ready by the parent.
+struct ChildPlan {
+  char* const* argv;
+  char* const* environment;
+  std::span<const Placement> placements;
+  const std::vector<std::string>* programs;
+  int error = 0;  // the child's errno when no program could run
+};
+
+/// The child of a start, up to its program. It runs in the parent's memory, on a stack of its
+/// own, while the parent waits (as vfork): it allocates nothing and makes only system calls.
+/// It starts with every signal blocked; the parent's handlers must not run here, so the signals
+/// vexor catches go back to their default before the start mask is set (exec resets the others'
+/// handlers, and ignored signals stay ignored as exec leaves them).
+int RunChild(void* data) {
+  ChildPlan& plan = *static_cast<ChildPlan*>(data);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int signal : kInterruptions) {
+    if (sigismember(&gCaught, signal) == 1) ::sigaction(signal, &byDefault, nullptr);
+  }
+  // SIGPIPE at its default, so that a command's own broken pipe ends it as usual.
+  ::sigaction(SIGPIPE, &byDefault, nullptr);
+  if (gOwnGroups && ::setpgid(0, 0) != 0) {
+    plan.error = errno;
+    ::_exit(kCannotStart);
+  }
+  for (const Placement& place : plan.placements) {
+    int done =
+        place.from == place.to ? ::fcntl(place.from, F_SETFD, 0) : ::dup2(place.from, place.to);
+    if (done < 0) {
+      plan.error = errno;
+      ::_exit(kCannotStart);
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &gStartMask, nullptr);
+  // As a PATH search does: a file that is there but may not run is reported if nothing else runs.
+  int error = ENOENT;
+  for (const std::string& program : *plan.programs) {
+    ::execve(program.c_str(), plan.argv, plan.environment);
+    if (errno == EACCES) {
+      error = EACCES;
+    } else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENODEV &&
+               errno != ETIMEDOUT) {
+      error = errno;
+      break;
+    }
+  }
+  plan.error = error;
+  ::_exit(kCannotStart);
+}
+
+/// Starts the child that runs `plan` and returns its pid once it runs its program; -1, with it
+/// reaped, when it cannot. With `pidfd`, a process descriptor for it goes there (-1 on kernels
+/// without them).
+pid_t StartChild(ChildPlan& plan, int* pidfd) {
+  // The child shares vexor's memory and runs on this stack until its program runs, while the
+  // parent waits (CLONE_VFORK): no page of vexor's is copied, and no stack mapped and unmapped.
+  // It comes from the heap rather than this frame so that what the child leaves there (an
+  // address sanitizer's marks, for one) never lies under the parent's later frames.
+  constexpr std::size_t kStack = 32 * 1024;
+  std::unique_ptr<char[]> stack(new char[kStack]);
+  void* top = stack.get() + kStack;
+  const int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+  pid_t child = -1;
+  if (pidfd != nullptr) child = ::clone(RunChild, top, flags | CLONE_PIDFD, &plan, pidfd);
+  if (pidfd == nullptr || (child < 0 && errno == EINVAL))
+    child = ::clone(RunChild, top, flags, &plan);
+  if (child < 0 || plan.error == 0) return child;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (pidfd != nullptr && *pidfd >= 0) ::close(*pidfd);
+  if (pidfd != nullptr) *pidfd = -1;
+  return -1;
+}
+
 bool HasControllingTerminal() {
   int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
@@ -158,7 +255,7 @@ void PrepareProcess() {
   ::sigprocmask(SIG_BLOCK, &pipeSignal, &gStartMask);
   gOwnGroups = !HasControllingTerminal();
 
-  sigemptyset(&gLaunchBlocked);
+  sigemptyset(&gCaught);
   struct sigaction action {};
   action.sa_sigaction = OnInterruption;
   action.sa_flags = SA_SIGINFO;
@@ -170,52 +267,34 @@ void PrepareProcess() {
     ::sigaction(signal, nullptr, &previous);
     if (previous.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
-    sigaddset(&gLaunchBlocked, signal);
+    sigaddset(&gCaught, signal);
   }
   gPrepared = true;
 }
 
-pid_t SpawnCommand(const std::string& commandLine, const posix_spawn_file_actions_t* actions,
-                   char* const* environment) {
+pid_t SpawnCommand(const std::string& commandLine, std::span<const Placement> placements,
+                   char* const* environment, int* pidfd) {
+  if (pidfd != nullptr) *pidfd = -1;
   if (commandLine.empty() || IsBlank(commandLine[0])) return -1;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> programs = ProgramPaths(words[0]);
+  ChildPlan plan{argv.data(), environment != nullptr ? environment : environ, placements,
+                 &programs};
 
-  // The command starts with the mask vexor started with (SIGPIPE not blocked as in vexor) and
-  // SIGPIPE at its default, so that its own broken pipe ends it as usual; caught signals are
-  // reset by exec itself.
-  sigset_t saved;
-  if (gPrepared) {
-    ::sigprocmask(SIG_BLOCK, &gLaunchBlocked, &saved);
-  } else {
-    ::sigprocmask(SIG_BLOCK, nullptr, &gStartMask);
-  }
-  pid_t child = -1;
-  if (gInterruption == 0) {
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &gStartMask);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (gOwnGroups) {
-      flags |= POSIX_SPAWN_SETPGROUP;
-      posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    posix_spawnattr_setflags(&attributes, flags);
-    if (posix_spawnp(&child, argv[0], actions, &attributes, argv.data(),
-                     environment != nullptr ? environment : environ) != 0)
-      child = -1;
-    posix_spawnattr_destroy(&attributes);
-    if (child > 0) Track(child);
-  }
+  // Every signal is blocked from the check that nothing was noted until the new child is in the
+  // array, and the child starts with them blocked (see RunChild).
+  sigset_t all, saved;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &saved);
+  if (!gPrepared) gStartMask = saved;
+  pid_t child = gInterruption == 0 ? StartChild(plan, pidfd) : -1;
+  if (child > 0) Track(child);
   // A signal that came during the start is handled here, with the child in the array.
-  if (gPrepared) ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
   return child;
 }
 
@@ -233,8 +312,7 @@ std::uint32_t ExitCodeOf(int status) {
 }
 
 std::uint32_t LaunchProcess(const std::string& commandLine) {
-  CatchChildEnd(false);
-  pid_t child = SpawnCommand(commandLine, nullptr);
+  pid_t child = SpawnCommand(commandLine);
   if (child < 0) return kCannotStart;
   int status = 0;
   pid_t ended = 0;

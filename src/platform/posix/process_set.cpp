@@ -1,13 +1,14 @@
-// Several commands at once on POSIX: each with two pipes for its output, all waited for in one
-// poll over the pipes and a self-pipe that SIGCHLD writes to.
+// Several commands at once on POSIX: each with two pipes for its output and a process
+// descriptor, all waited for in one poll.
 //
 // Every descriptor is opened close-on-exec, so a command holds only its own pipes' write ends,
 // as its standard output and standard error; when it exits they close unless a process it left
-// holds them. That is why a command counts as ended when it is reaped, not at end-of-file.
+// holds them. That is why a command counts as ended when its process descriptor says it has
+// exited, not at end-of-file. On kernels without process descriptors the wait looks for ended
+// commands every 10 ms instead.
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "platform/captured_text.h"
 #include "platform/platform.h"
@@ -26,37 +28,6 @@ namespace vexor::platform {
 
 namespace {
 
-// The self-pipe the SIGCHLD handler writes to; made once, for the process.
-int gWake[2] = {-1, -1};
-// Set by the handler, cleared before each reaping: a look without waiting that finds it clear
-// knows without a system call that nothing has ended.
-volatile sig_atomic_t gChildEnded = 0;
-bool gCatching = false;  // SIGCHLD goes to OnChildEnd
-
-void OnChildEnd(int) {
-  int savedErrno = errno;
-  gChildEnded = 1;
-  char byte = 0;
-  [[maybe_unused]] ssize_t ignored = ::write(gWake[1], &byte, 1);
-  errno = savedErrno;
-}
-
-}  // namespace
-
-void CatchChildEnd(bool on) {
-  // Switched only when it changes: a block's commands may all end before the next one starts.
-  if (on == gCatching) return;
-  if (on && gWake[0] < 0 && ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
-  struct sigaction action {};
-  action.sa_handler = on ? OnChildEnd : SIG_DFL;
-  action.sa_flags = SA_NOCLDSTOP | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGCHLD, &action, nullptr);
-  gCatching = on;
-}
-
-namespace {
-
 struct Stream {
   int fd = -1;
   CapturedText text;
@@ -64,30 +35,49 @@ struct Stream {
 
 struct Child {
   pid_t pid = 0;
+  int pidfd = -1;
   Stream streams[2];  // standard output, standard error
 };
-
-/// Reads what `stream` holds now; closes it at end-of-file.
-void Drain(Stream& stream) {
-  char buffer[65536];
-  while (stream.fd >= 0) {
-    ssize_t n = ::read(stream.fd, buffer, sizeof buffer);
-    if (n > 0) {
-      stream.text.Append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno != EAGAIN) {
-      ::close(stream.fd);
-      stream.fd = -1;
-    }
-    return;
-  }
-}
 
 void Close(Stream& stream) {
   if (stream.fd >= 0) ::close(stream.fd);
   stream.fd = -1;
+}
+
+/// Reads once from `stream`, which poll showed readable, so the read does not wait; closes it
+/// at end-of-file. False when nothing more can come.
+bool ReadOnce(Stream& stream) {
+  char buffer[65536];
+  ssize_t n;
+  do {
+    n = ::read(stream.fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    stream.text.Append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  Close(stream);
+  return false;
+}
+
+/// Takes what the pipe of a command that has exited holds, and closes it. `seen` is what a poll
+/// made after the exit showed, or -1 when none did. With no writer left (POLLHUP) a read cannot
+/// wait, so the pipe is read to its end; otherwise a process the command left holds it, and only
+/// what is there now is taken.
+void TakeRest(Stream& stream, int seen) {
+  if (stream.fd < 0) return;
+  if (seen >= 0 && (seen & POLLIN) == 0 && (seen & POLLHUP) != 0) return Close(stream);
+  if (seen >= 0 && (seen & POLLHUP) != 0) {
+    while (ReadOnce(stream)) {
+    }
+    return;
+  }
+  for (;;) {
+    pollfd ready{stream.fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP)) == 0) break;
+    if (!ReadOnce(stream)) return;
+  }
+  Close(stream);
 }
 
 }  // namespace
@@ -101,38 +91,43 @@ std::FILE* OpenSpillFile() {
 struct ProcessSet::State {
   std::uint64_t lastId = 0;
   std::map<std::uint64_t, Child> running;
-  std::deque<Ended> ended;  // ended and not yet handed over
-  Jobserver jobs;           // a token for each running command beyond the first
+  std::deque<Ended> ended;       // ended and not yet handed over
+  Jobserver jobs;                // a token for each running command beyond the first
+  int null = -1;                 // the null device, every command's standard input
+  std::size_t withoutPidfd = 0;  // running commands the kernel gave no process descriptor
 
   /// Queues the command at `it`, whose process has exited with `status`, as ended, with what
-  /// its pipes hold now.
-  void Finish(std::map<std::uint64_t, Child>::iterator it, int status) {
+  /// its pipes hold; `seen` as TakeRest takes it, for each stream.
+  void Finish(std::map<std::uint64_t, Child>::iterator it, int status, const int (&seen)[2]) {
+    Child& child = it->second;
+    Untrack(child.pid);
     Ended done{it->first, ExitCodeOf(status), {}, {}};
-    for (Stream& stream : it->second.streams) {
-      Drain(stream);
-      Close(stream);
+    for (int i = 0; i < 2; ++i)
+      TakeRest(child.streams[i], seen[i]);
+    done.out = std::move(child.streams[0].text);
+    done.err = std::move(child.streams[1].text);
+    if (child.pidfd >= 0) {
+      ::close(child.pidfd);
+    } else {
+      --withoutPidfd;
     }
-    done.out = it->second.streams[0].text.Take();
-    done.err = it->second.streams[1].text.Take();
     running.erase(it);
     jobs.GiveBackTo(running.empty() ? 0 : running.size() - 1);
     ended.push_back(std::move(done));
   }
 
-  /// Reaps every command that has exited, without blocking. Every child of vexor is one of its
-  /// commands, and a single command is never waited for while a set has any: asking for any
-  /// child costs one call per ended command and one more, not one per running command.
-  void Reap() {
-    for (;;) {
-      int status = 0;
-      pid_t pid = ::waitpid(-1, &status, WNOHANG);
-      if (pid <= 0) return;
-      auto it = std::find_if(running.begin(), running.end(),
-                             [pid](const auto& entry) { return entry.second.pid == pid; });
-      if (it == running.end()) continue;
-      Untrack(pid);
-      Finish(it, status);
-    }
+  /// Reaps the child of `it` when it has exited; true when it had.
+  bool Reap(std::map<std::uint64_t, Child>::iterator it, const int (&seen)[2]) {
+    int status = 0;
+    pid_t pid;
+    do {
+      pid = ::waitpid(it->second.pid, &status, WNOHANG);
+    } while (pid < 0 && errno == EINTR);
+    if (pid == 0) return false;
+    // Reaped by someone else (an error): it has ended all the same, with the fixed code.
+    if (pid < 0) status = kCannotStart << 8;
+    Finish(it, status, seen);
+    return true;
   }
 
   /// Takes the token a command started beside the running ones needs. Waiting for one, it
@@ -140,38 +135,51 @@ struct ProcessSet::State {
   void TakeToken() {
     while (jobs.ReadFd() >= 0 && jobs.Held() < running.size()) {
       if (jobs.TryTake()) continue;
-      if (Poll(true, jobs.ReadFd())) Reap();
+      Poll(true, jobs.ReadFd());
     }
   }
 
-  /// Reads whatever the pipes hold, waiting for a pipe, a command's end or `also` (-1: none)
-  /// when `block`; true when a command may have exited since the last call.
-  bool Poll(bool block, int also = -1) {
-    std::vector<pollfd> fds{{gWake[0], POLLIN, 0}, {also, POLLIN, 0}};
-    std::vector<Stream*> streams{nullptr, nullptr};
-    for (auto& [id, child] : running) {
-      for (Stream& stream : child.streams) {
-        if (stream.fd < 0) continue;
-        fds.push_back({stream.fd, POLLIN, 0});
-        streams.push_back(&stream);
+  /// Reads whatever the pipes hold and queues the commands that have exited, waiting for a
+  /// pipe, a command's end or `also` (-1: none) when `block`.
+  void Poll(bool block, int also = -1);
+};
+
+void ProcessSet::State::Poll(bool block, int also) {
+  // The process descriptors come first: poll looks at the descriptors in order, so a pipe of a
+  // command seen ended is looked at after the command has closed its ends.
+  std::vector<pollfd> fds{{also, POLLIN, 0}};
+  for (auto& [id, child] : running)
+    fds.push_back({child.pidfd, POLLIN, 0});  // -1 without one: poll skips it
+  const std::size_t pipesAt = fds.size();
+  for (auto& [id, child] : running) {
+    for (Stream& stream : child.streams)
+      fds.push_back({stream.fd, POLLIN, 0});
+  }
+  int timeout = !block ? 0 : withoutPidfd > 0 ? 10 : -1;
+  if (::poll(fds.data(), fds.size(), timeout) < 0) return;
+  std::size_t index = 0;
+  for (auto it = running.begin(); it != running.end(); ++index) {
+    auto next = std::next(it);
+    Child& child = it->second;
+    const pollfd* pipes = &fds[pipesAt + 2 * index];
+    // Without a process descriptor nothing was polled after an exit: every look asks.
+    bool mayHaveExited = child.pidfd < 0 || fds[1 + index].revents != 0;
+    int seen[2] = {child.pidfd < 0 ? -1 : pipes[0].revents,
+                   child.pidfd < 0 ? -1 : pipes[1].revents};
+    if (!mayHaveExited || !Reap(it, seen)) {
+      for (int i = 0; i < 2; ++i) {
+        if (child.streams[i].fd < 0 || pipes[i].revents == 0) continue;
+        // Hung up without data: the command closed it.
+        if ((pipes[i].revents & POLLIN) != 0) {
+          ReadOnce(child.streams[i]);
+        } else {
+          Close(child.streams[i]);
+        }
       }
     }
-    // Without a self-pipe (none could be made) the wait looks for ended commands every 10 ms.
-    bool noWake = gWake[0] < 0;
-    int timeout = !block ? 0 : noWake ? 10 : -1;
-    if (::poll(fds.data(), fds.size(), timeout) <= 0) return noWake;
-    for (std::size_t i = 2; i < fds.size(); ++i) {
-      if (fds[i].revents != 0) Drain(*streams[i]);
-    }
-    if (fds[0].revents == 0) return noWake;
-    // Emptied before the reaping: a command that exits after this writes to it again. One read
-    // takes the bytes of many ends; any left wake the next poll at once.
-    gChildEnded = 0;
-    char bytes[4096];
-    [[maybe_unused]] ssize_t ignored = ::read(gWake[0], bytes, sizeof bytes);
-    return true;
+    it = next;
   }
-};
+}
 
 ProcessSet::ProcessSet() : state_(std::make_unique<State>()) {
   state_->jobs.JoinFromEnvironment();
@@ -180,10 +188,11 @@ ProcessSet::ProcessSet() : state_(std::make_unique<State>()) {
 ProcessSet::~ProcessSet() {
   for (auto& [id, child] : state_->running) {
     Untrack(child.pid);
+    if (child.pidfd >= 0) ::close(child.pidfd);
     for (Stream& stream : child.streams)
       Close(stream);
   }
-  CatchChildEnd(false);
+  if (state_->null >= 0) ::close(state_->null);
 }
 
 void ProcessSet::OfferJobs(std::size_t limit) {
@@ -195,44 +204,42 @@ void ProcessSet::EndJobs() {
 }
 
 std::uint64_t ProcessSet::Start(const std::string& commandLine) {
-  std::uint64_t id = ++state_->lastId;
-  CatchChildEnd(true);
-  state_->TakeToken();
+  State& state = *state_;
+  std::uint64_t id = ++state.lastId;
+  state.TakeToken();
+  if (state.null < 0) state.null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    state_->ended.push_back({id, kCannotStart, {}, {}});
+  if (state.null < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+    state.ended.push_back({id, kCannotStart, {}, {}});
     return id;
   }
   if (::pipe2(err, O_CLOEXEC) != 0) {
     ::close(out[0]);
     ::close(out[1]);
-    state_->ended.push_back({id, kCannotStart, {}, {}});
+    state.ended.push_back({id, kCannotStart, {}, {}});
     return id;
   }
-  // dup2 in the child clears close-on-exec on the copies it makes, and only on them.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  // A descriptor put on itself is inherited with close-on-exec cleared: the jobserver's ends.
-  for (int end : {state_->jobs.InheritedRead(), state_->jobs.InheritedWrite()}) {
-    if (end >= 0) posix_spawn_file_actions_adddup2(&actions, end, end);
+  // dup2 in the child clears close-on-exec on the copies it makes, and only on them; a
+  // descriptor put on itself is inherited with close-on-exec cleared: the jobserver's ends.
+  Placement places[5] = {{state.null, 0}, {out[1], 1}, {err[1], 2}};
+  std::size_t count = 3;
+  for (int end : {state.jobs.InheritedRead(), state.jobs.InheritedWrite()}) {
+    if (end >= 0) places[count++] = {end, end};
   }
-  pid_t pid = SpawnCommand(commandLine, &actions, state_->jobs.Environment());
-  posix_spawn_file_actions_destroy(&actions);
+  int pidfd = -1;
+  pid_t pid = SpawnCommand(commandLine, std::span(places, count), state.jobs.Environment(), &pidfd);
   ::close(out[1]);
   ::close(err[1]);
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);
-    state_->ended.push_back({id, kCannotStart, {}, {}});
+    state.ended.push_back({id, kCannotStart, {}, {}});
     return id;
   }
-  ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-  ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-  Child& child = state_->running[id];
+  Child& child = state.running[id];
   child.pid = pid;
+  child.pidfd = pidfd;
+  if (pidfd < 0) ++state.withoutPidfd;
   child.streams[0].fd = out[0];
   child.streams[1].fd = err[0];
   return id;
@@ -247,14 +254,8 @@ std::optional<ProcessSet::Ended> ProcessSet::Wait(bool block) {
       return done;
     }
     if (state.running.empty()) return std::nullopt;
-    // Output waiting in the pipes is read at the next look that finds an end, or at the next
-    // wait: a chatty command may pause until then, the interpreter pays nothing for a look.
-    if (!block && gChildEnded == 0 && gWake[0] >= 0) return std::nullopt;
-    if (state.Poll(block)) {
-      state.Reap();
-    } else if (!block) {
-      return std::nullopt;
-    }
+    state.Poll(block);
+    if (!block && state.ended.empty()) return std::nullopt;
   }
 }
 

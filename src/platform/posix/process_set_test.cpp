@@ -18,7 +18,8 @@ namespace {
 std::map<std::uint64_t, std::string> WaitAll(ProcessSet& set) {
   std::map<std::uint64_t, std::string> ended;
   while (auto done = set.Wait(true))
-    ended[done->id] = std::to_string(done->exitCode) + ":[" + done->out + "][" + done->err + "]";
+    ended[done->id] = std::to_string(done->exitCode) + ":[" + kit::TakeAll(done->out) + "][" +
+                      kit::TakeAll(done->err) + "]";
   return ended;
 }
 
@@ -68,7 +69,7 @@ TEST(ProcessSet, WaitWithoutBlockingAnswersAtOnce) {
   auto done = set.Wait(true);
   ASSERT_TRUE(done.has_value());
   EXPECT_EQ(done->id, id);
-  EXPECT_EQ(done->out, "gone\n");
+  EXPECT_EQ(kit::TakeAll(done->out), "gone\n");
 }
 
 // A process the command left behind keeps the pipe open; the command has ended all the same.
@@ -79,7 +80,7 @@ TEST(ProcessSet, AnEndedCommandIsNotHeldByWhatItLeftRunning) {
   set.Start(Sh("sleep 60 & echo $! > '" + pid + "'; echo started"));
   auto done = set.Wait(true);
   ASSERT_TRUE(done.has_value());
-  EXPECT_EQ(done->out, "started\n");
+  EXPECT_EQ(kit::TakeAll(done->out), "started\n");
   ::kill(std::stoi(kit::ReadWhole(pid)), SIGKILL);
 }
 
@@ -89,8 +90,8 @@ TEST(ProcessSet, LongOutputPassesThroughWhole) {
       Sh("head -c 3000000 /dev/zero | tr '\\0' a; head -c 2500000 /dev/zero | tr '\\0' b >&2"));
   auto done = set.Wait(true);
   ASSERT_TRUE(done.has_value());
-  EXPECT_EQ(done->out, std::string(3000000, 'a'));
-  EXPECT_EQ(done->err, std::string(2500000, 'b'));
+  EXPECT_EQ(kit::TakeAll(done->out), std::string(3000000, 'a'));
+  EXPECT_EQ(kit::TakeAll(done->err), std::string(2500000, 'b'));
 }
 
 /// What the descriptors above 2 that every child inherits from this process stand for: those
@@ -123,7 +124,7 @@ TEST(ProcessSet, NoDescriptorLeaksIntoACommand) {
   EXPECT_EQ(done->id, lister);
   std::set<std::string> allowed = InheritedFromOutside();
   allowed.insert("/dev/null");
-  std::istringstream lines(done->out);
+  std::istringstream lines(kit::TakeAll(done->out));
   for (std::string line; std::getline(lines, line);)
     EXPECT_EQ(allowed.count(line), 1u) << line << " leaked into the command";
   dir.File("go", "");

@@ -19,6 +19,8 @@ TEST(LaunchProcess, ExitCodes) {
       {"", 127},
       {"/bin/sh -c \"exit 5\"", 5},
       {"\"/bin/sh\" /c  exit 4", 4},
+      {"sh /c  exit 6", 6},  // found on PATH
+      {"vexor-no-such-program /c  exit 0", 127},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

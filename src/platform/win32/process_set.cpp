@@ -320,8 +320,8 @@ std::optional<ProcessSet::Ended> ProcessSet::Wait(bool block) {
     return std::nullopt;
   }
   if (child->thread != nullptr) ::WaitForSingleObject(child->thread, INFINITE);
-  Ended done{child->id, child->exitCode, child->streams[0].text.Take(),
-             child->streams[1].text.Take()};
+  Ended done{child->id, child->exitCode, std::move(child->streams[0].text),
+             std::move(child->streams[1].text)};
   CloseHandles(*child);
   state.children.erase(child->id);
   state.GiveBack();

@@ -13,7 +13,8 @@ namespace {
 std::map<std::uint64_t, std::string> WaitAll(ProcessSet& set) {
   std::map<std::uint64_t, std::string> ended;
   while (auto done = set.Wait(true))
-    ended[done->id] = std::to_string(done->exitCode) + ":[" + done->out + "][" + done->err + "]";
+    ended[done->id] = std::to_string(done->exitCode) + ":[" + kit::TakeAll(done->out) + "][" +
+                      kit::TakeAll(done->err) + "]";
   return ended;
 }
 
@@ -59,7 +60,7 @@ TEST(ProcessSet, AnEndedCommandIsNotHeldByWhatItLeftRunning) {
   set.Start(Cmd("start /b ping -n 60 127.0.0.1 >nul& echo started"));
   auto done = set.Wait(true);
   ASSERT_TRUE(done.has_value());
-  EXPECT_EQ(done->out, "started\r\n");
+  EXPECT_EQ(kit::TakeAll(done->out), "started\r\n");
 }
 
 TEST(ProcessSet, LongOutputPassesThroughWhole) {
@@ -70,8 +71,9 @@ TEST(ProcessSet, LongOutputPassesThroughWhole) {
   set.Start(Cmd("type \"" + file + "\""));
   auto done = set.Wait(true);
   ASSERT_TRUE(done.has_value());
-  EXPECT_EQ(done->out.size(), big.size());
-  EXPECT_EQ(done->out, big);
+  const std::string out = kit::TakeAll(done->out);
+  EXPECT_EQ(out.size(), big.size());
+  EXPECT_EQ(out, big);
 }
 
 // Under make's semaphore jobserver holding one token two commands run at once: the third
