@@ -72,11 +72,14 @@ elif case == "oneline":     # one message of N references to a one-letter macro
     v = f"[MACROS]\r\nA = a\r\n[BUILD]\r\n<< message: {refs} >>\r\n"
     m = f"A = a\n$(info {refs})\nall: ;\n"
 elif case == "createfile":  # N files written from N sections (make: $(file) in N recipes)
+    files = " ".join(f"f{i}.txt" for i in range(1, n + 1))
     v = ("[BUILD]\r\n" + "".join(f"<< createfile: f{i}.txt, keep >>\r\n" for i in range(1, n + 1))
          + "".join(f"[f{i}.txt]\r\nline {i}\r\n" for i in range(1, n + 1)))
-    m = ("all: " + " ".join(f"f{i}.txt" for i in range(1, n + 1)) + "\n"
+    # The files are phony too: vexor writes every file on every run, and a file target that
+    # exists would leave make nothing to do after its first run but a stat of each.
+    m = ("all: " + files + "\n"
          + "".join(f"f{i}.txt:\n\t$(file >$@,line {i})\n" for i in range(1, n + 1))
-         + ".PHONY: all\n")
+         + ".PHONY: all " + files + "\n")
 elif case == "target":      # the last of N sections run as the target
     v = "".join(f"[{t}]\r\n; body\r\n" for t in names)
     m = "".join(f"{t}: ;\n" for t in names)

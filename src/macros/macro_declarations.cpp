@@ -128,17 +128,18 @@ void MacroDirective(Run& run) {
     return;
   }
   // The expression stops one character short of the ">": in "name = value >>" that drops the
-  // blank before ">>", in "name = value>>" the value's own last character.
-  std::string expression = script.NewStringFromRange(equals + 1, close - 1).value_or("");
+  // blank before ">>", in "name = value>>" the value's own last character. It is read where it
+  // stands in the script, which nothing edits until the value is stored.
+  std::string_view text = script.View();
+  std::string_view expression =
+      close - 1 > equals ? text.substr(equals + 1, close - 1 - (equals + 1)) : std::string_view{};
   std::string_view trimmed = TrimChars(expression, kSpaceTab);
   if (trimmed.empty()) {
     run.MacroTable.undefine(name.view());
   } else {
-    TextBuffer value;
-    value.InsertString(trimmed);
-    ExpandMacros(run, value);
+    std::string value = ExpandedText(run, trimmed);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.set(name.view(), value, append);
+    run.MacroTable.setString(name.view(), value, append);
   }
   script.NextLine();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,16 @@ constexpr std::size_t kMacroNameCapacity = 128;
 /// A run of "$" before a reference counts as at most this long. Longer runs are taken as equal,
 /// which keeps the number of expansion contexts finite; no script writes so many.
 constexpr std::uint32_t kDollarRunLimit = 128;
+
+/// Whether the `n` characters at `p` hold a NUL; the short spans between references are looked
+/// at in place, the rest by memchr.
+bool HasNul(const char* p, std::size_t n) {
+  if (n > 8) return std::memchr(p, 0, n) != nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == 0) return true;
+  }
+  return false;
+}
 
 /// Which chain of macro expansions produced each character of the text being expanded, so that
 /// a macro met again inside its own expansion is recognised as a cycle.
@@ -94,8 +105,10 @@ class Expansion {
       std::string_view rest(top.at, static_cast<std::size_t>(top.end - top.at));
       // A NUL is looked for only up to the reference, so that a scan costs what it passes.
       std::size_t ref = rest.find("$(");
-      const char* nul = static_cast<const char*>(
-          std::memchr(rest.data(), 0, ref != std::string_view::npos ? ref : rest.size()));
+      const std::size_t before = ref != std::string_view::npos ? ref : rest.size();
+      const char* nul = HasNul(rest.data(), before)
+                            ? static_cast<const char*>(std::memchr(rest.data(), 0, before))
+                            : nullptr;
       if (nul != nullptr) {
         done_.append(top.at, nul);
         top.at = nul;
@@ -123,7 +136,7 @@ class Expansion {
       auto left = static_cast<std::size_t>(in.end - p);
       const char* close = static_cast<const char*>(std::memchr(p, ')', left));
       std::size_t upTo = close != nullptr ? static_cast<std::size_t>(close - p) : left;
-      if (std::memchr(p, 0, upTo) != nullptr) return false;
+      if (HasNul(p, upTo)) return false;
       name.append(p, upTo);
       if (close != nullptr) {
         closePiece_ = piece;
@@ -155,9 +168,9 @@ class Expansion {
     if (!value.empty()) pieces_.push_back({value.data(), value.data() + value.size(), chain});
   }
 
-  /// The whole text as it stands.
-  std::string Text() const {
-    std::string text = done_;
+  /// The whole text as it stands; the expansion is done with.
+  std::string Text() && {
+    std::string text = std::move(done_);
     for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece)
       text.append(piece->at, piece->end);
     return text;
@@ -175,16 +188,26 @@ class Expansion {
   const char* close_ = nullptr;
 };
 
-/// ExpandMacros, with its reports left out when `quiet`; false after an error.
-bool Expand(Run& run, TextBuffer& text, bool quiet) {
-  // Most lines hold no "$" at all: one scan answers for them.
-  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
-    text.MoveToEnd();
-    return true;
-  }
-  text.MoveToStart();
-  if (text.Find("$(") == kNotFound) {
-    text.MoveToEnd();
+/// The value a text of one reference stands for, when that value holds no reference: the whole
+/// expansion, found without the scan. Nothing for any other text, and for a name the scan
+/// would reject (too long, holding a NUL).
+std::optional<std::string_view> LoneReferenceValue(Run& run, std::string_view text) {
+  if (text.size() < 3 || !text.starts_with("$(") || text.back() != ')') return std::nullopt;
+  std::string_view name = text.substr(2, text.size() - 3);
+  if (name.size() > kMacroNameCapacity ||
+      name.find_first_of(std::string_view(")\0", 2)) != name.npos)
+    return std::nullopt;
+  const MacroNode* macro = run.MacroTable.lookup(name);
+  if (macro == nullptr) return std::string_view{};
+  if (macro->value().find("$(") != std::string_view::npos) return std::nullopt;
+  return macro->value();
+}
+
+/// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
+/// out when `quiet`; false after an error.
+bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
+  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) {
+    result.assign(*value);
     return true;
   }
   bool expanded = true;
@@ -197,7 +220,7 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
   const MacroNode* lastMacro = nullptr;
   bool looked = false;
   Provenance provenance;
-  Expansion expansion(text.View());
+  Expansion expansion(text);
   while (expansion.NextReference()) {
     if (!expansion.FindClose(nameText)) {
       fail("Error in macro: missing closing parenthesis\r\n");
@@ -223,8 +246,25 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
       expansion.Replace(macro->value(), provenance.Extend(chain, macro, context));
     }
   }
-  // The pieces read the text's own storage: the result is whole before the text changes.
-  const std::string result = expansion.Text();
+  result = std::move(expansion).Text();
+  return expanded;
+}
+
+/// ExpandMacros, with its reports left out when `quiet`; false after an error.
+bool Expand(Run& run, TextBuffer& text, bool quiet) {
+  // Most lines hold no "$" at all: one scan answers for them.
+  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
+    text.MoveToEnd();
+    return true;
+  }
+  text.MoveToStart();
+  if (text.Find("$(") == kNotFound) {
+    text.MoveToEnd();
+    return true;
+  }
+  // The expansion reads the text's own storage: the result is whole before the text changes.
+  std::string result;
+  bool expanded = ExpandText(run, text.View(), quiet, result);
   text.MoveToStart();
   text.DeleteChars(text.Length());
   text.InsertString(result);
@@ -240,6 +280,12 @@ void ExpandMacros(Run& run, TextBuffer& text) {
 
 bool ExpandMacrosQuietly(Run& run, TextBuffer& text) {
   return Expand(run, text, true);
+}
+
+std::string ExpandedText(Run& run, std::string_view text) {
+  std::string result;
+  ExpandText(run, text, false, result);
+  return result;
 }
 
 }  // namespace vexor

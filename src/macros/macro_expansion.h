@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "run/run.h"
 
 namespace vexor {
@@ -14,5 +17,8 @@ void ExpandMacros(Run& run, TextBuffer& text);
 
 /// ExpandMacros without reporting or counting an error; false when there was one.
 bool ExpandMacrosQuietly(Run& run, TextBuffer& text);
+
+/// ExpandMacros for a text outside any buffer (not one of the table's values): the result.
+std::string ExpandedText(Run& run, std::string_view text);
 
 }  // namespace vexor

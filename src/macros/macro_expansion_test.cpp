@@ -59,6 +59,14 @@ TEST(ExpandMacros, Cases) {
   const Case cases[] = {
       {"undefined vanishes, blank stays", {{"CFLAGS", "-O2"}}, "cl $(CFLAGS) $(SRC)", "cl -O2 "},
       {"value with a reference", {{"A", "$(B)"}, {"B", "x"}}, "[$(A)]", "[x]"},
+      // A text of one reference, the commonest kind, with values that hold one or not.
+      {"lone reference", {{"A", "$(B)"}, {"B", "(x)$"}}, "$(A)", "(x)$"},
+      {"lone reference undefined", {}, "$(A)", ""},
+      {"lone reference whose name holds a NUL",
+       {{"A", "x"}},
+       std::string("$(A\0)", 5),
+       std::string("$(A\0)", 5),
+       kMissingParen},
       {"missing parenthesis keeps the rest", {{"B", "b"}}, "a $(B) $(C", "a b $(C", kMissingParen},
       {"missing parenthesis after expanded text",
        {{"A", "x"}},

@@ -1,17 +1,67 @@
 #include "run/file_status_cache.h"
 
+#include <cstring>
+
 namespace vexor {
 
-std::optional<std::uint64_t> FileStatusCache::FileTime(std::string_view path) {
-  if (last_ != nullptr && last_->first == path) return last_->second;
-  auto found = answers_.find(path);
-  if (found == answers_.end()) {
-    std::string key(path);
-    std::optional<std::uint64_t> answer = host_.FileTime(key);
-    found = answers_.emplace(std::move(key), answer).first;
+namespace {
+
+constexpr std::size_t kFirstSlots = 64;
+
+/// A hash of a path eight bytes at a time, the rest a byte at a time, with a finishing mix:
+/// cheap for the short names a script repeats, and spread enough for linear probing.
+std::size_t HashOf(std::string_view path) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15u ^ path.size();
+  std::size_t i = 0;
+  for (; i + 8 <= path.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + i, 8);
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9u;
+    hash ^= hash >> 29;
   }
-  last_ = &*found;
-  return found->second;
+  for (; i < path.size(); ++i)
+    hash = (hash ^ static_cast<unsigned char>(path[i])) * 0x100000001b3u;
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdu;
+  hash ^= hash >> 33;
+  return static_cast<std::size_t>(hash);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> FileStatusCache::FileTime(std::string_view path) {
+  if (slots_.empty()) slots_.assign(kFirstSlots, 0);
+  const std::size_t hash = HashOf(path);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const Entry& entry = entries_[slots_[slot] - 1];
+    if (entry.hash == hash && entry.path == path) return entry.answer;
+  }
+  std::string key(path);
+  std::optional<std::uint64_t> answer = host_.FileTime(key);
+  entries_.push_back({std::move(key), hash, slot, answer});
+  slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+  if (2 * entries_.size() > slots_.size()) Grow();
+  return answer;
+}
+
+void FileStatusCache::Forget() {
+  for (const Entry& entry : entries_)
+    slots_[entry.slot] = 0;
+  entries_.clear();
+}
+
+void FileStatusCache::Grow() {
+  slots_.assign(2 * slots_.size(), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t slot = entries_[i].hash & mask;
+    while (slots_[slot] != 0)
+      slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    entries_[i].slot = slot;
+  }
 }
 
 }  // namespace vexor

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "support/host.h"
 
@@ -19,28 +19,25 @@ class FileStatusCache {
 
   /// The host's FileTime of `path`, remembered since the last Forget.
   std::optional<std::uint64_t> FileTime(std::string_view path);
-  /// Drops every remembered answer.
-  void Forget() {
-    // Called before every command line: an empty table is left as it is.
-    if (!answers_.empty()) answers_.clear();
-    last_ = nullptr;
-  }
+  /// Drops every remembered answer, at a cost of the answers held (it runs before every
+  /// command line).
+  void Forget();
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
+  struct Entry {
+    std::string path;
+    std::size_t hash;
+    std::size_t slot;  ///< where the table points at it
+    std::optional<std::uint64_t> answer;
   };
+  /// Doubles the table and enters every answer again.
+  void Grow();
 
   Host& host_;
-  using Answers =
-      std::unordered_map<std::string, std::optional<std::uint64_t>, Hash, std::equal_to<>>;
-  Answers answers_;
-  /// The entry asked for last (nodes stay put): a path named many times in a row costs one
-  /// comparison each time after the first.
-  const Answers::value_type* last_ = nullptr;
+  std::vector<Entry> entries_;
+  /// Open addressing, linear probing: entry index + 1, or 0 for a free slot. A power of two in
+  /// size, at most half full.
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace vexor

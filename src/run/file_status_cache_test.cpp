@@ -33,5 +33,23 @@ TEST(FileStatusCacheTest, AsksTheHostOncePerPathUntilForgotten) {
   EXPECT_EQ(host.fileTimeCalls, 5u);
 }
 
+TEST(FileStatusCacheTest, ManyPathsStayDistinctAcrossGrowthAndForget) {
+  kit::FakeHost host;
+  for (int i = 0; i < 1000; i += 2)
+    host.PutAt("d/f" + std::to_string(i), "", static_cast<std::uint64_t>(i + 1));
+  FileStatusCache cache(host);
+  for (int round = 0; round < 2; ++round) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < 1000; ++i) {
+        const std::optional<std::uint64_t> expected =
+            i % 2 == 0 ? std::optional<std::uint64_t>(i + 1) : std::nullopt;
+        ASSERT_EQ(cache.FileTime("d/f" + std::to_string(i)), expected) << i;
+      }
+    }
+    EXPECT_EQ(host.fileTimeCalls, 1000u * (round + 1));
+    cache.Forget();
+  }
+}
+
 }  // namespace
 }  // namespace vexor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,12 @@ void MacroNode::rename(std::string_view name) {
 
 void MacroNode::setValue(std::string_view text, bool append) {
   words_.reset();
+  if (!append && !inBlock() && nameLength_ + text.size() <= kInline) {
+    // The usual short value replacing a short one: in place (the two may overlap).
+    std::memmove(inline_ + nameLength_, text.data(), text.size());
+    valueLength_ = static_cast<std::uint32_t>(text.size());
+    return;
+  }
   if (append) {
     rebuild(name(), TrimChars(value(), kWhitespace), true, text);
   } else {

@@ -16,6 +16,9 @@ constexpr std::uint32_t kInitialCapacity = 4094;
 
 /// The table of `set` when it is one of the sets the interpreter scans by, else nullptr.
 const CharTable* TableOf(const CharSet& set) {
+  // Most callers pass the constants themselves: their addresses answer first.
+  if (&set == &kBlanks) return &kBlankTable;
+  if (&set == &kScriptDelimiters) return &kScriptDelimiterTable;
   if (set == kScriptDelimiters) return &kScriptDelimiterTable;
   if (set == kDefaultDelimiters) return &kDefaultDelimiterTable;
   if (set == kBlanks) return &kBlankTable;
@@ -314,14 +317,6 @@ std::uint32_t TextBuffer::SkipToChars(const CharSet& set) {
   return cursor_ < length_ ? cursor_ : kNotFound;
 }
 
-std::uint32_t TextBuffer::MoveToEnd() {
-  return cursor_ = length_;
-}
-
-std::uint32_t TextBuffer::MoveToStart() {
-  return cursor_ = 0;
-}
-
 std::uint32_t TextBuffer::LineStart() {
   return cursor_ = LineStartOf(cursor_);
 }
@@ -387,7 +382,9 @@ std::string TextBuffer::NewLineRest() const {
 }
 
 std::uint32_t TextBuffer::NextLine() {
-  cursor_ = LineEndOf(cursor_);
+  // Usually called with the cursor already on the line end.
+  const char here = text_[cursor_];
+  if (here != '\r' && here != '\n') cursor_ = LineEndOf(cursor_);
   if (cursor_ >= length_) return cursor_;
   // CR LF is one line end, and so is a lone CR or a lone LF.
   return Advance(text_[cursor_] == '\r' && text_[cursor_ + 1] == '\n' ? 2 : 1);
@@ -415,16 +412,8 @@ void TextBuffer::SetDelimiters(const CharSet& set) {
   delimiters_ = set;
 }
 
-std::uint32_t TextBuffer::Position() const {
-  return cursor_;
-}
-
 const char* TextBuffer::CursorPtr() const {
   return text_.data() + cursor_;
-}
-
-std::uint32_t TextBuffer::PeekChar() const {
-  return static_cast<unsigned char>(text_[cursor_]);
 }
 
 char* TextBuffer::TextPtr() {
@@ -441,10 +430,6 @@ std::uint32_t TextBuffer::LineNumber() const {
     ++p;
   }
   return count == 0 ? 0 : count + 1;
-}
-
-bool TextBuffer::AtEnd() const {
-  return cursor_ == length_;
 }
 
 bool TextBuffer::Owns(const char* p) const {
