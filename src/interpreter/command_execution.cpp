@@ -95,7 +95,10 @@ void ExecuteCommand(Run& run) {
                       !IsCdLine(command.View()) &&
                       command.View().find('\0') == std::string_view::npos;
   std::string echo;
-  if (run.RunOptions.Verbose) {
+  if (run.RunOptions.Verbose && !starts && command.View().find('\0') == std::string_view::npos) {
+    // The usual echo (-v, -n): printed at once from its pieces, with no text composed.
+    run.PrintJoined(">", command.View(), run.LineEnd());
+  } else if (run.RunOptions.Verbose) {
     const std::string_view lineEnd = run.LineEnd();
     echo.reserve(1 + command.Length() + lineEnd.size());
     echo += '>';

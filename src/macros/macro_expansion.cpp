@@ -20,7 +20,7 @@ constexpr std::uint32_t kDollarRunLimit = 128;
 /// Whether the `n` characters at `p` hold a NUL; the short spans between references are looked
 /// at in place, the rest by memchr.
 bool HasNul(const char* p, std::size_t n) {
-  if (n > 16) return std::memchr(p, 0, n) != nullptr;
+  if (n > 8) return std::memchr(p, 0, n) != nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     if (p[i] == 0) return true;
   }

@@ -128,6 +128,14 @@ struct Run {
       ErrorOut->write(text);
     }
   }
+  /// Print of the three pieces as one text.
+  void PrintJoined(std::string_view a, std::string_view b, std::string_view c) {
+    if (!Answering) {
+      Out.writeJoined(a, b, c);
+    } else if (ErrorOut != nullptr) {
+      ErrorOut->writeJoined(a, b, c);
+    }
+  }
   /// Writes an answer to the output sink.
   void PrintAnswer(std::string_view text) { Out.write(text); }
   /// The line end of the text vexor writes itself: the host's ("\n" on POSIX, "\r\n" on

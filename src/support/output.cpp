@@ -36,6 +36,13 @@ constexpr std::size_t kHeldBack = 64 * 1024;
 
 }  // namespace
 
+void OutputSink::writeJoined(std::string_view a, std::string_view b, std::string_view c) {
+  std::string text;
+  text.reserve(a.size() + b.size() + c.size());
+  text.append(a).append(b).append(c);
+  write(text);
+}
+
 void ErrorLineSink::write(std::string_view line) {
   before_.flush();
   platform::WriteErrorLine(line);
@@ -48,16 +55,42 @@ void StandardErrorSink::write(std::string_view bytes) {
 }
 
 void ConsoleSink::write(std::string_view bytes) {
-  pending_.append(bytes);
-  if (pending_.size() >= kHeldBack) flush();
+  if (makeRoom(bytes.size())) {
+    gather(bytes);
+  } else {
+    emit(bytes);
+  }
+}
+
+void ConsoleSink::writeJoined(std::string_view a, std::string_view b, std::string_view c) {
+  if (!makeRoom(a.size() + b.size() + c.size())) return OutputSink::writeJoined(a, b, c);
+  gather(a);
+  gather(b);
+  gather(c);
 }
 
 void ConsoleSink::flush() {
-  if (pending_.empty()) return;
+  if (used_ == 0) return;
+  const std::size_t size = used_;
+  used_ = 0;
+  emit(std::string_view(block_.get(), size));
+}
+
+void ConsoleSink::gather(std::string_view bytes) {
+  std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+bool ConsoleSink::makeRoom(std::size_t size) {
+  if (size > kHeldBack - used_) flush();
+  if (size > kHeldBack) return false;
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kHeldBack);
+  return true;
+}
+
+void ConsoleSink::emit(std::string_view bytes) {
   std::string detail;
-  bool written = platform::WriteStandardOutput(pending_, detail);
-  pending_.clear();
-  if (!written) Fatal("File write error", detail);
+  if (!platform::WriteStandardOutput(bytes, detail)) Fatal("File write error", detail);
 }
 
 }  // namespace vexor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(std::string_view bytes) = 0;
+  /// Writes the three pieces as one text, as write of their concatenation does.
+  virtual void writeJoined(std::string_view a, std::string_view b, std::string_view c);
   /// Passes on what the sink holds back; nothing for a sink that holds nothing.
   virtual void flush() {}
 };
@@ -23,17 +26,27 @@ void AppendPrintable(std::string& line, std::string_view text);
 /// `text` with every "\r\n" replaced by `lineEnd`.
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
 
-/// Standard output of the process, through the platform layer: texts gather in memory and go
-/// out in one write at each flush, or once 64 KiB wait. A failed write is the fatal "File
-/// write error"; what waited is dropped then, so that the fatal report's own flush cannot
-/// fail again.
+/// Standard output of the process, through the platform layer: texts gather in a block of
+/// 64 KiB and go out in one write at each flush, or when the next text would not fit (a text
+/// larger than the block goes out by itself). A failed write is the fatal "File write error";
+/// what waited is dropped then, so that the fatal report's own flush cannot fail again.
 class ConsoleSink final : public OutputSink {
  public:
   void write(std::string_view bytes) override;
+  /// Gathers the pieces in place, with no text composed for them.
+  void writeJoined(std::string_view a, std::string_view b, std::string_view c) override;
   void flush() override;
 
  private:
-  std::string pending_;
+  /// Appends `bytes` to what waits; the room was made by the caller.
+  void gather(std::string_view bytes);
+  /// Flushes unless `size` more bytes fit; false when they do not fit even then.
+  bool makeRoom(std::size_t size);
+  /// Writes `bytes` out; fatal on failure.
+  static void emit(std::string_view bytes);
+
+  std::unique_ptr<char[]> block_;  ///< allocated at the first text
+  std::size_t used_ = 0;
 };
 
 /// Standard error of the process: each write is one line, the platform's line end added, after

@@ -317,14 +317,6 @@ std::uint32_t TextBuffer::SkipToChars(const CharSet& set) {
   return cursor_ < length_ ? cursor_ : kNotFound;
 }
 
-std::uint32_t TextBuffer::MoveToEnd() {
-  return cursor_ = length_;
-}
-
-std::uint32_t TextBuffer::MoveToStart() {
-  return cursor_ = 0;
-}
-
 std::uint32_t TextBuffer::LineStart() {
   return cursor_ = LineStartOf(cursor_);
 }
@@ -420,16 +412,8 @@ void TextBuffer::SetDelimiters(const CharSet& set) {
   delimiters_ = set;
 }
 
-std::uint32_t TextBuffer::Position() const {
-  return cursor_;
-}
-
 const char* TextBuffer::CursorPtr() const {
   return text_.data() + cursor_;
-}
-
-std::uint32_t TextBuffer::PeekChar() const {
-  return static_cast<unsigned char>(text_[cursor_]);
 }
 
 char* TextBuffer::TextPtr() {
@@ -446,10 +430,6 @@ std::uint32_t TextBuffer::LineNumber() const {
     ++p;
   }
   return count == 0 ? 0 : count + 1;
-}
-
-bool TextBuffer::AtEnd() const {
-  return cursor_ == length_;
 }
 
 bool TextBuffer::Owns(const char* p) const {

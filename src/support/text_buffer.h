@@ -156,8 +156,8 @@ class TextBuffer final {
   std::uint32_t SkipToChars(const CharSet& set);
   /// Backwards from the character at the cursor to a member: its position, or kNotFound at 0.
   std::uint32_t SkipToCharsBack(const CharSet& set);
-  std::uint32_t MoveToEnd();
-  std::uint32_t MoveToStart();
+  std::uint32_t MoveToEnd() { return cursor_ = length_; }
+  std::uint32_t MoveToStart() { return cursor_ = 0; }
   std::uint32_t LineStart();
   /// Cursor to the first CR or LF at or after it, or the end.
   std::uint32_t LineEnd();
@@ -192,16 +192,17 @@ class TextBuffer final {
   void SetRealDecimals(std::uint8_t n);  ///< 0: reals in scientific notation
   void SetDelimiters(const CharSet& set);
   std::uint32_t Capacity() const;
-  std::uint32_t Length() const;
-  std::uint32_t Position() const;
+  std::uint32_t Length() const { return length_; }
+  std::uint32_t Position() const { return cursor_; }
   const char* CursorPtr() const;
-  std::uint32_t PeekChar() const;  ///< zero-extended; NUL at the end
+  /// Zero-extended; NUL at the end.
+  std::uint32_t PeekChar() const { return static_cast<unsigned char>(text_[cursor_]); }
   char* TextPtr();
   const char* EndPtr() const;
   std::uint32_t LineCount() const;  ///< LF characters plus one; 0 when none
   /// LF characters before the cursor plus one; 0 when there is none.
   std::uint32_t LineNumber() const;
-  bool AtEnd() const;
+  bool AtEnd() const { return cursor_ == length_; }
 
   /// The text as a view (for tests and output).
   std::string_view View() const { return {text_.data(), length_}; }

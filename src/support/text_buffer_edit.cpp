@@ -313,10 +313,6 @@ std::uint32_t TextBuffer::Capacity() const {
   return capacity_;
 }
 
-std::uint32_t TextBuffer::Length() const {
-  return length_;
-}
-
 const char* TextBuffer::EndPtr() const {
   return text_.data() + length_;
 }
