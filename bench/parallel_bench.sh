@@ -9,6 +9,7 @@
 # Usage: bench/parallel_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor and bench/spawn_parallel (default build/release)
 #   RUNS         hyperfine runs per command (default 5)
+#   ONLY         "trivial": only the 1,000 trivial commands
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXOR_BUILD:-$top/build/release}
@@ -23,7 +24,11 @@ for tool in make ninja hyperfine python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "parallel_bench: $tool is not installed" >&2; exit 1; }
 done
 (($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
-(($#)) || set -- 34 28 1000 30
+if [ "${ONLY:-}" = trivial ]; then
+  set --
+elif (($# == 0)); then
+  set -- 34 28 1000 30
+fi
 cores=$(nproc)
 jobs=(1 4 "$cores")
 

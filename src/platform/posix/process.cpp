@@ -254,6 +254,11 @@ void PrepareProcess() {
   sigaddset(&pipeSignal, SIGPIPE);
   ::sigprocmask(SIG_BLOCK, &pipeSignal, &gStartMask);
   gOwnGroups = !HasControllingTerminal();
+  // Ignored (as a caller may leave it), the kernel would reap the commands before vexor waits
+  // for them; at its default, nothing is delivered.
+  struct sigaction childEnds {};
+  childEnds.sa_handler = SIG_DFL;
+  ::sigaction(SIGCHLD, &childEnds, nullptr);
 
   sigemptyset(&gCaught);
   struct sigaction action {};
@@ -278,6 +283,7 @@ pid_t SpawnCommand(const std::string& commandLine, std::span<const Placement> pl
   if (commandLine.empty() || IsBlank(commandLine[0])) return -1;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -95,6 +95,7 @@ struct ProcessSet::State {
   Jobserver jobs;                // a token for each running command beyond the first
   int null = -1;                 // the null device, every command's standard input
   std::size_t withoutPidfd = 0;  // running commands the kernel gave no process descriptor
+  std::vector<pollfd> fds;       // what a poll looks at, kept from one poll to the next
 
   /// Queues the command at `it`, whose process has exited with `status`, as ended, with what
   /// its pipes hold; `seen` as TakeRest takes it, for each stream.
@@ -145,9 +146,11 @@ struct ProcessSet::State {
 };
 
 void ProcessSet::State::Poll(bool block, int also) {
-  // The process descriptors come first: poll looks at the descriptors in order, so a pipe of a
-  // command seen ended is looked at after the command has closed its ends.
-  std::vector<pollfd> fds{{also, POLLIN, 0}};
+  // The process descriptors come first: Linux's poll looks at the descriptors in order, so a
+  // pipe of a command seen ended is looked at after the command closed its ends, and is usually
+  // seen hung up and empty, closed without a read. Nothing else is trusted (TakeRest): any other
+  // state is looked at again.
+  fds.assign(1, {also, POLLIN, 0});
   for (auto& [id, child] : running)
     fds.push_back({child.pidfd, POLLIN, 0});  // -1 without one: poll skips it
   const std::size_t pipesAt = fds.size();

@@ -1,4 +1,8 @@
+#include <signal.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "kit/test_support.h"
 #include "platform/platform.h"
@@ -35,6 +39,21 @@ TEST(LaunchProcess, TheTextAfterSlashCReachesTheShellWhole) {
   std::string content, detail;
   ASSERT_EQ(ReadWholeFile(out, content, detail), FileStatus::kOk);
   EXPECT_EQ(content, "a  b|c|");
+}
+
+// A caller that ignores SIGCHLD would have the kernel reap every command before vexor waits.
+TEST(PrepareProcess, CommandsAreWaitedForUnderACallerThatIgnoresChildEnds) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGCHLD, SIG_IGN);
+        PrepareProcess();
+        ProcessSet set;
+        set.Start("/bin/sh /c  echo out; exit 3");
+        auto done = set.Wait(true);
+        bool waited = done && done->exitCode == 3 && done->out.TakePiece() == "out\n";
+        std::exit(waited && LaunchProcess("/bin/sh /c  exit 4") == 4 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ExitProcess, StatusIsClampedTo255) {
