@@ -46,7 +46,7 @@ std::optional<std::uint64_t> FileStatusCache::FileTime(std::string_view path) {
   return answer;
 }
 
-void FileStatusCache::Forget() {
+void FileStatusCache::ForgetAll() {
   for (const Entry& entry : entries_)
     slots_[entry.slot] = 0;
   entries_.clear();

@@ -110,7 +110,12 @@ void TextBuffer::Clear() {
     // Storage of that size already: zero what the text used instead of allocating a block
     // (a buffer cleared for every message or command line would otherwise allocate each time).
     ++revision_;
-    std::memset(text_.data(), 0, static_cast<std::size_t>(length_) + 1);
+    if (length_ < 16) {
+      // A fixed size is one store, not a call; the storage holds at least 64 bytes.
+      std::memset(text_.data(), 0, 16);
+    } else {
+      std::memset(text_.data(), 0, static_cast<std::size_t>(length_) + 1);
+    }
     length_ = selectionStart_ = cursor_ = 0;
     return;
   }
@@ -153,8 +158,12 @@ void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffe
     dest.length_ = dest.cursor_ = dest.length_ + count;
     return;
   }
-  dest.GrowAsByChars(count);
-  dest.InsertChars(text_.data() + start, count);
+  dest.InsertAsByChars(text_.data() + start, count);
+}
+
+void TextBuffer::InsertAsByChars(const char* p, std::uint32_t count) {
+  GrowAsByChars(count);
+  InsertChars(p, count);
 }
 
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
@@ -242,18 +251,23 @@ void TextBuffer::DeleteRange(std::uint32_t start, std::uint32_t end) {
 
 void TextBuffer::Trim() {
   ++revision_;
-  // The NUL after the text is no blank: it ends the first scan.
-  std::uint32_t first = SkipFrom<true>(text_.data(), 0, length_, kBlankTable);
-  if (first > 0) {
-    cursor_ = 0;
-    CloseGap(first);
+  // A text with no blank at either end, such as a line trimmed already, skips the scans.
+  const char* data = text_.data();
+  if (length_ > 0 && (kBlankTable[static_cast<unsigned char>(data[0])] ||
+                      kBlankTable[static_cast<unsigned char>(data[length_ - 1])])) {
+    // The NUL after the text is no blank: it ends the first scan.
+    std::uint32_t first = SkipFrom<true>(data, 0, length_, kBlankTable);
+    if (first > 0) {
+      cursor_ = 0;
+      CloseGap(first);
+    }
+    data = text_.data();
+    std::uint32_t end = length_;
+    while (end > 0 && kBlankTable[static_cast<unsigned char>(data[end - 1])])
+      --end;
+    length_ = end;
   }
-  char* text = text_.data();
-  std::uint32_t end = length_;
-  while (end > 0 && kBlankTable[static_cast<unsigned char>(text[end - 1])])
-    --end;
-  length_ = end;
-  text[length_] = 0;
+  text_[length_] = 0;
   cursor_ = length_;
   if (selectionStart_ > length_) selectionStart_ = length_;
 }

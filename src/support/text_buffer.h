@@ -239,6 +239,8 @@ class TextBuffer final {
   char ScanWord(std::uint32_t& start, std::uint32_t& end);
   /// Grows the storage as inserting `n` characters one at a time would.
   void GrowAsByChars(std::uint32_t n);
+  /// GrowAsByChars(count), then InsertChars(p, count).
+  void InsertAsByChars(const char* p, std::uint32_t count);
   /// The start / end of the line holding `pos`, as LineStart / LineEnd would move the cursor.
   std::uint32_t LineStartOf(std::uint32_t pos) const;
   std::uint32_t LineEndOf(std::uint32_t pos) const;
