@@ -167,22 +167,33 @@ void TextBuffer::InsertAsByChars(const char* p, std::uint32_t count) {
 }
 
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
+  if (const CharTable* table = TableOf(delimiters_)) {
+    return ScanWordBy([table](unsigned char c) { return (*table)[c]; }, start, end);
+  }
+  return ScanWordBy([this](unsigned char c) { return delimiters_.contains(c); }, start, end);
+}
+
+template <class Delimiter>
+char TextBuffer::ScanWordBy(Delimiter delimiter, std::uint32_t& start, std::uint32_t& end) {
   // Bytes 128-255 are word characters: a set never holds them and they are never quotes, so a
   // UTF-8 name stays whole.
-  const char* text = text_.data();
-  cursor_ = SkipFrom<true>(text, cursor_, length_, delimiters_);
+  const auto* text = reinterpret_cast<const unsigned char*>(text_.data());
+  const unsigned char* textEnd = text + length_;
+  cursor_ = static_cast<std::uint32_t>(SkipWhile<true>(text + cursor_, textEnd, delimiter) - text);
   start = end = cursor_;
   if (cursor_ >= length_) return 0;
-  char quote = text[cursor_];
+  const char quote = static_cast<char>(text[cursor_]);
   if (quote == '"' || quote == '\'') {
     start = ++cursor_;
     const void* close = std::memchr(text + cursor_, quote, length_ - cursor_);
-    cursor_ = close != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(close) - text)
-                               : length_;
+    cursor_ = close != nullptr
+                  ? static_cast<std::uint32_t>(static_cast<const unsigned char*>(close) - text)
+                  : length_;
     end = cursor_;
     return quote;
   }
-  end = cursor_ = SkipFrom<false>(text, cursor_, length_, delimiters_);
+  end = cursor_ =
+      static_cast<std::uint32_t>(SkipWhile<false>(text + cursor_, textEnd, delimiter) - text);
   return 0;
 }
 

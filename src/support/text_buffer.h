@@ -237,6 +237,9 @@ class TextBuffer final {
   /// quote of a quoted word (at the end when unclosed), else on the delimiter after the word.
   /// Returns the opening quote, or 0 for an unquoted word; end == start means no word.
   char ScanWord(std::uint32_t& start, std::uint32_t& end);
+  /// ScanWord with `delimiter` telling the delimiters.
+  template <class Delimiter>
+  char ScanWordBy(Delimiter delimiter, std::uint32_t& start, std::uint32_t& end);
   /// Grows the storage as inserting `n` characters one at a time would.
   void GrowAsByChars(std::uint32_t n);
   /// GrowAsByChars(count), then InsertChars(p, count).
