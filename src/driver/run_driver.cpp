@@ -1,7 +1,6 @@
 #include "driver/run_driver.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
@@ -216,14 +215,18 @@ void RunScript(Run& run) {
 }
 
 void PrintSummary(Run& run, std::uint64_t elapsedMilliseconds) {
-  // The time shows whole tenths of a second with two decimals.
-  double seconds = static_cast<double>(elapsedMilliseconds / 100) / 10.0;
-  char field[32];
-  int width = std::snprintf(field, sizeof field, "%6.2f", seconds);
+  // The time shows whole tenths of a second with two decimals, right-aligned in six places.
+  // Formed from whole numbers: the floating-point formatter costs a run start-up time.
+  const std::uint64_t tenths = elapsedMilliseconds / 100;
+  std::string field = std::to_string(tenths / 10);
+  field += '.';
+  field += static_cast<char>('0' + tenths % 10);
+  field += '0';
+  if (field.size() < 6) field.insert(0, 6 - field.size(), ' ');
   std::string text = "\r\nvexor [";
   text += kVersionText;
   text += "] ";
-  text += (width > 6) ? "######" : field;
+  text += field.size() > 6 ? "######" : field;
   text += "s\r\nProcesses Launched :" + std::to_string(run.ProcessCount);
   text += "\r\nProcess Errors     :" + std::to_string(run.ProcessErrorCount) + "\r\n";
   run.PrintOwn(text);
@@ -260,10 +263,14 @@ bool SettleJobLimit(Run& run) {
 bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   ParseArguments(run, arguments);
   if (run.ErrorCount != 0 || !SettleJobLimit(run)) return false;
+  // A default name is taken only once it is seen to exist; a name given is asked about again,
+  // since it may have been cut to the capacity of the script's name.
+  bool seen = false;
   if (run.ScriptName.empty()) {
     for (const char* name : kDefaultScripts) {
       if (run.System.FileExists(name)) {
         run.ScriptName.assign(name);
+        seen = true;
         break;
       }
     }
@@ -273,7 +280,7 @@ bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
     ShowUsage(run);
     return false;
   }
-  if (!run.System.FileExists(run.ScriptName.str())) {
+  if (!seen && !run.System.FileExists(run.ScriptName.str())) {
     run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
     return false;
   }

@@ -56,7 +56,7 @@ void GenerateFile(Run& run) {
     script.MoveTo(resume);
     run.ReportScriptError("Section read error: " + section);
   };
-  if (!file.SectionExists(section)) return readError();
+  // A missing section fails both reads below.
   if (std::optional<std::string> body = file.ReadSectionTextCopy(section)) {
     TextBuffer content;
     content.InsertString(*body);

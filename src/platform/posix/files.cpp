@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -155,6 +156,13 @@ FileStatus WriteInPlace(const Place& place, const std::string& path, std::string
   return Close(fd, WriteAll(fd, content, path, detail), path, detail);
 }
 
+/// Appends `number` in decimal to `text`.
+void AppendDecimal(std::string& text, std::uint32_t number) {
+  char digits[10];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  text.append(digits, end);
+}
+
 /// Writes `content` to a new temporary beside `place` and renames it over the name: the file is
 /// replaced whole or not at all. `mode` is the replaced file's, kept; or none for a new file.
 FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string_view content,
@@ -162,11 +170,18 @@ FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string
                         std::string& detail) {
   // The temporary sits beside the target, so the rename stays on one file system; the process
   // id keeps two runs apart, the attempt number a leftover of an earlier run of the same id.
+  const std::string_view name = place.name();
   std::string temporary;
+  temporary.reserve(name.size() + 26);  // ".~vx", two numbers of up to 10 digits, "-"
+  temporary += name;
+  temporary += ".~vx";
+  AppendDecimal(temporary, processNumber);
+  temporary += '-';
+  const std::size_t stem = temporary.size();
   int fd = -1;
   for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temporary = std::string(place.name()) + ".~vx" + std::to_string(processNumber) + "-" +
-                std::to_string(attempt);
+    temporary.resize(stem);
+    AppendDecimal(temporary, attempt);
     fd = ::openat(place.directory(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                   0666);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) {
@@ -210,7 +225,12 @@ std::string AbsolutePath(const std::string& name, std::string& current) {
     if (!read) return name;
     current = std::move(*read);
   }
-  return current.back() == '/' ? current + name : current + '/' + name;
+  std::string path;
+  path.reserve(current.size() + 1 + name.size());
+  path += current;
+  if (current.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 std::optional<std::uint64_t> FileTime(const std::string& path) {
