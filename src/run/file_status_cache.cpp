@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kFirstSlots = 64;
 
-/// A hash of a path eight bytes at a time, the rest a byte at a time, with a finishing mix:
+/// A hash of a path eight bytes at a time (a short one byte by byte), with a finishing mix:
 /// cheap for the short names a script repeats, and spread enough for linear probing.
 std::size_t HashOf(std::string_view path) {
   std::uint64_t hash = 0x9e3779b97f4a7c15u ^ path.size();
@@ -19,8 +19,15 @@ std::size_t HashOf(std::string_view path) {
     hash = (hash ^ word) * 0xbf58476d1ce4e5b9u;
     hash ^= hash >> 29;
   }
-  for (; i < path.size(); ++i)
-    hash = (hash ^ static_cast<unsigned char>(path[i])) * 0x100000001b3u;
+  if (i < path.size() && path.size() >= 8) {
+    // The last eight bytes, overlapping the words already taken: one load for the tail.
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + path.size() - 8, 8);
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9u;
+  } else {
+    for (; i < path.size(); ++i)
+      hash = (hash ^ static_cast<unsigned char>(path[i])) * 0x100000001b3u;
+  }
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdu;
   hash ^= hash >> 33;
@@ -46,7 +53,7 @@ std::optional<std::uint64_t> FileStatusCache::FileTime(std::string_view path) {
   return answer;
 }
 
-void FileStatusCache::Forget() {
+void FileStatusCache::ForgetAll() {
   for (const Entry& entry : entries_)
     slots_[entry.slot] = 0;
   entries_.clear();

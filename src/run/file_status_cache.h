@@ -21,7 +21,9 @@ class FileStatusCache {
   std::optional<std::uint64_t> FileTime(std::string_view path);
   /// Drops every remembered answer, at a cost of the answers held (it runs before every
   /// command line).
-  void Forget();
+  void Forget() {
+    if (!entries_.empty()) ForgetAll();
+  }
 
  private:
   struct Entry {
@@ -30,6 +32,8 @@ class FileStatusCache {
     std::size_t slot;  ///< where the table points at it
     std::optional<std::uint64_t> answer;
   };
+  /// Forget, with answers held.
+  void ForgetAll();
   /// Doubles the table and enters every answer again.
   void Grow();
 

@@ -77,7 +77,14 @@ void ConsoleSink::flush() {
 }
 
 void ConsoleSink::gather(std::string_view bytes) {
-  std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+  char* to = block_.get() + used_;
+  if (bytes.size() <= 2) {
+    // The prefixes and line ends between texts: cheaper than a call.
+    for (char c : bytes)
+      *to++ = c;
+  } else {
+    std::memcpy(to, bytes.data(), bytes.size());
+  }
   used_ += bytes.size();
 }
 

@@ -110,7 +110,12 @@ void TextBuffer::Clear() {
     // Storage of that size already: zero what the text used instead of allocating a block
     // (a buffer cleared for every message or command line would otherwise allocate each time).
     ++revision_;
-    std::memset(text_.data(), 0, static_cast<std::size_t>(length_) + 1);
+    if (length_ < 16) {
+      // A fixed size is one store, not a call; the storage holds at least 64 bytes.
+      std::memset(text_.data(), 0, 16);
+    } else {
+      std::memset(text_.data(), 0, static_cast<std::size_t>(length_) + 1);
+    }
     length_ = selectionStart_ = cursor_ = 0;
     return;
   }
@@ -153,27 +158,42 @@ void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffe
     dest.length_ = dest.cursor_ = dest.length_ + count;
     return;
   }
-  dest.GrowAsByChars(count);
-  dest.InsertChars(text_.data() + start, count);
+  dest.InsertAsByChars(text_.data() + start, count);
+}
+
+void TextBuffer::InsertAsByChars(const char* p, std::uint32_t count) {
+  GrowAsByChars(count);
+  InsertChars(p, count);
 }
 
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
+  if (const CharTable* table = TableOf(delimiters_)) {
+    return ScanWordBy([table](unsigned char c) { return (*table)[c]; }, start, end);
+  }
+  return ScanWordBy([this](unsigned char c) { return delimiters_.contains(c); }, start, end);
+}
+
+template <class Delimiter>
+char TextBuffer::ScanWordBy(Delimiter delimiter, std::uint32_t& start, std::uint32_t& end) {
   // Bytes 128-255 are word characters: a set never holds them and they are never quotes, so a
   // UTF-8 name stays whole.
-  const char* text = text_.data();
-  cursor_ = SkipFrom<true>(text, cursor_, length_, delimiters_);
+  const auto* text = reinterpret_cast<const unsigned char*>(text_.data());
+  const unsigned char* textEnd = text + length_;
+  cursor_ = static_cast<std::uint32_t>(SkipWhile<true>(text + cursor_, textEnd, delimiter) - text);
   start = end = cursor_;
   if (cursor_ >= length_) return 0;
-  char quote = text[cursor_];
+  const char quote = static_cast<char>(text[cursor_]);
   if (quote == '"' || quote == '\'') {
     start = ++cursor_;
     const void* close = std::memchr(text + cursor_, quote, length_ - cursor_);
-    cursor_ = close != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(close) - text)
-                               : length_;
+    cursor_ = close != nullptr
+                  ? static_cast<std::uint32_t>(static_cast<const unsigned char*>(close) - text)
+                  : length_;
     end = cursor_;
     return quote;
   }
-  end = cursor_ = SkipFrom<false>(text, cursor_, length_, delimiters_);
+  end = cursor_ =
+      static_cast<std::uint32_t>(SkipWhile<false>(text + cursor_, textEnd, delimiter) - text);
   return 0;
 }
 
@@ -242,18 +262,23 @@ void TextBuffer::DeleteRange(std::uint32_t start, std::uint32_t end) {
 
 void TextBuffer::Trim() {
   ++revision_;
-  // The NUL after the text is no blank: it ends the first scan.
-  std::uint32_t first = SkipFrom<true>(text_.data(), 0, length_, kBlankTable);
-  if (first > 0) {
-    cursor_ = 0;
-    CloseGap(first);
+  // A text with no blank at either end, such as a line trimmed already, skips the scans.
+  const char* data = text_.data();
+  if (length_ > 0 && (kBlankTable[static_cast<unsigned char>(data[0])] ||
+                      kBlankTable[static_cast<unsigned char>(data[length_ - 1])])) {
+    // The NUL after the text is no blank: it ends the first scan.
+    std::uint32_t first = SkipFrom<true>(data, 0, length_, kBlankTable);
+    if (first > 0) {
+      cursor_ = 0;
+      CloseGap(first);
+    }
+    data = text_.data();
+    std::uint32_t end = length_;
+    while (end > 0 && kBlankTable[static_cast<unsigned char>(data[end - 1])])
+      --end;
+    length_ = end;
   }
-  char* text = text_.data();
-  std::uint32_t end = length_;
-  while (end > 0 && kBlankTable[static_cast<unsigned char>(text[end - 1])])
-    --end;
-  length_ = end;
-  text[length_] = 0;
+  text_[length_] = 0;
   cursor_ = length_;
   if (selectionStart_ > length_) selectionStart_ = length_;
 }

@@ -237,8 +237,13 @@ class TextBuffer final {
   /// quote of a quoted word (at the end when unclosed), else on the delimiter after the word.
   /// Returns the opening quote, or 0 for an unquoted word; end == start means no word.
   char ScanWord(std::uint32_t& start, std::uint32_t& end);
+  /// ScanWord with `delimiter` telling the delimiters.
+  template <class Delimiter>
+  char ScanWordBy(Delimiter delimiter, std::uint32_t& start, std::uint32_t& end);
   /// Grows the storage as inserting `n` characters one at a time would.
   void GrowAsByChars(std::uint32_t n);
+  /// GrowAsByChars(count), then InsertChars(p, count).
+  void InsertAsByChars(const char* p, std::uint32_t count);
   /// The start / end of the line holding `pos`, as LineStart / LineEnd would move the cursor.
   std::uint32_t LineStartOf(std::uint32_t pos) const;
   std::uint32_t LineEndOf(std::uint32_t pos) const;
