@@ -48,6 +48,18 @@ const std::vector<Case> kLoops = {
                "<< endfor >>\r\n"
                "echo done\r\n",
      .out = "outer 1\ninner 1\ninner 2\ninner 3\ndone\n" + Summary(5, 0)},
+    // The lists share one word cursor: an inner loop stopped by the empty quoted word of a new
+    // value leaves the outer loop reading that value after it.
+    {.name = "an outer loop goes on where a nested loop over its new list stopped",
+     .script = "[MACROS]\r\nA = a b c\r\n[BUILD]\r\n"
+               "<< foreach: A >>\r\n"
+               "echo outer $(%)\r\n"
+               "<< if % = a >>\r\n"
+               "<< macro: A = m \"\" n o >>\r\n"
+               "<< foreach: A >>\r\necho inner $(%)\r\n<< endfor >>\r\n"
+               "<< endif >>\r\n"
+               "<< endfor >>\r\n",
+     .out = "outer a\ninner m\nouter n\nouter o\n" + Summary(4, 0)},
     {.name = "a body that stores a new list ends the loop after that pass",
      .script = "[MACROS]\r\nA = 1 2 3\r\n[BUILD]\r\n"
                "<< foreach: A >>\r\necho $(%)\r\n<< macro: A = x y >>\r\n<< endfor >>\r\n"
