@@ -4,7 +4,8 @@
 # the system calls each way of writing needs: the atomic replace vexor does (status, temporary,
 # permission bits, write, close, rename) and the truncate in place make does (open, write, close).
 # All four run over files that exist already, in one hyperfine run, on tmpfs when there is one.
-# It prints the medians, each against make's, and the system calls each makes per file.
+# It prints the medians, each against make's, and with SYSCALLS set the system calls each makes
+# per file (strace -f -c, which takes long at a million files).
 #
 # Usage: bench/createfile_bench.sh [vexor-binary] [N]   (default build/release/vexor, 100000)
 set -euo pipefail
@@ -19,7 +20,7 @@ if [ ! -x "$vexor" ] || [ ! -x "$floor" ]; then
 fi
 vexor=$(cd "$(dirname "$vexor")" && pwd)/$(basename "$vexor")
 floor=$(cd "$(dirname "$floor")" && pwd)/$(basename "$floor")
-for tool in hyperfine make python3 strace; do
+for tool in hyperfine make python3 ${SYSCALLS:+strace}; do
   command -v "$tool" >/dev/null || { echo "createfile_bench: needs $tool" >&2; exit 1; }
 done
 work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
@@ -41,19 +42,21 @@ commands=(vexor "$vexor script.vxr" make "make -rR -s" replace "$floor $n"
   in-place "$floor $n in-place")
 for ((i = 0; i < ${#commands[@]}; i += 2)); do
   ${commands[i + 1]} >/dev/null # the files exist before any timed run
-  strace -f -c -o "$work/${commands[i]}.calls" ${commands[i + 1]} >/dev/null
+  [ -z "${SYSCALLS:-}" ] || strace -f -c -o "$work/${commands[i]}.calls" ${commands[i + 1]} >/dev/null
 done
 args=()
 for ((i = 0; i < ${#commands[@]}; i += 2)); do args+=(-n "${commands[i]}" "${commands[i + 1]}"); done
 hyperfine -N --warmup 1 --min-runs 3 --max-runs 10 --style none --export-json "$work/result.json" \
   "${args[@]}" >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
 python3 - "$work" "$n" <<'PY'
-import json, sys
+import json, os, sys
 work, n = sys.argv[1], int(sys.argv[2])
 r = {x["command"]: x["median"] for x in json.load(open(f"{work}/result.json"))["results"]}
 print(f"{n} files, medians (against make -rR); system calls per file (strace -f -c)")
 for name, median in r.items():
-    total = next(l for l in open(f"{work}/{name}.calls") if l.split()[-1:] == ["total"])
-    calls = int(total.split()[3])
-    print(f"  {name:<9} {median * 1000:>10.1f} ms {median / r['make']:>6.2f}   {calls / n:>5.2f}")
+    calls = ""
+    if os.path.exists(f"{work}/{name}.calls"):
+        total = next(l for l in open(f"{work}/{name}.calls") if l.split()[-1:] == ["total"])
+        calls = f"{int(total.split()[3]) / n:>5.2f}"
+    print(f"  {name:<9} {median * 1000:>10.1f} ms {median / r['make']:>6.2f}   {calls}")
 PY

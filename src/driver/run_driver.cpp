@@ -238,15 +238,22 @@ namespace {
 /// what the process may run at once. false, reported, for a VEXOR_JOBS that is no count.
 bool SettleJobLimit(Run& run) {
   std::size_t& limit = run.Running.JobLimit;
+  const std::size_t most = run.System.MaxRunningProcesses();
   if (limit == 0) {
     std::optional<std::string> jobs = run.System.EnvironmentText("VEXOR_JOBS");
+    // Counting the processors reads a file of the system; when no count could pass the most,
+    // it waits for the first block (a run without one never needs it).
+    const std::size_t bound = jobs ? 0 : run.System.ProcessorBound();
+    if (bound != 0 && bound <= most) {
+      limit = RunningCommands::kProcessorsUnread;
+      return true;
+    }
     limit = jobs ? (jobs->empty() ? 0 : ParseJobCount(run, *jobs)) : run.System.LogicalProcessors();
     if (limit == 0) {
       run.ReportInternalError("Bad job count\r\n");
       return false;
     }
   }
-  const std::size_t most = run.System.MaxRunningProcesses();
   if (limit > most) {
     if (run.Notices != nullptr) {
       run.Notices->write("vexor: job count " + std::to_string(limit) + " lowered to " +

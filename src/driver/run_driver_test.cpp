@@ -375,5 +375,38 @@ TEST(JobLimit, FromTheOptionTheEnvironmentOrTheProcessors) {
   }
 }
 
+TEST(JobLimit, TheProcessorsAreCountedAtTheFirstBlockWhenNoCountCouldPassTheMost) {
+  struct {
+    const char* name;
+    std::size_t bound;  // what ProcessorBound answers
+    std::size_t processors;
+    std::size_t limitAfterAnEmptyRun;
+    const char* notice = "";
+  } cases[] = {
+      {"bound within the most: counted later", 16, 4, RunningCommands::kProcessorsUnread},
+      {"bound past the most: counted now", 32, 4, 4},
+      {"counted now and lowered", 32, 20, 16,
+       "vexor: job count 20 lowered to 16, the most commands this process can run at once"},
+      {"no bound known: counted now", 0, 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool block : {false, true}) {
+      kit::RunFixture f;
+      CaptureSink notices;
+      f.run.Notices = &notices;
+      f.host.maxRunning = 16;
+      f.host.processorBound = c.bound;
+      f.host.processors = c.processors;
+      const char* script =
+          block ? "[BUILD]\r\n<< parallel >>\r\n<< endparallel >>\r\n" : "[BUILD]\r\n";
+      EXPECT_EQ(f.RunProgram(script, {}), 0u);
+      EXPECT_EQ(f.run.Running.JobLimit,
+                block ? std::min<std::size_t>(c.processors, 16) : c.limitAfterAnEmptyRun);
+      EXPECT_EQ(notices.text, c.notice);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexor

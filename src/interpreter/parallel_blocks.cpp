@@ -67,6 +67,8 @@ bool InParallelBlock(Run& run) {
 void OpenParallelBlock(Run& run) {
   if (!ExpectClose(run, "Expecting '>'\r\n")) return;
   run.ScriptText().NextLine();
+  if (run.Running.JobLimit == RunningCommands::kProcessorsUnread)
+    run.Running.JobLimit = run.System.LogicalProcessors();
   if (run.Running.OpenBlocks++ == 0 && run.Running.JobLimit > 1)
     run.System.OfferJobs(run.Running.JobLimit);
   ++run.Running.BodyBlocks;

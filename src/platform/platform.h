@@ -137,6 +137,10 @@ class ProcessSet {
 /// How many commands a ProcessSet may run at once: what the process may open, 1,024 at most.
 std::size_t MaxRunningProcesses();
 
+/// At least as many as the logical processors online, from one cheap question to the system;
+/// 0 when there is no such answer.
+std::size_t ProcessorBound();
+
 /// Writes raw bytes to standard error at once; false, with the OS's words in `detail`, when the
 /// write fails.
 bool WriteStandardError(std::string_view bytes, std::string& detail);

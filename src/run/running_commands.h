@@ -43,7 +43,9 @@ class RunningCommands {
   bool empty() const { return commands_.empty(); }
 
   /// How many commands a block runs at once; 1 runs them as if there were no block.
+  /// kProcessorsUnread: one per processor, counted when the first block opens.
   std::size_t JobLimit = 1;
+  static constexpr std::size_t kProcessorsUnread = static_cast<std::size_t>(-1);
   /// Parallel blocks now open, counting one inside another.
   std::uint32_t OpenBlocks = 0;
   /// Of those, the ones the body now running opened.

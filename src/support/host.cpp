@@ -98,6 +98,10 @@ std::size_t SystemHost::LogicalProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::size_t SystemHost::ProcessorBound() {
+  return platform::ProcessorBound();
+}
+
 bool SystemHost::WindowsNames() {
   return platform::WindowsNames();
 }

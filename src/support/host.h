@@ -60,6 +60,9 @@ class Host {
   virtual std::size_t MaxRunningProcesses() = 0;
   /// How many commands the machine runs at once: its logical processors, at least 1.
   virtual std::size_t LogicalProcessors() = 0;
+  /// At least LogicalProcessors, known without counting them; 0 when no bound is known (the
+  /// default).
+  virtual std::size_t ProcessorBound() { return 0; }
   /// True where file names ignore letter case and "\" separates them as "/" does (Windows).
   virtual bool WindowsNames() = 0;
   /// The current directory; failing to read it is the fatal "File read error".
@@ -113,6 +116,7 @@ class SystemHost final : public Host {
   void OfferJobs(std::size_t limit) override;
   std::size_t MaxRunningProcesses() override;
   std::size_t LogicalProcessors() override;
+  std::size_t ProcessorBound() override;
   /// Gives back the jobserver tokens held and removes the jobserver offered: at the run's end.
   void EndJobs();
   bool WindowsNames() override;

@@ -64,6 +64,8 @@ class FakeHost final : public vexor::Host {
   std::size_t MaxRunningProcesses() override { return maxRunning; }
   /// `processors`.
   std::size_t LogicalProcessors() override { return processors; }
+  /// `processorBound`.
+  std::size_t ProcessorBound() override { return processorBound; }
   /// False: the fake's names are POSIX names.
   bool WindowsNames() override { return false; }
   /// StartProcess, then waits until that command has ended; meant for when no other runs.
@@ -111,6 +113,7 @@ class FakeHost final : public vexor::Host {
   std::deque<std::string> errorOutputs;  ///< what each writes to standard error, in start order
   std::size_t maxRunning = 1024;         ///< what MaxRunningProcesses answers
   std::size_t processors = 4;            ///< what LogicalProcessors answers
+  std::size_t processorBound = 0;        ///< what ProcessorBound answers (0: none known)
   std::function<void(const std::string&)> onEnd;   ///< what a command does to the files
   std::map<std::string, std::string> environment;  ///< the environment variables set
   std::uint64_t milliseconds = 0;      ///< ClockMilliseconds; a wait moves it to a command's end

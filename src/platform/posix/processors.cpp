@@ -1,0 +1,23 @@
+// What bounds the number of processors, on POSIX.
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace vexor::platform {
+
+std::size_t ProcessorBound() {
+#ifdef SYS_sched_getaffinity
+  // The kernel copies out its whole processor mask and answers how many bytes that took: a bit
+  // for every processor it can ever have, so at least one for each online. The C library's
+  // wrapper keeps that count to itself, hence the bare call.
+  unsigned long mask[128];
+  long bytes = ::syscall(SYS_sched_getaffinity, 0, sizeof mask, mask);
+  return bytes > 0 ? static_cast<std::size_t>(bytes) * 8 : 0;
+#else
+  return 0;
+#endif
+}
+
+}  // namespace vexor::platform
