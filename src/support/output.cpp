@@ -80,8 +80,8 @@ void ConsoleSink::gather(std::string_view bytes) {
   char* to = block_.get() + used_;
   if (bytes.size() <= 2) {
     // The prefixes and line ends between texts: cheaper than a call.
-    for (char c : bytes)
-      *to++ = c;
+    if (!bytes.empty()) to[0] = bytes[0];
+    if (bytes.size() == 2) to[1] = bytes[1];
   } else {
     std::memcpy(to, bytes.data(), bytes.size());
   }
