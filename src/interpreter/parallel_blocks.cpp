@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "interpreter/command_execution.h"
 #include "interpreter/command_records.h"
@@ -89,7 +90,13 @@ void StartInBlock(Run& run, const std::string& processLine, std::string echo) {
   // Errors already counted (the line's own expansion) do not keep the line from running; a
   // failure that ends here does.
   const std::uint32_t errors = run.ErrorCount;
-  CollectEndedCommands(run);
+  // A command line's own look, just made, stands for the one before its start: only the line's
+  // expansion came between.
+  if (!std::exchange(run.Running.LookedBeforeStart, false)) {
+    CollectEndedCommands(run);
+  } else if (!run.Running.empty()) {
+    EndIfInterrupted(run);
+  }
   while (run.ErrorCount == errors && run.Running.size() >= run.Running.JobLimit)
     HandOverOne(run, true);
   if (run.ErrorCount != errors) return;

@@ -200,7 +200,9 @@ void RunBody(Run& run) {
         break;
       case LineKind::kCommand:
         FetchCommandLine(run);
+        run.Running.LookedBeforeStart = true;
         ExecuteCommand(run);
+        run.Running.LookedBeforeStart = false;
         break;
     }
   }

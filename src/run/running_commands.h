@@ -56,6 +56,9 @@ class RunningCommands {
   /// What the dependency line just checked guards, for the command it guards; name empty
   /// otherwise.
   GuardedCommand Guarded;
+  /// Set while a command line runs right after the look for ended commands made before it:
+  /// that look is also the one before its start.
+  bool LookedBeforeStart = false;
 
  private:
   std::vector<RunningCommand> commands_;
