@@ -166,6 +166,30 @@ void TextBuffer::InsertAsByChars(const char* p, std::uint32_t count) {
   InsertChars(p, count);
 }
 
+void TextBuffer::ReplaceWithRangeOf(const TextBuffer& source, std::uint32_t start,
+                                    std::uint32_t end) {
+  const std::uint32_t from = std::min(start, source.length_);
+  const std::uint32_t count = end > from ? std::min(end, source.length_) - from : 0;
+  if (&source == this || capacity_ != kInitialCapacity || text_.empty() ||
+      static_cast<std::uint64_t>(count) + 4 > storageSize_) {
+    Clear();
+    source.AppendRangeTo(start, end, *this);
+    return;
+  }
+  // Clear and the append in one pass: the text copied, the rest of the old text zeroed.
+  flags_ &= ~kSelectionFlag;
+  ++revision_;
+  char* data = text_.data();
+  std::memcpy(data, source.text_.data() + from, count);
+  if (length_ > count) {
+    std::memset(data + count, 0, static_cast<std::size_t>(length_ - count) + 1);
+  } else {
+    data[count] = 0;
+  }
+  length_ = cursor_ = count;
+  selectionStart_ = 0;
+}
+
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
   if (const CharTable* table = TableOf(delimiters_)) {
     return ScanWordBy([table](unsigned char c) { return (*table)[c]; }, start, end);
