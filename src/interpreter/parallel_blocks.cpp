@@ -110,9 +110,15 @@ std::string OutputKeyOf(Run& run, const std::string& name) {
 
 void AwaitFiles(Run& run, const std::vector<std::string>& names) {
   if (run.Running.empty()) return;
+  // A name whose last part ends no running output's key cannot name one: most words of a
+  // dependency line are left there, without making their full path.
+  const bool windowsNames = run.System.WindowsNames();
   std::vector<std::string> keys;
-  for (const std::string& name : names)
-    keys.push_back(OutputKeyOf(run, name));
+  for (const std::string& name : names) {
+    std::string_view last = LastPart(name, windowsNames);
+    if (last.empty() || run.Running.MayProduce(last, windowsNames))
+      keys.push_back(OutputKeyOf(run, name));
+  }
   auto busy = [&run, &keys] {
     return std::any_of(keys.begin(), keys.end(),
                        [&run](const std::string& key) { return run.Running.Produces(key); });

@@ -135,6 +135,8 @@ TEST(ParallelBlock, FileQuestionsWait) {
   } cases[] = {
       {"exists waits for the command writing the file", "<< if exists out.txt >>\r\n<< endif >>",
        kWaitsForFast},
+      {"exists of the file spelled another way waits",
+       "<< if exists sub/../out.txt/. >>\r\n<< endif >>", kWaitsForFast},
       {"exists of another file does not wait", "<< if exists other.txt >>\r\n<< endif >>",
        "fast ends, 3 started\nlast ends, 3 started\nslow ends, 3 started\n"},
       {"a dependency line waits for its output too", "@out.txt\r\nnever", kWaitsForFast},

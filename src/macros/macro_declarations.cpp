@@ -86,6 +86,8 @@ void ApplyMacroSection(Run& run) {
   TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
   CountedString line(kSectionLineCapacity);
+  // One buffer for every value of the section, emptied for each: its storage is made once.
+  TextBuffer value;
   for (;;) {
     if (script.SkipChars(kBlanks) == kNotFound) return;
     std::uint32_t c = script.PeekChar();
@@ -104,7 +106,8 @@ void ApplyMacroSection(Run& run) {
       run.MacroTable.undefine(name.view());
       continue;
     }
-    TextBuffer value;
+    value.MoveToStart();
+    value.DeleteChars(value.Length());
     ReadSectionValue(script, line, value);
     script.NextLine();
     ExpandMacros(run, value);

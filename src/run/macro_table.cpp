@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "support/ascii.h"
 #include "support/fatal.h"
+#include "support/name_hash.h"
 
 namespace vexor {
 
@@ -84,7 +84,8 @@ void MacroTable::destroy() {
 
 Node* MacroTable::append(std::uint32_t data) {
   Node* node = NodeList::append(data);
-  indexNode(static_cast<MacroNode*>(node));
+  auto* macro = static_cast<MacroNode*>(node);
+  indexNode(macro, NameHash(macro->name()));
   return node;
 }
 
@@ -104,12 +105,11 @@ void MacroTable::undefine(std::string_view name) {
 }
 
 MacroNode* MacroTable::lookup(std::string_view name) const {
-  if (index_.empty()) return nullptr;
-  return index_[findSlot(name, std::hash<std::string_view>{}(name))].first;
+  return find(name, NameHash(name));
 }
 
 MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
-  MacroNode* macro = addEmpty(name);
+  MacroNode* macro = addEmpty(name, NameHash(name));
   macro->setValue(text.View(), false);
   return macro;
 }
@@ -140,9 +140,10 @@ void MacroTable::define(CountedString& definition) {
 }
 
 void MacroTable::setString(std::string_view name, std::string_view text, bool append) {
-  MacroNode* macro = lookup(name);
+  const std::uint64_t hash = NameHash(name);
+  MacroNode* macro = find(name, hash);
   if (macro == nullptr) {
-    macro = addEmpty(name);
+    macro = addEmpty(name, hash);
     append = false;
   }
   macro->setValue(text, append);
@@ -152,17 +153,21 @@ Node* MacroTable::newNode() const {
   return new MacroNode;
 }
 
-MacroNode* MacroTable::addEmpty(std::string_view name) {
+MacroNode* MacroTable::find(std::string_view name, std::uint64_t hash) const {
+  if (index_.empty()) return nullptr;
+  return index_[findSlot(name, hash)].first;
+}
+
+MacroNode* MacroTable::addEmpty(std::string_view name, std::uint64_t hash) {
   auto* macro = static_cast<MacroNode*>(newNode());
   macro->rename(name);
   link(macro);
-  indexNode(macro);
+  indexNode(macro, hash);
   return macro;
 }
 
-void MacroTable::indexNode(MacroNode* macro) {
+void MacroTable::indexNode(MacroNode* macro, std::uint64_t hash) {
   if (2 * (indexed_ + 1) > index_.size()) growIndex();
-  std::size_t hash = std::hash<std::string_view>{}(macro->name());
   IndexSlot& slot = index_[findSlot(macro->name(), hash)];
   // Nodes are linked at the end, so a name already indexed keeps its earlier node.
   if (slot.first == nullptr) {
@@ -174,7 +179,7 @@ void MacroTable::indexNode(MacroNode* macro) {
 
 void MacroTable::unindexNode(MacroNode* macro) {
   if (index_.empty()) return;
-  std::size_t at = findSlot(macro->name(), std::hash<std::string_view>{}(macro->name()));
+  std::size_t at = findSlot(macro->name(), NameHash(macro->name()));
   IndexSlot& slot = index_[at];
   if (slot.first == nullptr) return;
   if (--slot.count == 0) {
@@ -193,7 +198,7 @@ void MacroTable::unindexNode(MacroNode* macro) {
   }
 }
 
-std::size_t MacroTable::findSlot(std::string_view name, std::size_t hash) const {
+std::size_t MacroTable::findSlot(std::string_view name, std::uint64_t hash) const {
   const std::size_t mask = index_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const IndexSlot& slot = index_[at];

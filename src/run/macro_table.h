@@ -78,13 +78,16 @@ class MacroTable final : public NodeList {
   Node* newNode() const override;
 
  private:
-  /// A node for `name` at the end, its value empty.
-  MacroNode* addEmpty(std::string_view name);
-  /// Records a node just linked at the end / a node about to be unlinked.
-  void indexNode(MacroNode* macro);
+  /// The first node of `name`, whose NameHash is `hash`, or null.
+  MacroNode* find(std::string_view name, std::uint64_t hash) const;
+  /// A node for `name` (of hash `hash`) at the end, its value empty.
+  MacroNode* addEmpty(std::string_view name, std::uint64_t hash);
+  /// Records a node just linked at the end (its name's hash given) / a node about to be
+  /// unlinked.
+  void indexNode(MacroNode* macro, std::uint64_t hash);
   void unindexNode(MacroNode* macro);
   /// The slot holding `name`, or the empty slot where it would go; the index is not empty.
-  std::size_t findSlot(std::string_view name, std::size_t hash) const;
+  std::size_t findSlot(std::string_view name, std::uint64_t hash) const;
   /// Doubles the slots (64 at first), placing every entry again.
   void growIndex();
   /// Empties the slot at `at`, moving later entries of its probe run back into the gap.

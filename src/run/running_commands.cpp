@@ -23,6 +23,29 @@ bool RunningCommands::Produces(std::string_view key) const {
   });
 }
 
+bool RunningCommands::MayProduce(std::string_view last, bool windowsNames) const {
+  auto same = [windowsNames](char a, char b) {
+    return a == b || (windowsNames && a >= 'A' && a <= 'Z' && a - 'A' + 'a' == b);
+  };
+  return std::any_of(commands_.begin(), commands_.end(), [&](const RunningCommand& c) {
+    std::string_view key = c.guarded.key;
+    if (key.size() <= last.size() || key[key.size() - last.size() - 1] != '/') return false;
+    return std::equal(last.begin(), last.end(), key.end() - static_cast<long>(last.size()), same);
+  });
+}
+
+std::string_view LastPart(std::string_view name, bool windowsNames) {
+  std::size_t start = name.size();
+  while (start > 0 && name[start - 1] != '/' && !(windowsNames && name[start - 1] == '\\'))
+    --start;
+  std::string_view last = name.substr(start);
+  if (last.empty() || last == "." || last == "..") return {};
+  if (windowsNames &&
+      (last.find(':') != std::string_view::npos || last.back() == '.' || last.back() == ' '))
+    return {};
+  return last;
+}
+
 std::string OutputKey(std::string_view absolute, bool windowsNames) {
   auto separator = [windowsNames](char c) { return c == '/' || (windowsNames && c == '\\'); };
   std::vector<std::string_view> parts;

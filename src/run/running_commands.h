@@ -39,6 +39,9 @@ class RunningCommands {
   std::optional<RunningCommand> Take(std::uint64_t id);
   /// True when a running command guards the file whose OutputKey is `key`.
   bool Produces(std::string_view key) const;
+  /// False when no running command guards a file whose OutputKey ends in the part `last` (as
+  /// LastPart gives it, not empty); letters compared as OutputKey folds them.
+  bool MayProduce(std::string_view last, bool windowsNames) const;
   std::size_t size() const { return commands_.size(); }
   bool empty() const { return commands_.empty(); }
 
@@ -61,5 +64,10 @@ class RunningCommands {
 /// The absolute path `absolute` as one spelling: "." and empty parts gone, ".." taking the part
 /// before it away; with `windowsNames`, "\" separates too and letters are folded to lower case.
 std::string OutputKey(std::string_view absolute, bool windowsNames);
+
+/// The last part of the file name `name`, which every OutputKey of it ends in; empty when the
+/// spelling may change it: an empty part, "." or "..", and with `windowsNames` a ":" or a
+/// trailing "." or blank (which the system resolves or drops).
+std::string_view LastPart(std::string_view name, bool windowsNames);
 
 }  // namespace vexor

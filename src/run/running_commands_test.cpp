@@ -48,5 +48,35 @@ TEST(RunningCommands, AnOutputIsProducedUntilItsCommandIsTaken) {
   EXPECT_EQ(running.size(), 1u);
 }
 
+// Every spelling of a file that OutputKey folds into one ends in the same last part, or in none.
+TEST(LastPart, EndsEveryKeyOfTheName) {
+  struct {
+    const char* name;
+    bool windowsNames;
+    const char* last;
+  } cases[] = {
+      {"obj/a.o", false, "a.o"}, {"a.o", false, "a.o"},     {"obj\\a.o", false, "obj\\a.o"},
+      {"obj/a.o/.", false, ""},  {"obj/..", false, ""},     {"obj/", false, ""},
+      {"", false, ""},           {"obj\\A.O", true, "A.O"}, {"C:a.o", true, ""},
+      {"obj\\a.o.", true, ""},   {"obj\\a.o ", true, ""},   {"obj/a.o.", false, "a.o."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LastPart(c.name, c.windowsNames), c.last);
+  }
+}
+
+TEST(RunningCommands, MayProduceLooksAtWholeLastParts) {
+  RunningCommands running;
+  running.Add({1, "sh -c cc a", "", Guarding("/w/obj/a.o")});
+  running.Add({2, "sh -c echo", "", Guarding("")});
+  EXPECT_TRUE(running.MayProduce("a.o", false));
+  EXPECT_FALSE(running.MayProduce("A.O", false));
+  EXPECT_TRUE(running.MayProduce("A.O", true));
+  EXPECT_FALSE(running.MayProduce(".o", false));  // a part of a part
+  EXPECT_FALSE(running.MayProduce("b.o", false));
+  EXPECT_FALSE(running.MayProduce("/w/obj/a.o", false));
+}
+
 }  // namespace
 }  // namespace vexor

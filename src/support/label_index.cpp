@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "support/name_hash.h"
+
 namespace vexor {
 
 namespace {
@@ -18,18 +20,6 @@ constexpr std::size_t kLongestSpan = 505;
 bool IsSpanLabel(std::string_view label) {
   return label.size() >= 2 && label.size() <= kLongestSpan && label.front() == '[' &&
          label.back() == ']' && label.substr(1, label.size() - 2).find(']') == label.npos;
-}
-
-/// FNV-1a, then a finishing mix: FNV alone leaves names that differ only in their last digits
-/// (T1 ... T100000) in neighbouring low bits, which linear probing turns into long runs.
-std::uint64_t HashOf(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (char c : name)
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdu;
-  hash ^= hash >> 33;
-  return hash;
 }
 
 std::uint16_t TagOf(std::uint64_t hash) {
@@ -79,7 +69,7 @@ double LabelIndex::MeanProbeLength() const {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const Slot& slot = slots_[i];
     if (slot.length == 0) continue;
-    std::size_t home = HashOf(text_.substr(slot.at, slot.length)) & mask;
+    std::size_t home = NameHash(text_.substr(slot.at, slot.length)) & mask;
     probes += ((i - home) & mask) + 1;
     ++spans;
   }
@@ -133,7 +123,7 @@ bool LabelIndex::ReadAhead() {
     }
     const std::size_t length = close_ - open + 1;
     if (length > kLongestSpan) continue;
-    const std::uint64_t hash = HashOf(text_.substr(open, length));
+    const std::uint64_t hash = NameHash(text_.substr(open, length));
     __builtin_prefetch(&slots_[hash & mask], 1);
     ahead_[aheadCount_++] = {static_cast<std::uint32_t>(open), static_cast<std::uint16_t>(length),
                              hash};
@@ -142,7 +132,7 @@ bool LabelIndex::ReadAhead() {
 }
 
 std::uint32_t LabelIndex::FindSpan(std::string_view label) {
-  const std::uint64_t hash = HashOf(label);
+  const std::uint64_t hash = NameHash(label);
   if (const Slot& known = SlotFor(label, hash); known.length != 0) return known.at;
   // Not met so far: index further spans, front to back, until it is met or the text ends. The
   // first occurrence of a span is the one kept.
