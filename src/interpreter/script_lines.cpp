@@ -1,5 +1,9 @@
 #include "interpreter/script_lines.h"
 
+#include <array>
+#include <cstdint>
+#include <iterator>
+
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
 
@@ -14,14 +18,51 @@ bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+constexpr std::size_t kLongestKeyword = 11;
+
+/// The rows whose keywords have one length.
+struct RowsOfLength {
+  std::uint8_t count = 0;
+  std::uint8_t rows[4] = {};
+};
+
+/// The rows by keyword length, so that a word is compared only with the few keywords as long
+/// (a keyword longer than kLongestKeyword, or a fifth of one length, stops the compilation).
+constexpr std::array<RowsOfLength, kLongestKeyword + 1> kRowsByLength = [] {
+  std::array<RowsOfLength, kLongestKeyword + 1> table{};
+  for (std::size_t i = 0; i < std::size(kDirectives); ++i) {
+    RowsOfLength& rows = table[kDirectives[i].keyword.size()];
+    rows.rows[rows.count++] = static_cast<std::uint8_t>(i);
+  }
+  return table;
+}();
+
+/// Whether every keyword is lower-case letters only, as the byte comparison below needs.
+constexpr bool KeywordsAreLowerCase() {
+  for (const Directive& d : kDirectives) {
+    for (char c : d.keyword) {
+      if (c < 'a' || c > 'z') return false;
+    }
+  }
+  return true;
+}
+static_assert(KeywordsAreLowerCase());
+
 /// The row of the keyword equal to the leading run of ASCII letters and digits of `word`.
 const Directive* FindDirective(std::string_view word) {
+  // The keywords are lower case: the run is lowered once and compared byte for byte.
+  char lowered[kLongestKeyword + 1];
   std::size_t n = 0;
-  while (n < word.size() && IsAsciiAlnum(word[n]))
+  while (n < word.size() && IsAsciiAlnum(word[n])) {
+    if (n == kLongestKeyword) return nullptr;
+    lowered[n] = LowerAscii(word[n]);
     ++n;
-  std::string_view keyword = word.substr(0, n);
-  for (const Directive& d : kDirectives) {
-    if (EqualsNoCase(keyword, d.keyword)) return &d;
+  }
+  const std::string_view keyword(lowered, n);
+  const RowsOfLength& rows = kRowsByLength[n];
+  for (std::uint8_t i = 0; i < rows.count; ++i) {
+    const Directive& d = kDirectives[rows.rows[i]];
+    if (keyword == d.keyword) return &d;
   }
   return nullptr;
 }
