@@ -11,11 +11,15 @@
 
 namespace vexor {
 
+// Node, the lengths, the word buffer's pointer and the room: 72 bytes, an 80-byte heap chunk.
+static_assert(sizeof(void*) != 8 || sizeof(MacroNode) == 72);
+
 MacroNode::~MacroNode() {
   if (inBlock()) delete[] block_;
 }
 
 void MacroNode::rename(std::string_view name) {
+  words_.reset();
   rebuild(name, {}, false, {});
 }
 
