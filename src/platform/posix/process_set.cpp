@@ -172,11 +172,10 @@ void ProcessSet::State::Poll(bool block, int also) {
     if (!mayHaveExited || !Reap(it, seen)) {
       for (int i = 0; i < 2; ++i) {
         if (child.streams[i].fd < 0 || pipes[i].revents == 0) continue;
-        // Hung up without data: the command closed it.
         if ((pipes[i].revents & POLLIN) != 0) {
           ReadOnce(child.streams[i]);
         } else {
-          Close(child.streams[i]);
+          Close(child.streams[i]);  // hung up without data: the command closed it
         }
       }
     }
