@@ -111,7 +111,7 @@ void TextBuffer::Clear() {
     // (a buffer cleared for every message or command line would otherwise allocate each time).
     ++revision_;
     if (length_ < 16) {
-      // A fixed size is one store, not a call; the storage holds at least 64 bytes.
+      // A fixed size is one store, not a call; a storage block is never under 16 bytes.
       std::memset(text_.data(), 0, 16);
     } else {
       std::memset(text_.data(), 0, static_cast<std::size_t>(length_) + 1);

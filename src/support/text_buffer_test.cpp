@@ -448,7 +448,7 @@ TEST(TextBufferTest, ReplaceWithRangeOfIsClearThenAppend) {
     EXPECT_EQ(actual.Position(), expected.Position());
     EXPECT_EQ(actual.Capacity(), expected.Capacity());
     EXPECT_EQ(actual.SelectionStart(), expected.SelectionStart());
-    // Every buffer holds at least 64 bytes of storage.
+    // A buffer made by Text holds at least 64 bytes of storage.
     const std::size_t after =
         std::min<std::size_t>(64, std::max(c.before.size(), actual.View().size()) + 1);
     EXPECT_EQ(std::string(actual.View().data(), after), std::string(expected.View().data(), after));
