@@ -71,7 +71,7 @@ const Directive* FindDirective(std::string_view word) {
 /// grows as the piecewise gathering would grow it.
 constexpr std::uint32_t kWholeLineLimit = 4094;
 
-/// The usual line, one that does not continue: copied into the cleared `line` trimmed, in one
+/// The usual line, one that does not continue: `line` becomes it trimmed, copied in one
 /// piece, the script's cursor on its line end. False, with nothing changed, for a line that
 /// ends with "," or "\" or is longer than kWholeLineLimit.
 bool TakeWholeLine(TextBuffer& script, TextBuffer& line) {
@@ -88,7 +88,7 @@ bool TakeWholeLine(TextBuffer& script, TextBuffer& line) {
     script.MoveTo(start);
     return false;
   }
-  script.AppendRangeTo(first, last, line);
+  line.ReplaceWithRangeOf(script, first, last);
   return true;
 }
 
@@ -174,8 +174,8 @@ std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view synt
 
 void GatherLine(Run& run, TextBuffer& line) {
   TextBuffer& script = run.ScriptText();
-  line.Clear();
   if (TakeWholeLine(script, line)) return;
+  line.Clear();
   for (;;) {
     std::uint32_t start = script.Position();
     script.LineEnd();

@@ -111,7 +111,7 @@ void TextBuffer::Clear() {
     // (a buffer cleared for every message or command line would otherwise allocate each time).
     ++revision_;
     if (length_ < 16) {
-      // A fixed size is one store, not a call; the storage holds at least 64 bytes.
+      // A fixed size is one store, not a call; a storage block is never under 16 bytes.
       std::memset(text_.data(), 0, 16);
     } else {
       std::memset(text_.data(), 0, static_cast<std::size_t>(length_) + 1);
@@ -164,6 +164,30 @@ void TextBuffer::AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffe
 void TextBuffer::InsertAsByChars(const char* p, std::uint32_t count) {
   GrowAsByChars(count);
   InsertChars(p, count);
+}
+
+void TextBuffer::ReplaceWithRangeOf(const TextBuffer& source, std::uint32_t start,
+                                    std::uint32_t end) {
+  const std::uint32_t from = std::min(start, source.length_);
+  const std::uint32_t count = end > from ? std::min(end, source.length_) - from : 0;
+  if (&source == this || capacity_ != kInitialCapacity || text_.empty() ||
+      static_cast<std::uint64_t>(count) + 4 > storageSize_) {
+    Clear();
+    source.AppendRangeTo(start, end, *this);
+    return;
+  }
+  // Clear and the append in one pass: the text copied, the rest of the old text zeroed.
+  flags_ &= ~kSelectionFlag;
+  ++revision_;
+  char* data = text_.data();
+  std::memcpy(data, source.text_.data() + from, count);
+  if (length_ > count) {
+    std::memset(data + count, 0, static_cast<std::size_t>(length_ - count) + 1);
+  } else {
+    data[count] = 0;
+  }
+  length_ = cursor_ = count;
+  selectionStart_ = 0;
 }
 
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {

@@ -28,7 +28,8 @@ inline constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 /// DeleteRange, Destroy, Equals, Find, FindNoCase, InsertBuffer, InsertChar, InsertHex8,
 /// InsertHex32, InsertInt32, InsertString, InsertUns32, Length, LineEnd, LineNumber, LineStart,
 /// MatchAt, MatchAtNoCase, MoveBack, MoveTo, MoveToEnd, MoveToStart, NewLineRest,
-/// NewStringFromRange, NextLine, PeekChar, Position, ReadWordInto, ReplaceSelection, Revision,
+/// NewStringFromRange, NextLine, PeekChar, Position, ReadWordInto, ReplaceSelection,
+/// ReplaceWithRangeOf, Revision,
 /// SaveToFile, Select, SetDelimiters, SkipChars, SkipCharsBack, TextPtr, Trim, View. The others
 /// are the library's alone: a change to one of them reaches its users and its unit tests, not
 /// a run of vexor.
@@ -60,6 +61,8 @@ class TextBuffer final {
   /// Inserts text[start, min(end, length)) into `dest` at its cursor; `dest` grows as it would
   /// inserting one character at a time.
   void AppendRangeTo(std::uint32_t start, std::uint32_t end, TextBuffer& dest) const;
+  /// Clear, then source.AppendRangeTo(start, end, *this), in one pass where the storage allows.
+  void ReplaceWithRangeOf(const TextBuffer& source, std::uint32_t start, std::uint32_t end);
   /// Reads the next word into `dest`; returns `dest`, or nullptr (dest emptied) when none.
   /// A double-quoted word leaves the cursor after its closing quote, a single-quoted one on it.
   CountedString* ReadWordInto(CountedString* dest);

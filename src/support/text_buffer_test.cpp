@@ -419,6 +419,46 @@ TEST(TextBufferTest, GrowthRule) {
   EXPECT_EQ(text.View(), "abcdefg");
 }
 
+// ReplaceWithRangeOf leaves exactly what Clear and AppendRangeTo leave, bytes after the text
+// included, whether it takes its one-pass way or not.
+TEST(TextBufferTest, ReplaceWithRangeOfIsClearThenAppend) {
+  struct Case {
+    std::string before;  ///< the destination's text first (its capacity then 4094, or grown)
+    std::uint32_t start, end;
+    std::string source;
+  };
+  const std::string wide(5000, 'w');
+  const std::vector<Case> cases = {
+      {"a longer text before", 2, 5, "0123456789"},  // shorter than what was there
+      {"ab", 0, 99, "0123456789"},                   // longer, end past the source
+      {"abc", 7, 3, "0123456789"},                   // end before start: empty
+      {"abc", 12, 14, "0123456789"},                 // start past the source: empty
+      {"", 0, 5000, wide},                           // more than the storage holds
+      {wide, 1, 4, "0123456789"},                    // capacity grown beyond 4094
+  };
+  for (const Case& c : cases) {
+    TextBuffer source = Text(c.source);
+    TextBuffer expected = Text(c.before), actual = Text(c.before);
+    expected.Select(1, 2);
+    actual.Select(1, 2);
+    expected.Clear();
+    source.AppendRangeTo(c.start, c.end, expected);
+    actual.ReplaceWithRangeOf(source, c.start, c.end);
+    EXPECT_EQ(actual.View(), expected.View()) << c.before;
+    EXPECT_EQ(actual.Position(), expected.Position());
+    EXPECT_EQ(actual.Capacity(), expected.Capacity());
+    EXPECT_EQ(actual.SelectionStart(), expected.SelectionStart());
+    // A buffer made by Text holds at least 64 bytes of storage.
+    const std::size_t after =
+        std::min<std::size_t>(64, std::max(c.before.size(), actual.View().size()) + 1);
+    EXPECT_EQ(std::string(actual.View().data(), after), std::string(expected.View().data(), after));
+  }
+  // From itself, as Clear then the append: the text is gone before the range is read.
+  TextBuffer self = Text("0123456789");
+  self.ReplaceWithRangeOf(self, 3, 6);
+  EXPECT_EQ(self.View(), "");
+}
+
 TEST(TextBufferTest, AppendRangeToGrowsAsCharacterInsertionDoes) {
   TempDir dir;
   TextBuffer source = Text("0123456789");
