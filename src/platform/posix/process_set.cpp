@@ -266,13 +266,14 @@ std::size_t ProcessSet::Running() const {
 }
 
 std::size_t MaxRunningProcesses() {
-  // A running command holds two pipe ends and up to two spill files here; starting one opens
-  // four more for a moment. Some room is left for the script, generated files and stdio.
+  // A running command holds two pipe ends, its process descriptor and up to two spill files
+  // here; starting one opens four more for a moment. Some room is left for the script,
+  // generated files and stdio.
   rlimit limit{};
   std::size_t open = 1024;
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     open = static_cast<std::size_t>(limit.rlim_cur);
-  std::size_t room = open > 64 ? (open - 32) / 4 : 1;
+  std::size_t room = open > 64 ? (open - 32) / 5 : 1;
   return std::clamp<std::size_t>(room, 1, 1024);
 }
 
