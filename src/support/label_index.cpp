@@ -132,16 +132,23 @@ bool LabelIndex::ReadAhead() {
 }
 
 std::uint32_t LabelIndex::FindSpan(std::string_view label) {
-  const std::uint64_t hash = NameHash(label);
-  if (const Slot& known = SlotFor(label, hash); known.length != 0) return known.at;
-  // Not met so far: index further spans, front to back, until it is met or the text ends. The
-  // first occurrence of a span is the one kept.
+  // A label among the spans read ahead is answered by entering them up to it, since its slot
+  // was fetched when it was read; probing for it first would wait on a cold slot. An earlier
+  // occurrence, already entered, is met there as the slot the span finds.
+  const auto aheadEnd = ahead_.begin() + static_cast<std::ptrdiff_t>(aheadCount_);
+  const bool isAhead = std::any_of(
+      ahead_.begin() + static_cast<std::ptrdiff_t>(aheadAt_), aheadEnd,
+      [&](const Ahead& ahead) { return text_.substr(ahead.at, ahead.length) == label; });
+  if (!isAhead) {
+    if (const Slot& known = SlotFor(label, NameHash(label)); known.length != 0) return known.at;
+  }
+  // Index further spans, front to back, until it is met or the text ends. The first occurrence
+  // of a span is the one kept.
   while (aheadAt_ < aheadCount_ || ReadAhead()) {
     const Ahead& ahead = ahead_[aheadAt_++];
     const std::string_view span = text_.substr(ahead.at, ahead.length);
     Slot& slot = SlotFor(span, ahead.hash);
-    if (slot.length != 0) continue;
-    slot = {ahead.at, ahead.length, TagOf(ahead.hash)};
+    if (slot.length == 0) slot = {ahead.at, ahead.length, TagOf(ahead.hash)};
     if (span == label) return slot.at;
   }
   return kNotFound;
