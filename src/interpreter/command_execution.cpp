@@ -90,12 +90,12 @@ void ReportProcessError(Run& run, std::string_view line) {
 void ExecuteCommand(Run& run) {
   TextBuffer& command = run.CommandText;
   command.Trim();
+  const bool holdsNul = command.View().find('\0') != std::string_view::npos;
   // A command a parallel block starts has its echo written with its output, when it ends.
-  const bool starts = InParallelBlock(run) && !run.RunOptions.NoExecute &&
-                      !IsCdLine(command.View()) &&
-                      command.View().find('\0') == std::string_view::npos;
+  const bool starts =
+      InParallelBlock(run) && !run.RunOptions.NoExecute && !IsCdLine(command.View()) && !holdsNul;
   std::string echo;
-  if (run.RunOptions.Verbose && !starts && command.View().find('\0') == std::string_view::npos) {
+  if (run.RunOptions.Verbose && !starts && !holdsNul) {
     // The usual echo (-v, -n): printed at once from its pieces, with no text composed.
     run.PrintJoined(">", command.View(), run.LineEnd());
   } else if (run.RunOptions.Verbose) {
@@ -115,7 +115,7 @@ void ExecuteCommand(Run& run) {
   if (run.RunOptions.NoExecute) return;
   // The interpreter's command line ends at a zero byte: the process would run less than the
   // line shows.
-  if (command.View().find('\0') != std::string_view::npos) {
+  if (holdsNul) {
     run.ReportErrorOfLineBeingRun("Command line holds a zero byte\r\n");
     return;
   }
