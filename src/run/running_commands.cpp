@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/ascii.h"
+
 namespace vexor {
 
 void RunningCommands::Add(RunningCommand command) {
@@ -24,9 +26,8 @@ bool RunningCommands::Produces(std::string_view key) const {
 }
 
 bool RunningCommands::MayProduce(std::string_view last, bool windowsNames) const {
-  auto same = [windowsNames](char a, char b) {
-    return a == b || (windowsNames && a >= 'A' && a <= 'Z' && a - 'A' + 'a' == b);
-  };
+  // The keys are folded already; the name's letters are folded as OutputKey folds them.
+  auto same = [windowsNames](char a, char b) { return (windowsNames ? LowerAscii(a) : a) == b; };
   return std::any_of(commands_.begin(), commands_.end(), [&](const RunningCommand& c) {
     std::string_view key = c.guarded.key;
     if (key.size() <= last.size() || key[key.size() - last.size() - 1] != '/') return false;
@@ -71,9 +72,8 @@ std::string OutputKey(std::string_view absolute, bool windowsNames) {
     key += parts[i];
   }
   if (windowsNames) {
-    for (char& c : key) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : key)
+      c = LowerAscii(c);
   }
   return key;
 }
