@@ -122,20 +122,14 @@ struct Run {
   }
   /// Writes `text` to the output sink (to ErrorOut while answering).
   void Print(std::string_view text) {
-    if (!Answering) {
-      Out.write(text);
-    } else if (ErrorOut != nullptr) {
-      ErrorOut->write(text);
-    }
+    if (OutputSink* sink = PrintSink()) sink->write(text);
   }
   /// Print of the three pieces as one text.
   void PrintJoined(std::string_view a, std::string_view b, std::string_view c) {
-    if (!Answering) {
-      Out.writeJoined(a, b, c);
-    } else if (ErrorOut != nullptr) {
-      ErrorOut->writeJoined(a, b, c);
-    }
+    if (OutputSink* sink = PrintSink()) sink->writeJoined(a, b, c);
   }
+  /// Where Print writes: the output sink, or ErrorOut (null: nowhere) while answering.
+  OutputSink* PrintSink() { return !Answering ? &Out : ErrorOut; }
   /// Writes an answer to the output sink.
   void PrintAnswer(std::string_view text) { Out.write(text); }
   /// The line end of the text vexor writes itself: the host's ("\n" on POSIX, "\r\n" on
