@@ -17,14 +17,14 @@ constexpr std::size_t kMacroNameCapacity = 128;
 /// which keeps the number of expansion contexts finite; no script writes so many.
 constexpr std::uint32_t kDollarRunLimit = 128;
 
-/// Whether the `n` characters at `p` hold a NUL; the short spans between references are looked
-/// at in place, the rest by memchr.
-bool HasNul(const char* p, std::size_t n) {
-  if (n > 8) return std::memchr(p, 0, n) != nullptr;
+/// The first NUL of the `n` characters at `p`, or null; the short spans between references are
+/// looked at in place, the rest by memchr.
+const char* FindNul(const char* p, std::size_t n) {
+  if (n > 8) return static_cast<const char*>(std::memchr(p, 0, n));
   for (std::size_t i = 0; i < n; ++i) {
-    if (p[i] == 0) return true;
+    if (p[i] == 0) return p + i;
   }
-  return false;
+  return nullptr;
 }
 
 /// Which chain of macro expansions produced each character of the text being expanded, so that
@@ -106,9 +106,7 @@ class Expansion {
       // A NUL is looked for only up to the reference, so that a scan costs what it passes.
       std::size_t ref = rest.find("$(");
       const std::size_t before = ref != std::string_view::npos ? ref : rest.size();
-      const char* nul = HasNul(rest.data(), before)
-                            ? static_cast<const char*>(std::memchr(rest.data(), 0, before))
-                            : nullptr;
+      const char* nul = FindNul(rest.data(), before);
       if (nul != nullptr) {
         done_.append(top.at, nul);
         top.at = nul;
@@ -136,7 +134,7 @@ class Expansion {
       auto left = static_cast<std::size_t>(in.end - p);
       const char* close = static_cast<const char*>(std::memchr(p, ')', left));
       std::size_t upTo = close != nullptr ? static_cast<std::size_t>(close - p) : left;
-      if (HasNul(p, upTo)) return false;
+      if (FindNul(p, upTo) != nullptr) return false;
       name.append(p, upTo);
       if (close != nullptr) {
         closePiece_ = piece;
