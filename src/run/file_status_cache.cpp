@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/name_hash.h"
+
 namespace vexor {
 
 namespace {
@@ -28,10 +30,7 @@ std::size_t HashOf(std::string_view path) {
     for (; i < path.size(); ++i)
       hash = (hash ^ static_cast<unsigned char>(path[i])) * 0x100000001b3u;
   }
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdu;
-  hash ^= hash >> 33;
-  return static_cast<std::size_t>(hash);
+  return static_cast<std::size_t>(FinishHash(hash));
 }
 
 }  // namespace
