@@ -40,25 +40,22 @@ const unsigned char* SkipWhile(const unsigned char* p, const unsigned char* end,
   return p;
 }
 
-/// SkipWhile over `text` from `pos` to `length` (where a NUL stands) by `table`: a position.
-template <bool kMembers>
-std::uint32_t SkipFrom(const char* text, std::uint32_t pos, std::uint32_t length,
-                       const CharTable& table) {
-  const auto* base = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* p = SkipWhile<kMembers>(base + pos, base + length,
-                                               [&table](unsigned char c) { return table[c]; });
-  return static_cast<std::uint32_t>(p - base);
+/// Calls `use` with a test of membership in `set`: one table load when the set has a table.
+template <class Use>
+auto WithMemberTest(const CharSet& set, Use use) {
+  if (const CharTable* table = TableOf(set))
+    return use([table](unsigned char c) { return (*table)[c]; });
+  return use([&set](unsigned char c) { return set.contains(c); });
 }
 
-/// As above by `set`, through its table when it has one.
+/// SkipWhile over `text` from `pos` to `length` (where a NUL stands) by `set`: a position.
 template <bool kMembers>
 std::uint32_t SkipFrom(const char* text, std::uint32_t pos, std::uint32_t length,
                        const CharSet& set) {
-  if (const CharTable* table = TableOf(set)) return SkipFrom<kMembers>(text, pos, length, *table);
   const auto* base = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* p = SkipWhile<kMembers>(base + pos, base + length,
-                                               [&set](unsigned char c) { return set.contains(c); });
-  return static_cast<std::uint32_t>(p - base);
+  return WithMemberTest(set, [&](auto in) {
+    return static_cast<std::uint32_t>(SkipWhile<kMembers>(base + pos, base + length, in) - base);
+  });
 }
 
 }  // namespace
@@ -191,10 +188,7 @@ void TextBuffer::ReplaceWithRangeOf(const TextBuffer& source, std::uint32_t star
 }
 
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
-  if (const CharTable* table = TableOf(delimiters_)) {
-    return ScanWordBy([table](unsigned char c) { return (*table)[c]; }, start, end);
-  }
-  return ScanWordBy([this](unsigned char c) { return delimiters_.contains(c); }, start, end);
+  return WithMemberTest(delimiters_, [&](auto in) { return ScanWordBy(in, start, end); });
 }
 
 template <class Delimiter>
@@ -291,7 +285,7 @@ void TextBuffer::Trim() {
   if (length_ > 0 && (kBlankTable[static_cast<unsigned char>(data[0])] ||
                       kBlankTable[static_cast<unsigned char>(data[length_ - 1])])) {
     // The NUL after the text is no blank: it ends the first scan.
-    std::uint32_t first = SkipFrom<true>(data, 0, length_, kBlankTable);
+    std::uint32_t first = SkipFrom<true>(data, 0, length_, kBlanks);
     if (first > 0) {
       cursor_ = 0;
       CloseGap(first);
