@@ -24,6 +24,12 @@ std::string Cmd(const std::string& text) {
   return comspec + " /c  " + text;
 }
 
+/// A command that waits about three seconds for `flag` to exist: exit 0 once it does, else 1.
+std::string WaitForFlag(const std::string& flag) {
+  return Cmd("for /l %i in (1,1,3) do @if not exist \"" + flag +
+             "\" ping -n 2 127.0.0.1 >nul& if exist \"" + flag + "\" (exit 0) else exit 1");
+}
+
 TEST(ProcessSet, EachCommandsOutputComesWholeAndApart) {
   ProcessSet set;
   std::uint64_t a = set.Start(Cmd("echo a1& echo e1 1>&2& echo a2"));
@@ -91,11 +97,9 @@ TEST(ProcessSet, UnderAJobserverEachCommandBeyondTheFirstTakesAToken) {
   std::uint64_t first = 0, second = 0, third = 0;
   {
     ProcessSet set;
-    std::string wait = "for /l %i in (1,1,3) do @if not exist \"" + flag +
-                       "\" ping -n 2 127.0.0.1 >nul& if exist \"" + flag +
-                       "\" (exit 0) else exit 1";
-    first = set.Start(Cmd(wait));
-    second = set.Start(Cmd(wait));
+    const std::string wait = WaitForFlag(flag);
+    first = set.Start(wait);
+    second = set.Start(wait);
     third = set.Start(Cmd("echo x>\"" + flag + "\""));
     ended = WaitAll(set);
   }
@@ -120,11 +124,9 @@ TEST(ProcessSet, OffersAJobserverOfItsOwn) {
   {
     ProcessSet set;
     set.OfferJobs(2);
-    std::string wait = "for /l %i in (1,1,3) do @if not exist \"" + flag +
-                       "\" ping -n 2 127.0.0.1 >nul& if exist \"" + flag +
-                       "\" (exit 0) else exit 1";
-    first = set.Start(Cmd(wait));
-    second = set.Start(Cmd(wait));
+    const std::string wait = WaitForFlag(flag);
+    first = set.Start(wait);
+    second = set.Start(wait);
     third = set.Start(Cmd("echo %MAKEFLAGS%& echo x>\"" + flag + "\""));
     ended = WaitAll(set);
     set.EndJobs();
