@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -74,7 +75,9 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-/// Runs wine with `args` (a reg.exe call), its output discarded; true when it exits 0.
+/// Runs wine with `args` (a reg.exe call), its output discarded; true when it exits 0. A loaded
+/// machine now and then makes one reg.exe call fail; as a registry value left changed would
+/// spoil every later case, a failed call is tried again a few times before it counts.
 bool RunWine(std::vector<std::string> args) {
   args.insert(args.begin(), Env("VEXOR_E2E_WINE", "/usr/bin/wine"));
   std::vector<char*> argv = NullTerminated(args);
@@ -83,13 +86,18 @@ bool RunWine(std::vector<std::string> args) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  bool ok = false;
+  for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+    if (attempt > 0) usleep(500 * 1000);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) continue;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok;
 }
 
 std::vector<std::string> RegAdd(const char* key, const char* name, const char* type,
