@@ -1,11 +1,11 @@
 #include "interpreter/script_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
 
 #include "macros/macro_expansion.h"
-#include "support/ascii.h"
 
 namespace vexor {
 
@@ -14,16 +14,43 @@ namespace {
 // The longest file name a directive takes, as a dependency line's words.
 constexpr std::size_t kFileNameCapacity = 256;
 
-bool IsAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+/// The ASCII letters and digits.
+constexpr CharTable kAlnumTable{[] {
+  CharSet set;
+  for (unsigned char c = 0; c < 128; ++c) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) set.add(c);
+  }
+  return set;
+}()};
 
 constexpr std::size_t kLongestKeyword = 11;
 
-/// The rows whose keywords have one length.
+/// Up to 16 bytes of a word, zero after its end, as two integers: a word is compared with a
+/// keyword by two integer comparisons instead of a byte comparison of the two.
+struct PackedWord {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  constexpr bool operator==(const PackedWord&) const = default;
+};
+
+/// `word` (at most 16 letters and digits) lowered and packed, its first byte lowest. Setting bit
+/// 5 lowers a letter and leaves a digit as it is.
+constexpr PackedWord PackLowered(std::string_view word) {
+  PackedWord packed;
+  const std::size_t lowCount = std::min<std::size_t>(word.size(), 8);
+  for (std::size_t i = word.size(); i > lowCount; --i)
+    packed.high = packed.high << 8 | static_cast<unsigned char>(word[i - 1] | 0x20);
+  for (std::size_t i = lowCount; i > 0; --i)
+    packed.low = packed.low << 8 | static_cast<unsigned char>(word[i - 1] | 0x20);
+  return packed;
+}
+static_assert(kLongestKeyword < 16);
+
+/// The rows whose keywords have one length, with their keywords packed.
 struct RowsOfLength {
   std::uint8_t count = 0;
   std::uint8_t rows[4] = {};
+  PackedWord keywords[4] = {};
 };
 
 /// The rows by keyword length, so that a word is compared only with the few keywords as long
@@ -31,13 +58,15 @@ struct RowsOfLength {
 constexpr std::array<RowsOfLength, kLongestKeyword + 1> kRowsByLength = [] {
   std::array<RowsOfLength, kLongestKeyword + 1> table{};
   for (std::size_t i = 0; i < std::size(kDirectives); ++i) {
-    RowsOfLength& rows = table[kDirectives[i].keyword.size()];
+    const std::string_view keyword = kDirectives[i].keyword;
+    RowsOfLength& rows = table[keyword.size()];
+    rows.keywords[rows.count] = PackLowered(keyword);
     rows.rows[rows.count++] = static_cast<std::uint8_t>(i);
   }
   return table;
 }();
 
-/// Whether every keyword is lower-case letters only, as the byte comparison below needs.
+/// Whether every keyword is lower-case letters only, as the comparison below needs.
 constexpr bool KeywordsAreLowerCase() {
   for (const Directive& d : kDirectives) {
     for (char c : d.keyword) {
@@ -50,19 +79,17 @@ static_assert(KeywordsAreLowerCase());
 
 /// The row of the keyword equal to the leading run of ASCII letters and digits of `word`.
 const Directive* FindDirective(std::string_view word) {
-  // The keywords are lower case: the run is lowered once and compared byte for byte.
-  char lowered[kLongestKeyword + 1];
+  const std::size_t limit = std::min(word.size(), kLongestKeyword + 1);
   std::size_t n = 0;
-  while (n < word.size() && IsAsciiAlnum(word[n])) {
-    if (n == kLongestKeyword) return nullptr;
-    lowered[n] = LowerAscii(word[n]);
+  while (n < limit && kAlnumTable[static_cast<unsigned char>(word[n])])
     ++n;
-  }
-  const std::string_view keyword(lowered, n);
+  if (n > kLongestKeyword) return nullptr;
+  // The keywords are lower case: the run is lowered, packed, and compared as integers with the
+  // keywords of its length.
+  const PackedWord packed = PackLowered(word.substr(0, n));
   const RowsOfLength& rows = kRowsByLength[n];
   for (std::uint8_t i = 0; i < rows.count; ++i) {
-    const Directive& d = kDirectives[rows.rows[i]];
-    if (keyword == d.keyword) return &d;
+    if (rows.keywords[i] == packed) return &kDirectives[rows.rows[i]];
   }
   return nullptr;
 }
@@ -117,8 +144,10 @@ const Directive* ReadDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
   // A second "<" of the opening is a delimiter: the word read skips it.
   script.Advance(1);
-  script.ReadWordInto(&run.WorkText);
-  return FindDirective(run.WorkText.view());
+  // The word is looked at where it stands, but fails as reading it into WorkText would.
+  const std::string_view word = script.ReadWordView();
+  CheckCapacity(word.size(), run.WorkText.capacity());
+  return FindDirective(word);
 }
 
 Keyword KeywordCode(std::string_view word) {

@@ -77,8 +77,8 @@ enum class LineKind { kEnd, kComment, kSection, kCall, kDependency, kDirective, 
 LineKind ClassifyLine(Run& run);
 
 /// With the cursor on the "<" of a directive line: moves past the opening, reads the keyword word
-/// into WorkText and returns the directive's row, the cursor on the character that ended the
-/// word; null when the word is no keyword.
+/// and returns the directive's row, the cursor on the character that ended the word; null when
+/// the word is no keyword. A word longer than WorkText holds is the fatal string-capacity error.
 const Directive* ReadDirective(Run& run);
 
 /// The code of the keyword equal to the leading run of ASCII letters and digits of `word`,

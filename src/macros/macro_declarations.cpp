@@ -137,8 +137,9 @@ void ApplyMacroSection(Run& run) {
 void MacroDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
   script.Advance(1);
-  CountedString name(kDirectiveNameCapacity);
-  script.ReadWordInto(&name);
+  // The name is used where it stands in the script, which nothing edits during the directive.
+  const std::string_view name = script.ReadWordView();
+  CheckCapacity(name.size(), kDirectiveNameCapacity);
   bool append = false;
   if (!ReadAssignment(run, append)) return;
   std::uint32_t equals = script.Position();
@@ -156,11 +157,11 @@ void MacroDirective(Run& run) {
       close - 1 > equals ? text.substr(equals + 1, close - 1 - (equals + 1)) : std::string_view{};
   std::string_view trimmed = TrimChars(expression, kSpaceTab);
   if (trimmed.empty()) {
-    run.MacroTable.undefine(name.view());
+    run.MacroTable.undefine(name);
   } else {
     std::string value = ExpandedText(run, trimmed);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.setString(name.view(), value, append);
+    run.MacroTable.setString(name, value, append);
   }
   script.NextLine();
 }

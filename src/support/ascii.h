@@ -35,9 +35,20 @@ inline constexpr std::string_view kWhitespace = " \t\r\n";
 
 /// `text` without the characters of `chars` at its ends.
 constexpr std::string_view TrimChars(std::string_view text, std::string_view chars) {
-  std::size_t first = text.find_first_not_of(chars);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(chars) - first + 1);
+  // A loop over the few characters of `chars`, where the library's search calls memchr for
+  // every character of `text`.
+  auto in = [chars](char c) {
+    for (char m : chars) {
+      if (m == c) return true;
+    }
+    return false;
+  };
+  std::size_t first = 0, last = text.size();
+  while (first < last && in(text[first]))
+    ++first;
+  while (last > first && in(text[last - 1]))
+    --last;
+  return text.substr(first, last - first);
 }
 
 }  // namespace vexor

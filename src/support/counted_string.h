@@ -8,6 +8,12 @@
 
 namespace vexor {
 
+/// Fails as storing `size` characters in a CountedString of `capacity` fails: the fatal
+/// "String Overflow" when they do not fit.
+inline void CheckCapacity(std::size_t size, std::size_t capacity) {
+  if (size > capacity) Fatal("String Overflow");
+}
+
 /// A text of fixed capacity: storing more than `capacity` characters is the fatal
 /// "String Overflow". The characters are kept zero-terminated (c_str()).
 class CountedString {
@@ -40,9 +46,7 @@ class CountedString {
   }
 
  private:
-  void check(std::size_t size) const {
-    if (size > capacity_) Fatal("String Overflow");
-  }
+  void check(std::size_t size) const { CheckCapacity(size, capacity_); }
 
   std::size_t capacity_;
   std::string text_;

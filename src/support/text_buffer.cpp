@@ -40,12 +40,17 @@ const unsigned char* SkipWhile(const unsigned char* p, const unsigned char* end,
   return p;
 }
 
-/// Calls `use` with a test of membership in `set`: one table load when the set has a table.
+/// Calls `use` with a test of membership in `set`, whose table (TableOf) is `table`: one table
+/// load when the set has one.
+template <class Use>
+auto WithMemberTest(const CharSet& set, const CharTable* table, Use use) {
+  if (table != nullptr) return use([table](unsigned char c) { return (*table)[c]; });
+  return use([&set](unsigned char c) { return set.contains(c); });
+}
+
 template <class Use>
 auto WithMemberTest(const CharSet& set, Use use) {
-  if (const CharTable* table = TableOf(set))
-    return use([table](unsigned char c) { return (*table)[c]; });
-  return use([&set](unsigned char c) { return set.contains(c); });
+  return WithMemberTest(set, TableOf(set), use);
 }
 
 /// SkipWhile over `text` from `pos` to `length` (where a NUL stands) by `set`: a position.
@@ -80,6 +85,7 @@ void TextBuffer::Create() {
   length_ = selectionStart_ = cursor_ = flags_ = 0;
   Reserve(kInitialCapacity);
   delimiters_ = kDefaultDelimiters;
+  delimiterTable_ = &kDefaultDelimiterTable;
   realDecimals_ = 0;
 }
 
@@ -188,7 +194,8 @@ void TextBuffer::ReplaceWithRangeOf(const TextBuffer& source, std::uint32_t star
 }
 
 char TextBuffer::ScanWord(std::uint32_t& start, std::uint32_t& end) {
-  return WithMemberTest(delimiters_, [&](auto in) { return ScanWordBy(in, start, end); });
+  return WithMemberTest(delimiters_, delimiterTable_,
+                        [&](auto in) { return ScanWordBy(in, start, end); });
 }
 
 template <class Delimiter>
@@ -217,14 +224,19 @@ char TextBuffer::ScanWordBy(Delimiter delimiter, std::uint32_t& start, std::uint
 
 CountedString* TextBuffer::ReadWordInto(CountedString* dest) {
   if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
-  std::uint32_t start, end;
-  if (ScanWord(start, end) == '"' && cursor_ < length_) ++cursor_;
-  if (end == start) {
+  const std::string_view word = ReadWordView();
+  if (word.empty()) {
     dest->clear();
     return nullptr;
   }
-  CopyRangeTo(start, end, *dest);
+  dest->assign(word);
   return dest;
+}
+
+std::string_view TextBuffer::ReadWordView() {
+  std::uint32_t start, end;
+  if (ScanWord(start, end) == '"' && cursor_ < length_) ++cursor_;
+  return {text_.data() + start, end - start};
 }
 
 void TextBuffer::InsertString(std::string_view s) {
@@ -306,7 +318,9 @@ std::uint32_t TextBuffer::Find(std::string_view s) {
     // The scan stops at the first NUL, as a terminated string would; looking for it only up to
     // the match keeps a search as cheap as the distance it covers.
     const char* from = text_.data() + cursor_;
-    std::size_t at = std::string_view(from, length_ - cursor_).find(s);
+    const std::string_view rest(from, length_ - cursor_);
+    // One character, the usual search, is one memchr, not the library's search for a string.
+    const std::size_t at = s.size() == 1 ? rest.find(s[0]) : rest.find(s);
     if (at != std::string_view::npos && std::memchr(from, 0, at + s.size()) == nullptr) {
       cursor_ += static_cast<std::uint32_t>(at);
       return cursor_;
@@ -453,6 +467,7 @@ std::string TextBuffer::NewString() const {
 
 void TextBuffer::SetDelimiters(const CharSet& set) {
   delimiters_ = set;
+  delimiterTable_ = TableOf(set);
 }
 
 const char* TextBuffer::CursorPtr() const {

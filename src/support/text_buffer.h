@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
 /// DeleteRange, Destroy, Equals, Find, FindNoCase, InsertBuffer, InsertChar, InsertHex8,
 /// InsertHex32, InsertInt32, InsertString, InsertUns32, Length, LineEnd, LineNumber, LineStart,
 /// MatchAt, MatchAtNoCase, MoveBack, MoveTo, MoveToEnd, MoveToStart, NewLineRest,
-/// NewStringFromRange, NextLine, PeekChar, Position, ReadWordInto, ReplaceSelection,
+/// NewStringFromRange, NextLine, PeekChar, Position, ReadWordInto, ReadWordView, ReplaceSelection,
 /// ReplaceWithRangeOf, Revision,
 /// SaveToFile, Select, SetDelimiters, SkipChars, SkipCharsBack, TextPtr, Trim, View. The others
 /// are the library's alone: a change to one of them reaches its users and its unit tests, not
@@ -68,6 +68,9 @@ class TextBuffer final {
   CountedString* ReadWordInto(CountedString* dest);
   /// As ReadWordInto, as a new string; after a quoted word the cursor stays on the closing quote.
   std::optional<std::string> ReadWord();
+  /// As ReadWordInto, the word as a view of the text (valid until the text changes); empty
+  /// when there is none.
+  std::string_view ReadWordView();
   void InsertString(std::string_view s);  ///< at the cursor; cursor after it
   /// Inserts `count` bytes from `p` (which may point into this text); cursor after them.
   void InsertChars(const char* p, std::uint32_t count);
@@ -266,6 +269,8 @@ class TextBuffer final {
   std::uint32_t cursor_ = 0;
   std::uint32_t flags_ = 0;
   CharSet delimiters_ = kDefaultDelimiters;
+  /// The table of delimiters_ when it has one, else nullptr: found once, not at every word.
+  const CharTable* delimiterTable_ = &kDefaultDelimiterTable;
   std::uint8_t realDecimals_ = 0;
   std::uint64_t revision_ = 0;
 };

@@ -150,6 +150,27 @@ TEST(TextBufferTest, ReadWordInto) {
   }
 }
 
+TEST(TextBufferTest, ReadWordIntoSplitsByTheDelimitersSetLast) {
+  // Each change of the delimiters reaches the scan: a set of its own, one of the constants,
+  // and the defaults again after Create.
+  TextBuffer text = Text("a;b c-d");
+  CountedString word(10);
+  auto words = [&] {
+    std::vector<std::string> found;
+    text.MoveToStart();
+    while (text.ReadWordInto(&word) != nullptr)
+      found.push_back(word.str());
+    return found;
+  };
+  text.SetDelimiters(CharSet{';'});
+  EXPECT_EQ(words(), (std::vector<std::string>{"a", "b c-d"}));
+  text.SetDelimiters(kScriptDelimiters);
+  EXPECT_EQ(words(), (std::vector<std::string>{"a;b", "c-d"}));
+  text.Create();
+  text.InsertString("a;b c-d");
+  EXPECT_EQ(words(), (std::vector<std::string>{"a;b", "c", "d"}));
+}
+
 TEST(TextBufferTest, ReadWordIntoEmptyQuotesAndFailures) {
   TextBuffer text = Text("\"\" x");
   CountedString word(2);

@@ -27,16 +27,26 @@ chmod 755 "$work"
 chmod 666 "$work/distccd.log"
 as_nobody=
 [ "$(id -u)" -eq 0 ] && as_nobody="--user nobody"
-port=$((20000 + $$ % 20000))
-# shellcheck disable=SC2086
-distccd --daemon --no-detach --listen 127.0.0.1 --port "$port" --allow 127.0.0.1 $as_nobody \
-  --jobs 4 --log-file "$work/distccd.log" --log-level info &
-daemon=$!
-i=0
-until grep -q "listening on 127.0.0.1:$port" "$work/distccd.log"; do
-  i=$((i + 1))
-  [ $i -lt 100 ] || { echo "FAIL: distccd did not start"; cat "$work/distccd.log"; exit 1; }
-  sleep 0.05
+# A port of its own: one another program holds already makes the daemon end at once, and the
+# next candidate is tried.
+start_daemon() {
+  : >"$work/distccd.log"
+  # shellcheck disable=SC2086
+  distccd --daemon --no-detach --listen 127.0.0.1 --port "$port" --allow 127.0.0.1 $as_nobody \
+    --jobs 4 --log-file "$work/distccd.log" --log-level info &
+  daemon=$!
+  i=0
+  until grep -q "listening on 127.0.0.1:$port" "$work/distccd.log"; do
+    kill -0 "$daemon" 2>/dev/null || { daemon=; return 1; }
+    i=$((i + 1))
+    [ $i -lt 100 ] || { kill "$daemon" 2>/dev/null; daemon=; return 1; }
+    sleep 0.05
+  done
+}
+attempt=0
+until port=$((20000 + ($$ + attempt * 7919) % 20000)) && start_daemon; do
+  attempt=$((attempt + 1))
+  [ $attempt -lt 10 ] || { echo "FAIL: distccd did not start"; cat "$work/distccd.log"; exit 1; }
 done
 
 mkdir "$work/project" "$work/distcc"

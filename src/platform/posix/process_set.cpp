@@ -210,31 +210,24 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   std::uint64_t id = ++state.lastId;
   state.TakeToken();
   if (state.null < 0) state.null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  int out[2], err[2];
-  if (state.null < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-    state.ended.push_back({id, kCannotStart, {}, {}});
-    return id;
-  }
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    ::close(out[0]);
-    ::close(out[1]);
-    state.ended.push_back({id, kCannotStart, {}, {}});
-    return id;
-  }
-  // dup2 in the child clears close-on-exec on the copies it makes, and only on them; a
-  // descriptor put on itself is inherited with close-on-exec cleared: the jobserver's ends.
-  Placement places[5] = {{state.null, 0}, {out[1], 1}, {err[1], 2}};
-  std::size_t count = 3;
-  for (int end : {state.jobs.InheritedRead(), state.jobs.InheritedWrite()}) {
-    if (end >= 0) places[count++] = {end, end};
-  }
+  int out[2] = {-1, -1}, err[2] = {-1, -1};
   int pidfd = -1;
-  pid_t pid = SpawnCommand(commandLine, std::span(places, count), state.jobs.Environment(), &pidfd);
-  ::close(out[1]);
-  ::close(err[1]);
+  pid_t pid = -1;
+  if (state.null >= 0 && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0) {
+    // dup2 in the child clears close-on-exec on the copies it makes, and only on them; a
+    // descriptor put on itself is inherited with close-on-exec cleared: the jobserver's ends.
+    Placement places[5] = {{state.null, 0}, {out[1], 1}, {err[1], 2}};
+    std::size_t count = 3;
+    for (int end : {state.jobs.InheritedRead(), state.jobs.InheritedWrite()}) {
+      if (end >= 0) places[count++] = {end, end};
+    }
+    pid = SpawnCommand(commandLine, std::span(places, count), state.jobs.Environment(), &pidfd);
+  }
+  // The child has its copies of the write ends; the read ends stay only for a running command.
+  for (int end : {out[1], err[1], pid < 0 ? out[0] : -1, pid < 0 ? err[0] : -1}) {
+    if (end >= 0) ::close(end);
+  }
   if (pid < 0) {
-    ::close(out[0]);
-    ::close(err[0]);
     state.ended.push_back({id, kCannotStart, {}, {}});
     return id;
   }

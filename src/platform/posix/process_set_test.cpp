@@ -1,15 +1,18 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "kit/test_support.h"
 #include "platform/platform.h"
+#include "platform/posix/spawn.h"
 
 namespace vexor::platform {
 namespace {
@@ -131,6 +134,34 @@ TEST(ProcessSet, NoDescriptorLeaksIntoACommand) {
   done = set.Wait(true);
   ASSERT_TRUE(done.has_value());
   EXPECT_EQ(done->id, holder);
+}
+
+// With descriptors for only one of a command's two pipes, the command cannot start: it ends at
+// once as such, and the pipe that was opened is closed again, in each order of the two.
+TEST(ProcessSet, ACommandWithoutDescriptorsCannotStartAndLeavesNoneOpen) {
+  for (int room : {1, 3}) {
+    EXPECT_EXIT(
+        {
+          ProcessSet set;
+          set.Start(Sh("true"));  // opens what the set keeps for every command
+          while (set.Wait(true)) {
+          }
+          const int first = ::dup(0);
+          ::close(first);
+          rlimit limit{};
+          ::getrlimit(RLIMIT_NOFILE, &limit);
+          limit.rlim_cur = static_cast<rlim_t>(first + room);
+          ::setrlimit(RLIMIT_NOFILE, &limit);
+          set.Start(Sh("true"));
+          auto done = set.Wait(true);
+          bool closed = true;
+          for (int fd = first; fd < first + room; ++fd)
+            closed = closed && ::fcntl(fd, F_GETFD) < 0;
+          std::_Exit(done && done->exitCode == kCannotStart && closed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "room for " << room << " descriptors";
+  }
 }
 
 }  // namespace
