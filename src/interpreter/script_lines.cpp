@@ -142,12 +142,22 @@ LineKind ClassifyLine(Run& run) {
 
 const Directive* ReadDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
+  const std::uint32_t at = script.Position();
+  // The memo's answer is the row's index plus one, 0 for a word that is no keyword.
+  if (const ScanMemo::Entry* known = run.Directives.Find(script, at)) {
+    script.MoveTo(known->end);
+    return known->answer != 0 ? &kDirectives[known->answer - 1] : nullptr;
+  }
   // A second "<" of the opening is a delimiter: the word read skips it.
   script.Advance(1);
   // The word is looked at where it stands, but fails as reading it into WorkText would.
   const std::string_view word = script.ReadWordView();
   CheckCapacity(word.size(), run.WorkText.capacity());
-  return FindDirective(word);
+  const Directive* directive = FindDirective(word);
+  const auto answer =
+      static_cast<std::uint32_t>(directive != nullptr ? directive - kDirectives + 1 : 0);
+  run.Directives.Remember(script, at, script.Position(), answer);
+  return directive;
 }
 
 Keyword KeywordCode(std::string_view word) {

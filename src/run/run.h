@@ -16,6 +16,7 @@
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
+#include "support/scan_memo.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
@@ -80,6 +81,9 @@ struct Run {
   /// What the dependency check and `exists` have learnt of files since the file system last
   /// may have changed: emptied after every command line, cd, createfile and deletefiles.
   FileStatusCache FileTimes{System};
+  /// The directive keywords read at places of the script, so that a body run again (a loop's
+  /// next pass, a target called again) does not scan them again.
+  ScanMemo Directives;
 
   RunFlags RunOptions;
   std::uint32_t ErrorCount = 0;
