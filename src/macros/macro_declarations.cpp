@@ -1,5 +1,6 @@
 #include "macros/macro_declarations.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -85,12 +86,16 @@ void ReadSectionValue(TextBuffer& script, CountedString& line, TextBuffer& value
 /// value continued over lines is counted once a line; the count only sizes the macro index.
 std::size_t DeclarationLines(std::string_view text) {
   std::size_t lines = 0;
-  for (std::size_t at = text.find_first_not_of(" \t\r\n"); at != text.npos && text[at] != '[';
-       at = text.find_first_not_of(" \t\r\n", at)) {
-    if (text[at] != ';') ++lines;
-    at = text.find('\n', at);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (;;) {
+    while (at != end && kBlankTable[static_cast<unsigned char>(*at)])
+      ++at;
+    if (at == end || *at == '[') return lines;
+    if (*at != ';') ++lines;
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) return lines;
   }
-  return lines;
 }
 
 }  // namespace
@@ -114,7 +119,7 @@ void ApplyMacroSection(Run& run) {
     script.ReadWordInto(&name);
     // The value is read before the macro is stored: time enough for its slot in a large table
     // to arrive.
-    run.MacroTable.prefetch(name.view());
+    const std::uint64_t hash = run.MacroTable.prefetch(name.view());
     bool append = false;
     if (!ReadAssignment(run, append)) return;
     script.Advance(1);
@@ -130,7 +135,7 @@ void ApplyMacroSection(Run& run) {
     script.NextLine();
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.set(name.view(), value, append);
+    run.MacroTable.setHashed(name.view(), hash, value.View(), append);
   }
 }
 

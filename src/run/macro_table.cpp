@@ -114,8 +114,10 @@ MacroNode* MacroTable::lookup(std::string_view name) const {
   return find(name, NameHash(name));
 }
 
-void MacroTable::prefetch(std::string_view name) const {
-  if (!index_.empty()) __builtin_prefetch(&index_[NameHash(name) & (index_.size() - 1)]);
+std::uint64_t MacroTable::prefetch(std::string_view name) const {
+  const std::uint64_t hash = NameHash(name);
+  if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+  return hash;
 }
 
 MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
@@ -150,7 +152,11 @@ void MacroTable::define(CountedString& definition) {
 }
 
 void MacroTable::setString(std::string_view name, std::string_view text, bool append) {
-  const std::uint64_t hash = NameHash(name);
+  setHashed(name, NameHash(name), text, append);
+}
+
+void MacroTable::setHashed(std::string_view name, std::uint64_t hash, std::string_view text,
+                           bool append) {
   MacroNode* macro = find(name, hash);
   if (macro == nullptr) {
     macro = addEmpty(name, hash);

@@ -70,8 +70,8 @@ class MacroTable final : public NodeList {
   void undefine(std::string_view name);            ///< silent when absent
   MacroNode* lookup(std::string_view name) const;  ///< null when absent
   /// Starts fetching the index slot a look-up of `name` reads first, so that one made soon
-  /// after does not wait on memory.
-  void prefetch(std::string_view name) const;
+  /// after does not wait on memory; answers the name's hash, for setHashed.
+  std::uint64_t prefetch(std::string_view name) const;
   /// Makes room in the index for `more` names beside those it holds, so that adding them does
   /// not grow it on the way (growing places every entry again).
   void reserve(std::size_t more);
@@ -80,6 +80,8 @@ class MacroTable final : public NodeList {
   /// value deletes the macro; no '=' does nothing. A name over 100 characters is fatal.
   void define(CountedString& definition);
   void setString(std::string_view name, std::string_view text, bool append);  ///< as set
+  /// As setString, `hash` being what prefetch answered for `name`.
+  void setHashed(std::string_view name, std::uint64_t hash, std::string_view text, bool append);
 
  protected:
   Node* newNode() const override;
