@@ -5,6 +5,7 @@
 
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
+#include "support/char_set.h"
 
 namespace vexor {
 
@@ -51,29 +52,39 @@ bool MoveToContinuation(TextBuffer& script) {
   return !script.AtEnd();
 }
 
+/// `value` without the Blanks at both ends.
+void TrimBlanks(std::string& value) {
+  std::size_t end = value.size();
+  while (end > 0 && kBlankTable[static_cast<unsigned char>(value[end - 1])])
+    --end;
+  std::size_t first = 0;
+  while (first < end && kBlankTable[static_cast<unsigned char>(value[first])])
+    ++first;
+  value.resize(end);
+  value.erase(0, first);
+}
+
 /// Builds one [MACROS] value from `line` (already holding the first line's value part) and the
 /// lines that continue it; the cursor ends on the value's last line.
-void ReadSectionValue(TextBuffer& script, CountedString& line, TextBuffer& value) {
+void ReadSectionValue(TextBuffer& script, CountedString& line, std::string& value) {
   for (;;) {
-    if (std::size_t comment = line.view().find(';'); comment != std::string_view::npos) {
-      line.truncate(comment);
+    std::string_view part = line.view();
+    if (std::size_t comment = part.find(';'); comment != std::string_view::npos) {
+      part = part.substr(0, comment);
     }
-    value.MoveToEnd();
-    value.InsertString(line.view());
-    std::string_view text = value.View();
-    char last = text.empty() ? '\0' : text.back();
+    value += part;
+    const char last = value.empty() ? '\0' : value.back();
     if (last == '\\') {
-      value.MoveTo(value.Length() - 1);
-      value.DeleteChars(1);
-      value.Trim();
-      value.InsertChar(' ');
+      value.pop_back();
+      TrimBlanks(value);
+      value += ' ';
     } else if (last != ',') {
       return;
     }
     if (!MoveToContinuation(script)) {
       // Continued on the script's last line: the value ends here, without the blank that would
       // have separated it from the next line.
-      if (last == '\\') value.Trim();
+      if (last == '\\') TrimBlanks(value);
       return;
     }
     ReadLineRest(script, line);
@@ -86,8 +97,8 @@ void ApplyMacroSection(Run& run) {
   TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
   CountedString line(kSectionLineCapacity);
-  // One buffer for every value of the section, emptied for each: its storage is made once.
-  TextBuffer value;
+  // One string for every value of the section, emptied for each: its storage is kept.
+  std::string value;
   for (;;) {
     if (script.SkipChars(kBlanks) == kNotFound) return;
     std::uint32_t c = script.PeekChar();
@@ -106,13 +117,12 @@ void ApplyMacroSection(Run& run) {
       run.MacroTable.undefine(name.view());
       continue;
     }
-    value.MoveToStart();
-    value.DeleteChars(value.Length());
+    value.clear();
     ReadSectionValue(script, line, value);
     script.NextLine();
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.set(name.view(), value, append);
+    run.MacroTable.setString(name.view(), value, append);
   }
 }
 

@@ -115,6 +115,10 @@ TEST(ApplyMacroSection, Cases) {
       {"backslash on the last line", {}, "[MACROS]\r\nA = x \\", "A=[x]"},
       {"continuation reaching the end", {}, "[MACROS]\r\nA = x,\r\n ; c\r\n\r\n", "A=[x,]"},
       {"backslash then only blank lines", {}, "[MACROS]\r\nA = x \\\r\n   \r\n", "A=[x]"},
+      // A backslash trims the whole value so far: the blank a lone one leaves at the start
+      // stays until the next backslash.
+      {"lone backslash leaves a leading blank", {}, "[MACROS]\r\nA = \\\r\n x\r\n", "A=[ x]"},
+      {"next backslash trims it", {}, "[MACROS]\r\nA = \\\r\n x \\\r\n y\r\n", "A=[x y]"},
       // Errors: the line is that of the character found instead of "=", or for a failed
       // expansion the line after the declaration; nothing after the error is read.
       {"missing =",

@@ -248,15 +248,17 @@ bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result
   return expanded;
 }
 
+/// Whether `text` holds a reference before its first NUL (where the scan of a text stops).
+bool HasReference(std::string_view text) {
+  // Most lines hold no "$" at all: one scan answers for them.
+  if (std::memchr(text.data(), '$', text.size()) == nullptr) return false;
+  const std::size_t ref = text.find("$(");
+  return ref != std::string_view::npos && std::memchr(text.data(), 0, ref) == nullptr;
+}
+
 /// ExpandMacros, with its reports left out when `quiet`; false after an error.
 bool Expand(Run& run, TextBuffer& text, bool quiet) {
-  // Most lines hold no "$" at all: one scan answers for them.
-  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
-    text.MoveToEnd();
-    return true;
-  }
-  text.MoveToStart();
-  if (text.Find("$(") == kNotFound) {
+  if (!HasReference(text.View())) {
     text.MoveToEnd();
     return true;
   }
@@ -278,6 +280,13 @@ void ExpandMacros(Run& run, TextBuffer& text) {
 
 bool ExpandMacrosQuietly(Run& run, TextBuffer& text) {
   return Expand(run, text, true);
+}
+
+void ExpandMacros(Run& run, std::string& text) {
+  if (!HasReference(text)) return;
+  std::string result;
+  ExpandText(run, text, false, result);
+  text = std::move(result);
 }
 
 std::string ExpandedText(Run& run, std::string_view text) {

@@ -15,6 +15,9 @@ namespace vexor {
 /// characters is fatal. Cursor ends at the end.
 void ExpandMacros(Run& run, TextBuffer& text);
 
+/// ExpandMacros for a text in a string (not one of the table's values).
+void ExpandMacros(Run& run, std::string& text);
+
 /// ExpandMacros without reporting or counting an error; false when there was one.
 bool ExpandMacrosQuietly(Run& run, TextBuffer& text);
 
