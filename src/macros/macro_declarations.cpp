@@ -151,7 +151,9 @@ void MacroDirective(Run& run) {
   if (trimmed.empty()) {
     run.MacroTable.undefine(name);
   } else {
-    std::string value = ExpandedText(run, trimmed);
+    // The value may be another macro's own: the table takes it before that macro changes.
+    std::string storage;
+    const std::string_view value = ExpandedView(run, trimmed, storage);
     if (run.ErrorCount != 0) return;
     run.MacroTable.setString(name, value, append);
   }

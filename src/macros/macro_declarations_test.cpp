@@ -216,6 +216,16 @@ TEST(MacroDirective, Cases) {
        "",
        "next"},
       {"quoted name", {}, "<< macro: \"a b\" = 1 >>\r\n", "a b=[1]", "", ""},
+      // A lone reference's value is stored from where it stands: in the macro being set, or in
+      // another one while a new macro is made.
+      {"own value", {{"X", "x"}}, "<< macro: X = $(X) >>\r\n", "X=[x]", "", ""},
+      {"own value appended", {{"X", "x"}}, "<< macro: X += $(X) >>\r\n", "X=[x x]", "", ""},
+      {"another's value into a new macro",
+       {{"Y", "a long value beyond a node's own room"}},
+       "<< macro: X = $(Y) >>\r\n",
+       "Y=[a long value beyond a node's own room] X=[a long value beyond a node's own room]",
+       "",
+       ""},
       {"missing =",
        {{"X", "x"}},
        "line\r\n<< macro: X 1 >>\r\nnext",

@@ -201,13 +201,9 @@ std::optional<std::string_view> LoneReferenceValue(Run& run, std::string_view te
   return macro->value();
 }
 
-/// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
-/// out when `quiet`; false after an error.
-bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
-  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) {
-    result.assign(*value);
-    return true;
-  }
+/// The expansion of `text` by the scan into `result` (which `text` must not lie in), with its
+/// reports left out when `quiet`; false after an error.
+bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& result) {
   bool expanded = true;
   auto fail = [&](const std::string& message) {
     if (!quiet) run.ReportScriptError(message);
@@ -246,6 +242,16 @@ bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result
   }
   result = std::move(expansion).Text();
   return expanded;
+}
+
+/// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
+/// out when `quiet`; false after an error.
+bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
+  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) {
+    result.assign(*value);
+    return true;
+  }
+  return ScanAndExpand(run, text, quiet, result);
 }
 
 /// Whether `text` holds a reference before its first NUL (where the scan of a text stops).
@@ -287,6 +293,12 @@ void ExpandMacros(Run& run, std::string& text) {
   std::string result;
   ExpandText(run, text, false, result);
   text = std::move(result);
+}
+
+std::string_view ExpandedView(Run& run, std::string_view text, std::string& storage) {
+  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) return *value;
+  ScanAndExpand(run, text, false, storage);
+  return storage;
 }
 
 std::string ExpandedText(Run& run, std::string_view text) {
