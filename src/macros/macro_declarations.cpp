@@ -91,6 +91,19 @@ void ReadSectionValue(TextBuffer& script, CountedString& line, std::string& valu
   }
 }
 
+/// How many lines of `text` before the section's end (a line whose first character after
+/// blanks is "[") may start a declaration: those whose first such character is no ";". A
+/// value continued over lines is counted once a line; the count only sizes the macro index.
+std::size_t DeclarationLines(std::string_view text) {
+  std::size_t lines = 0;
+  for (std::size_t at = text.find_first_not_of(" \t\r\n"); at != text.npos && text[at] != '[';
+       at = text.find_first_not_of(" \t\r\n", at)) {
+    if (text[at] != ';') ++lines;
+    at = text.find('\n', at);
+  }
+  return lines;
+}
+
 }  // namespace
 
 void ApplyMacroSection(Run& run) {
@@ -99,6 +112,8 @@ void ApplyMacroSection(Run& run) {
   CountedString line(kSectionLineCapacity);
   // One string for every value of the section, emptied for each: its storage is kept.
   std::string value;
+  // Sized at once, the index is faulted in once and never moved.
+  run.MacroTable.reserve(DeclarationLines(script.View().substr(script.Position())));
   for (;;) {
     if (script.SkipChars(kBlanks) == kNotFound) return;
     std::uint32_t c = script.PeekChar();
@@ -108,6 +123,9 @@ void ApplyMacroSection(Run& run) {
       continue;
     }
     script.ReadWordInto(&name);
+    // The value is read before the macro is stored: time enough for its slot in a large table
+    // to arrive.
+    run.MacroTable.prefetch(name.view());
     bool append = false;
     if (!ReadAssignment(run, append)) return;
     script.Advance(1);

@@ -190,4 +190,10 @@ RewriteStatus RewriteUnlessBusy(
 /// which is never touched.
 bool MarkFileOld(const std::string& path);
 
+/// `bytes` of zeroed memory for a table read at random places, or nullptr when there is none;
+/// large ones lie on huge pages where the system has them. Freed by FreeTable with the same
+/// size.
+void* AllocateTable(std::size_t bytes);
+void FreeTable(void* memory, std::size_t bytes);
+
 }  // namespace vexor::platform

@@ -1,9 +1,11 @@
 #include "run/macro_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "support/ascii.h"
 #include "support/fatal.h"
@@ -81,7 +83,7 @@ MacroTable::~MacroTable() {
 
 // A macro's name and value storage go with its node: MacroNode's destructor frees them.
 void MacroTable::destroy() {
-  index_.clear();
+  index_ = {};
   indexed_ = 0;
   NodeList::destroy();
 }
@@ -110,6 +112,10 @@ void MacroTable::undefine(std::string_view name) {
 
 MacroNode* MacroTable::lookup(std::string_view name) const {
   return find(name, NameHash(name));
+}
+
+void MacroTable::prefetch(std::string_view name) const {
+  if (!index_.empty()) __builtin_prefetch(&index_[NameHash(name) & (index_.size() - 1)]);
 }
 
 MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
@@ -171,7 +177,7 @@ MacroNode* MacroTable::addEmpty(std::string_view name, std::uint64_t hash) {
 }
 
 void MacroTable::indexNode(MacroNode* macro, std::uint64_t hash) {
-  if (2 * (indexed_ + 1) > index_.size()) growIndex();
+  if (2 * (indexed_ + 1) > index_.size()) reserve(1);
   IndexSlot& slot = index_[findSlot(macro->name(), hash)];
   // Nodes are linked at the end, so a name already indexed keeps its earlier node.
   if (slot.first == nullptr) {
@@ -212,9 +218,10 @@ std::size_t MacroTable::findSlot(std::string_view name, std::uint64_t hash) cons
   }
 }
 
-void MacroTable::growIndex() {
-  std::vector<IndexSlot> old(index_.empty() ? 64 : 2 * index_.size());
-  old.swap(index_);
+void MacroTable::reserve(std::size_t more) {
+  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(64, 2 * (indexed_ + more)));
+  if (slots <= index_.size()) return;
+  const TableArray<IndexSlot> old = std::exchange(index_, TableArray<IndexSlot>(slots));
   const std::size_t mask = index_.size() - 1;
   for (const IndexSlot& slot : old) {
     if (slot.first == nullptr) continue;

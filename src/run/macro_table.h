@@ -9,6 +9,7 @@
 
 #include "support/counted_string.h"
 #include "support/node_list.h"
+#include "support/table_array.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
@@ -68,6 +69,12 @@ class MacroTable final : public NodeList {
   void set(std::string_view name, const TextBuffer& text, bool append);
   void undefine(std::string_view name);            ///< silent when absent
   MacroNode* lookup(std::string_view name) const;  ///< null when absent
+  /// Starts fetching the index slot a look-up of `name` reads first, so that one made soon
+  /// after does not wait on memory.
+  void prefetch(std::string_view name) const;
+  /// Makes room in the index for `more` names beside those it holds, so that adding them does
+  /// not grow it on the way (growing places every entry again).
+  void reserve(std::size_t more);
   MacroNode* add(std::string_view name, const TextBuffer& text);
   /// Applies one command-line definition name=value / name+=value (trimmed in place); an empty
   /// value deletes the macro; no '=' does nothing. A name over 100 characters is fatal.
@@ -88,8 +95,6 @@ class MacroTable final : public NodeList {
   void unindexNode(MacroNode* macro);
   /// The slot holding `name`, or the empty slot where it would go; the index is not empty.
   std::size_t findSlot(std::string_view name, std::uint64_t hash) const;
-  /// Doubles the slots (64 at first), placing every entry again.
-  void growIndex();
   /// Empties the slot at `at`, moving later entries of its probe run back into the gap.
   void eraseSlot(std::size_t at);
 
@@ -105,7 +110,7 @@ class MacroTable final : public NodeList {
   /// Open addressing with linear probing, a power of two of slots, at most half of them used:
   /// one look-up reads a few adjacent slots and one node, where a node-based map would chase
   /// pointers through memory for every probe.
-  std::vector<IndexSlot> index_;
+  TableArray<IndexSlot> index_;
   std::size_t indexed_ = 0;
 };
 

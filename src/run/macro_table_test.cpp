@@ -199,7 +199,7 @@ TEST(MacroTable, IndexAnswersAsTheListWalk) {
     CountedString argument(503);
     for (int step = 0; step < 400; ++step) {
       const std::string& name = names[pick(names.size())];
-      switch (pick(9)) {
+      switch (pick(10)) {
         case 0:
           table.set(name, Text("v"), pick(2) == 1);
           break;
@@ -230,6 +230,9 @@ TEST(MacroTable, IndexAnswersAsTheListWalk) {
           break;
         case 7:
           if (pick(40) == 0) table.destroy();
+          break;
+        case 8:
+          table.reserve(pick(300));
           break;
         default:
           table.lookup(name);

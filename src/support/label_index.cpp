@@ -54,11 +54,12 @@ std::uint32_t LabelIndex::Find(TextBuffer& script, std::string_view label) {
 
 void LabelIndex::Forget() {
   positions_.clear();
-  slots_.clear();
+  slots_ = {};
   script_ = nullptr;
   revision_ = 0;
   text_ = {};
   nextOpen_ = close_ = 0;
+  absentSearched_ = 0;
   aheadAt_ = aheadCount_ = 0;
 }
 
@@ -91,7 +92,7 @@ void LabelIndex::Restart(TextBuffer& script) {
        ++p) {
     ++opens;
   }
-  slots_.assign(std::bit_ceil(std::max<std::size_t>(opens * 2, 16)), Slot{});
+  slots_ = TableArray<Slot>(std::bit_ceil(std::max<std::size_t>(opens * 2, 16)));
   nextOpen_ = text_.find('[');
 }
 
@@ -134,13 +135,26 @@ bool LabelIndex::ReadAhead() {
 std::uint32_t LabelIndex::FindSpan(std::string_view label) {
   // A label among the spans read ahead is answered by entering them up to it, since its slot
   // was fetched when it was read; probing for it first would wait on a cold slot. An earlier
-  // occurrence, already entered, is met there as the slot the span finds.
+  // occurrence, already entered, is met there as the slot the span finds. A spent batch is
+  // read anew first: the next label called is most often among the next spans.
+  if (aheadAt_ == aheadCount_) ReadAhead();
   const auto aheadEnd = ahead_.begin() + static_cast<std::ptrdiff_t>(aheadCount_);
   const bool isAhead = std::any_of(
       ahead_.begin() + static_cast<std::ptrdiff_t>(aheadAt_), aheadEnd,
       [&](const Ahead& ahead) { return text_.substr(ahead.at, ahead.length) == label; });
   if (!isAhead) {
     if (const Slot& known = SlotFor(label, NameHash(label)); known.length != 0) return known.at;
+    // Every span before nextOpen_ is entered or ahead, so the label can only stand after it.
+    if (nextOpen_ == text_.npos) return kNotFound;
+    // Whether it does is asked with a plain search, which reads the text far faster than
+    // spans are entered, so that a label that is absent (the script's optional sections)
+    // does not index the whole text at once. Such searches together read at most the text's
+    // length; then the spans are entered instead.
+    const std::size_t rest = text_.size() - nextOpen_;
+    if (absentSearched_ + rest <= text_.size() && text_.find(label, nextOpen_) == text_.npos) {
+      absentSearched_ += rest;
+      return kNotFound;
+    }
   }
   // Index further spans, front to back, until it is met or the text ends. The first occurrence
   // of a span is the one kept.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/table_array.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
@@ -51,9 +52,11 @@ class LabelIndex {
   /// it once known.
   std::size_t nextOpen_ = 0;
   std::size_t close_ = 0;
+  /// How much text the plain searches for absent labels have read.
+  std::size_t absentSearched_ = 0;
   /// Open addressing with linear probing; a power of two at least twice the spans it may hold,
   /// so it never grows.
-  std::vector<Slot> slots_;
+  TableArray<Slot> slots_;
   /// Spans read past `nextOpen_` and not yet entered, with their hashes. Entering spans one at
   /// a time in a table larger than the caches waits on memory once per span; reading a batch
   /// ahead and fetching their slots first lets those waits overlap.
