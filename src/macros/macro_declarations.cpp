@@ -6,6 +6,7 @@
 
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
+#include "support/char_set.h"
 
 namespace vexor {
 
@@ -52,29 +53,39 @@ bool MoveToContinuation(TextBuffer& script) {
   return !script.AtEnd();
 }
 
+/// `value` without the Blanks at both ends.
+void TrimBlanks(std::string& value) {
+  std::size_t end = value.size();
+  while (end > 0 && kBlankTable[static_cast<unsigned char>(value[end - 1])])
+    --end;
+  std::size_t first = 0;
+  while (first < end && kBlankTable[static_cast<unsigned char>(value[first])])
+    ++first;
+  value.resize(end);
+  value.erase(0, first);
+}
+
 /// Builds one [MACROS] value from `line` (already holding the first line's value part) and the
 /// lines that continue it; the cursor ends on the value's last line.
-void ReadSectionValue(TextBuffer& script, CountedString& line, TextBuffer& value) {
+void ReadSectionValue(TextBuffer& script, CountedString& line, std::string& value) {
   for (;;) {
-    if (std::size_t comment = line.view().find(';'); comment != std::string_view::npos) {
-      line.truncate(comment);
+    std::string_view part = line.view();
+    if (std::size_t comment = part.find(';'); comment != std::string_view::npos) {
+      part = part.substr(0, comment);
     }
-    value.MoveToEnd();
-    value.InsertString(line.view());
-    std::string_view text = value.View();
-    char last = text.empty() ? '\0' : text.back();
+    value += part;
+    const char last = value.empty() ? '\0' : value.back();
     if (last == '\\') {
-      value.MoveTo(value.Length() - 1);
-      value.DeleteChars(1);
-      value.Trim();
-      value.InsertChar(' ');
+      value.pop_back();
+      TrimBlanks(value);
+      value += ' ';
     } else if (last != ',') {
       return;
     }
     if (!MoveToContinuation(script)) {
       // Continued on the script's last line: the value ends here, without the blank that would
       // have separated it from the next line.
-      if (last == '\\') value.Trim();
+      if (last == '\\') TrimBlanks(value);
       return;
     }
     ReadLineRest(script, line);
@@ -104,8 +115,8 @@ void ApplyMacroSection(Run& run) {
   TextBuffer& script = run.ScriptText();
   CountedString name(kSectionNameCapacity);
   CountedString line(kSectionLineCapacity);
-  // One buffer for every value of the section, emptied for each: its storage is made once.
-  TextBuffer value;
+  // One string for every value of the section, emptied for each: its storage is kept.
+  std::string value;
   // Sized at once, the index is faulted in once and never moved.
   run.MacroTable.reserve(DeclarationLines(script.View().substr(script.Position())));
   for (;;) {
@@ -129,13 +140,12 @@ void ApplyMacroSection(Run& run) {
       run.MacroTable.undefine(name.view());
       continue;
     }
-    value.MoveToStart();
-    value.DeleteChars(value.Length());
+    value.clear();
     ReadSectionValue(script, line, value);
     script.NextLine();
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.setHashed(name.view(), hash, value.View(), append);
+    run.MacroTable.setHashed(name.view(), hash, value, append);
   }
 }
 
@@ -164,7 +174,9 @@ void MacroDirective(Run& run) {
   if (trimmed.empty()) {
     run.MacroTable.undefine(name);
   } else {
-    std::string value = ExpandedText(run, trimmed);
+    // The value may be another macro's own: the table takes it before that macro changes.
+    std::string storage;
+    const std::string_view value = ExpandedView(run, trimmed, storage);
     if (run.ErrorCount != 0) return;
     run.MacroTable.setString(name, value, append);
   }

@@ -115,6 +115,10 @@ TEST(ApplyMacroSection, Cases) {
       {"backslash on the last line", {}, "[MACROS]\r\nA = x \\", "A=[x]"},
       {"continuation reaching the end", {}, "[MACROS]\r\nA = x,\r\n ; c\r\n\r\n", "A=[x,]"},
       {"backslash then only blank lines", {}, "[MACROS]\r\nA = x \\\r\n   \r\n", "A=[x]"},
+      // A backslash trims the whole value so far: the blank a lone one leaves at the start
+      // stays until the next backslash.
+      {"lone backslash leaves a leading blank", {}, "[MACROS]\r\nA = \\\r\n x\r\n", "A=[ x]"},
+      {"next backslash trims it", {}, "[MACROS]\r\nA = \\\r\n x \\\r\n y\r\n", "A=[x y]"},
       // Errors: the line is that of the character found instead of "=", or for a failed
       // expansion the line after the declaration; nothing after the error is read.
       {"missing =",
@@ -212,6 +216,16 @@ TEST(MacroDirective, Cases) {
        "",
        "next"},
       {"quoted name", {}, "<< macro: \"a b\" = 1 >>\r\n", "a b=[1]", "", ""},
+      // A lone reference's value is stored from where it stands: in the macro being set, or in
+      // another one while a new macro is made.
+      {"own value", {{"X", "x"}}, "<< macro: X = $(X) >>\r\n", "X=[x]", "", ""},
+      {"own value appended", {{"X", "x"}}, "<< macro: X += $(X) >>\r\n", "X=[x x]", "", ""},
+      {"another's value into a new macro",
+       {{"Y", "a long value beyond a node's own room"}},
+       "<< macro: X = $(Y) >>\r\n",
+       "Y=[a long value beyond a node's own room] X=[a long value beyond a node's own room]",
+       "",
+       ""},
       {"missing =",
        {{"X", "x"}},
        "line\r\n<< macro: X 1 >>\r\nnext",

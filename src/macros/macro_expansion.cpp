@@ -201,13 +201,9 @@ std::optional<std::string_view> LoneReferenceValue(Run& run, std::string_view te
   return macro->value();
 }
 
-/// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
-/// out when `quiet`; false after an error.
-bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
-  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) {
-    result.assign(*value);
-    return true;
-  }
+/// The expansion of `text` by the scan into `result` (which `text` must not lie in), with its
+/// reports left out when `quiet`; false after an error.
+bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& result) {
   bool expanded = true;
   auto fail = [&](const std::string& message) {
     if (!quiet) run.ReportScriptError(message);
@@ -248,15 +244,27 @@ bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result
   return expanded;
 }
 
-/// ExpandMacros, with its reports left out when `quiet`; false after an error.
-bool Expand(Run& run, TextBuffer& text, bool quiet) {
-  // Most lines hold no "$" at all: one scan answers for them.
-  if (std::memchr(text.View().data(), '$', text.Length()) == nullptr) {
-    text.MoveToEnd();
+/// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
+/// out when `quiet`; false after an error.
+bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
+  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) {
+    result.assign(*value);
     return true;
   }
-  text.MoveToStart();
-  if (text.Find("$(") == kNotFound) {
+  return ScanAndExpand(run, text, quiet, result);
+}
+
+/// Whether `text` holds a reference before its first NUL (where the scan of a text stops).
+bool HasReference(std::string_view text) {
+  // Most lines hold no "$" at all: one scan answers for them.
+  if (std::memchr(text.data(), '$', text.size()) == nullptr) return false;
+  const std::size_t ref = text.find("$(");
+  return ref != std::string_view::npos && std::memchr(text.data(), 0, ref) == nullptr;
+}
+
+/// ExpandMacros, with its reports left out when `quiet`; false after an error.
+bool Expand(Run& run, TextBuffer& text, bool quiet) {
+  if (!HasReference(text.View())) {
     text.MoveToEnd();
     return true;
   }
@@ -278,6 +286,19 @@ void ExpandMacros(Run& run, TextBuffer& text) {
 
 bool ExpandMacrosQuietly(Run& run, TextBuffer& text) {
   return Expand(run, text, true);
+}
+
+void ExpandMacros(Run& run, std::string& text) {
+  if (!HasReference(text)) return;
+  std::string result;
+  ExpandText(run, text, false, result);
+  text = std::move(result);
+}
+
+std::string_view ExpandedView(Run& run, std::string_view text, std::string& storage) {
+  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) return *value;
+  ScanAndExpand(run, text, false, storage);
+  return storage;
 }
 
 std::string ExpandedText(Run& run, std::string_view text) {

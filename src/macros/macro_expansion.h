@@ -15,10 +15,18 @@ namespace vexor {
 /// characters is fatal. Cursor ends at the end.
 void ExpandMacros(Run& run, TextBuffer& text);
 
+/// ExpandMacros for a text in a string (not one of the table's values).
+void ExpandMacros(Run& run, std::string& text);
+
 /// ExpandMacros without reporting or counting an error; false when there was one.
 bool ExpandMacrosQuietly(Run& run, TextBuffer& text);
 
 /// ExpandMacros for a text outside any buffer (not one of the table's values): the result.
 std::string ExpandedText(Run& run, std::string_view text);
+
+/// ExpandedText without a copy where none is needed: a macro's own value when `text` is one
+/// reference to a macro whose value holds none (valid until that macro changes), else
+/// `storage`, which the expansion is put in.
+std::string_view ExpandedView(Run& run, std::string_view text, std::string& storage);
 
 }  // namespace vexor
