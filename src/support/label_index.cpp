@@ -59,7 +59,7 @@ void LabelIndex::Forget() {
   revision_ = 0;
   text_ = {};
   nextOpen_ = close_ = 0;
-  absentSearched_ = 0;
+  searched_ = 0;
   aheadAt_ = aheadCount_ = 0;
 }
 
@@ -138,17 +138,27 @@ std::uint32_t LabelIndex::FindSpan(std::string_view label) {
       ahead_.begin() + static_cast<std::ptrdiff_t>(aheadAt_), aheadEnd,
       [&](const Ahead& ahead) { return text_.substr(ahead.at, ahead.length) == label; });
   if (!isAhead) {
-    if (const Slot& known = SlotFor(label, NameHash(label)); known.length != 0) return known.at;
+    const std::uint64_t hash = NameHash(label);
+    Slot& slot = SlotFor(label, hash);
+    if (slot.length != 0) return slot.at;
     // Every span before nextOpen_ is entered or ahead, so the label can only stand after it.
     if (nextOpen_ == text_.npos) return kNotFound;
-    // Whether it does is asked with a plain search, which reads the text far faster than
-    // spans are entered, so that a label that is absent (the script's optional sections)
-    // does not index the whole text at once. Such searches together read at most the text's
-    // length; then the spans are entered instead.
+    // Where it does is asked with a plain search, which reads the text far faster than spans
+    // are entered: a label that is absent (the script's optional sections) or far ahead (the
+    // target of a run) does not index the text up to there. The occurrence found is the first
+    // of the label, so it may be entered at once. Such searches together read at most twice
+    // the text's length; then the spans are entered instead.
     const std::size_t rest = text_.size() - nextOpen_;
-    if (absentSearched_ + rest <= text_.size() && text_.find(label, nextOpen_) == text_.npos) {
-      absentSearched_ += rest;
-      return kNotFound;
+    if (searched_ + rest <= 2 * text_.size()) {
+      const std::size_t at = text_.find(label, nextOpen_);
+      if (at == text_.npos) {
+        searched_ += rest;
+        return kNotFound;
+      }
+      searched_ += at + label.size() - nextOpen_;
+      slot = {static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(label.size()),
+              TagOf(hash)};
+      return slot.at;
     }
   }
   // Index further spans, front to back, until it is met or the text ends. The first occurrence

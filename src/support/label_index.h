@@ -52,8 +52,8 @@ class LabelIndex {
   /// it once known.
   std::size_t nextOpen_ = 0;
   std::size_t close_ = 0;
-  /// How much text the plain searches for absent labels have read.
-  std::size_t absentSearched_ = 0;
+  /// How much text the plain searches for labels past the indexed spans have read.
+  std::size_t searched_ = 0;
   /// Open addressing with linear probing; a power of two at least twice the spans it may hold,
   /// so it never grows.
   TableArray<Slot> slots_;

@@ -30,40 +30,49 @@ Found Cached(LabelIndex& labels, TextBuffer& script, std::string_view label) {
 
 // Every look-up, first or repeated, from any cursor, answers as the search from the start:
 // labels inside comments and longer lines, letter case, a NUL that ends the search, absent
-// labels.
+// labels, labels far past what is indexed (sections S0-S9 occur twice).
 TEST(LabelIndex, AnswerAsTheSearchFromTheStart) {
   const std::string longName(600, 'L');
-  const std::string script =
-      std::string("; calls [B] below\r\n[BUILD]\r\n#B\r\n[b]\r\n[B]\r\nx[C]y [x[y] ]]\r\n[") +
-      longName + "]\r\n[A]\r\n[ [ [D]\r\n" + '\0' + "[Z]\r\n[A]\r\n";
-  const std::vector<std::string> labels = {"[BUILD]",
-                                           "[B]",
-                                           "[b]",
-                                           "[C]",
-                                           "[A]",
-                                           "[Z]",
-                                           "[Q]",
-                                           "[",
-                                           "B]",
-                                           "[x[y]",
-                                           "[y]",
-                                           "[x[y] ]",
-                                           "[D]",
-                                           "[ [D]",
-                                           "]",
-                                           "[]",
-                                           "[" + longName + "]"};
+  std::string sections;
+  for (int i = 0; i < 40; ++i)
+    sections += "[S" + std::to_string(i % 30) + "]\r\n";
+  const std::string script = std::string("; calls [B] below\r\n[BUILD]\r\n#B\r\n") + sections +
+                             "[b]\r\n[B]\r\nx[C]y [x[y] ]]\r\n[" + longName +
+                             "]\r\n[A]\r\n[ [ [D]\r\n" + '\0' + "[Z]\r\n[A]\r\n";
+  std::vector<std::string> labels = {"[BUILD]",
+                                     "[B]",
+                                     "[b]",
+                                     "[C]",
+                                     "[A]",
+                                     "[Z]",
+                                     "[Q]",
+                                     "[",
+                                     "B]",
+                                     "[x[y]",
+                                     "[y]",
+                                     "[x[y] ]",
+                                     "[D]",
+                                     "]",
+                                     "[ [D]",
+                                     "[]",
+                                     "[" + longName + "]"};
+  for (int i = 0; i <= 30; ++i)
+    labels.push_back("[S" + std::to_string(i) + "]");
   std::mt19937 random(3);
   TextBuffer text = kit::Text(script);
-  LabelIndex cache;
-  for (int i = 0; i < 500; ++i) {
-    const std::string& label = labels[random() % labels.size()];
-    SCOPED_TRACE(label);
-    std::uint32_t from = random() % (script.size() + 1);
-    text.MoveTo(from);
-    Found cached = Cached(cache, text, label);
-    text.MoveTo(from);
-    EXPECT_EQ(cached, Search(text, label));
+  // A fresh index answers its first look-ups by plain searches past what it has indexed, the
+  // later ones from its slots: every sequence goes through both.
+  for (int sequence = 0; sequence < 20; ++sequence) {
+    LabelIndex cache;
+    for (int i = 0; i < 50; ++i) {
+      const std::string& label = labels[random() % labels.size()];
+      SCOPED_TRACE(label);
+      std::uint32_t from = random() % (script.size() + 1);
+      text.MoveTo(from);
+      Found cached = Cached(cache, text, label);
+      text.MoveTo(from);
+      EXPECT_EQ(cached, Search(text, label));
+    }
   }
 }
 
