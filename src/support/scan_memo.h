@@ -21,15 +21,24 @@ class ScanMemo {
   };
   /// The entry remembered for position `at` of `text`, or null. The entry stays valid until
   /// the next Remember.
-  const Entry* Find(const TextBuffer& text, std::uint32_t at) const;
+  const Entry* Find(const TextBuffer& text, std::uint32_t at) const {
+    if (!Holds(text)) return nullptr;
+    const Entry& entry = entries_[SlotOf(at)];
+    return entry.at == at ? &entry : nullptr;
+  }
   /// Remembers `end` and `answer` for position `at` of `text`, in place of what another place
   /// sharing its slot left.
   void Remember(const TextBuffer& text, std::uint32_t at, std::uint32_t end, std::uint32_t answer);
 
  private:
   static constexpr std::uint32_t kSlotBits = 4;
-  static std::uint32_t SlotOf(std::uint32_t at);
-  bool Holds(const TextBuffer& text) const;
+  /// The high bits of a multiplicative hash: the lines of a body, a few dozen bytes apart,
+  /// take different slots.
+  static std::uint32_t SlotOf(std::uint32_t at) { return (at * 0x9E3779B1u) >> (32 - kSlotBits); }
+  bool Holds(const TextBuffer& text) const {
+    return &text == text_ && text.View().data() == data_ && text.Revision() == revision_ &&
+           text.Delimiters() == delimiters_;
+  }
 
   const TextBuffer* text_ = nullptr;
   const char* data_ = nullptr;

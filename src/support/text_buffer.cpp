@@ -409,16 +409,8 @@ std::uint32_t TextBuffer::LineEndOf(std::uint32_t pos) const {
   return static_cast<std::uint32_t>(p - text);
 }
 
-std::uint32_t TextBuffer::MoveTo(std::uint32_t index) {
-  return cursor_ = index < length_ ? index : length_;
-}
-
 std::uint32_t TextBuffer::MoveBack(std::uint32_t n) {
   return cursor_ = n < cursor_ ? cursor_ - n : 0;
-}
-
-std::uint32_t TextBuffer::Advance(std::uint32_t n) {
-  return cursor_ = n < length_ - cursor_ ? cursor_ + n : length_;
 }
 
 std::uint32_t TextBuffer::CopyLineTo(CountedString* dest) const {

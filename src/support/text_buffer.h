@@ -171,9 +171,12 @@ class TextBuffer final {
   std::uint32_t WordStart();
   /// Cursor to the first blank at or after it, or the end.
   std::uint32_t WordEnd();
-  std::uint32_t MoveTo(std::uint32_t index);  ///< min(index, length)
+  /// min(index, length)
+  std::uint32_t MoveTo(std::uint32_t index) { return cursor_ = index < length_ ? index : length_; }
   std::uint32_t MoveBack(std::uint32_t n);
-  std::uint32_t Advance(std::uint32_t n);
+  std::uint32_t Advance(std::uint32_t n) {
+    return cursor_ = n < length_ - cursor_ ? cursor_ + n : length_;
+  }
   /// Moves `n` lines up / down keeping the column where the line is long enough (stopping on
   /// its line end otherwise); past the first line: that line; past the last: the end.
   std::uint32_t LinesUp(std::uint32_t n);
