@@ -34,11 +34,14 @@ bool ReadAssignment(Run& run, bool& append) {
   return true;
 }
 
-/// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off.
+/// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off; a rest
+/// longer than `line` holds, blanks included, is the fatal string-capacity error.
 void ReadLineRest(TextBuffer& script, CountedString& line) {
-  script.CopyLineRestTo(&line);
-  std::string trimmed(TrimChars(line.view(), kSpaceTab));
-  line.assign(trimmed);
+  const std::uint32_t start = script.Position();
+  const std::string_view rest = script.View().substr(start, script.LineEnd() - start);
+  script.MoveTo(start);
+  CheckCapacity(rest.size(), line.capacity());
+  line.assign(TrimChars(rest, kSpaceTab));
 }
 
 /// Moves to the line that continues a value, passing over empty and comment lines; false when
@@ -65,6 +68,19 @@ void TrimBlanks(std::string& value) {
   value.erase(0, first);
 }
 
+/// A value this long that goes on is given room for all it can still grow by.
+constexpr std::size_t kLongValue = 64 * 1024;
+
+/// Gives a long `value` that continues after the cursor room for the rest of the script, which
+/// bounds what it can still take (a joined line adds at most its own length). Grown by
+/// doubling, a value of many lines would be copied again at every step into memory touched for
+/// the first time; the room reserved is touched only as it is written.
+void ReserveForLongValue(const TextBuffer& script, std::string& value) {
+  if (value.size() < kLongValue) return;
+  const std::size_t bound = value.size() + (script.Length() - script.Position()) + 1;
+  if (value.capacity() < bound) value.reserve(bound);
+}
+
 /// Builds one [MACROS] value from `line` (already holding the first line's value part) and the
 /// lines that continue it; the cursor ends on the value's last line.
 void ReadSectionValue(TextBuffer& script, CountedString& line, std::string& value) {
@@ -82,6 +98,7 @@ void ReadSectionValue(TextBuffer& script, CountedString& line, std::string& valu
     } else if (last != ',') {
       return;
     }
+    ReserveForLongValue(script, value);
     if (!MoveToContinuation(script)) {
       // Continued on the script's last line: the value ends here, without the blank that would
       // have separated it from the next line.
