@@ -126,6 +126,19 @@ std::size_t DeclarationLines(std::string_view text) {
   }
 }
 
+/// The name of the declaration on the line at the cursor, as far as it can be told without
+/// reading it: after blanks, the characters up to a script delimiter.
+std::string_view NextName(const TextBuffer& script) {
+  const std::string_view rest = script.View().substr(script.Position());
+  std::size_t start = 0;
+  while (start < rest.size() && kBlankTable[static_cast<unsigned char>(rest[start])])
+    ++start;
+  std::size_t end = start;
+  while (end < rest.size() && !kScriptDelimiterTable[static_cast<unsigned char>(rest[end])])
+    ++end;
+  return rest.substr(start, end - start);
+}
+
 }  // namespace
 
 void ApplyMacroSection(Run& run) {
@@ -145,8 +158,6 @@ void ApplyMacroSection(Run& run) {
       continue;
     }
     script.ReadWordInto(&name);
-    // The value is read before the macro is stored: time enough for its slot in a large table
-    // to arrive.
     const std::uint64_t hash = run.MacroTable.prefetch(name.view());
     bool append = false;
     if (!ReadAssignment(run, append)) return;
@@ -160,6 +171,9 @@ void ApplyMacroSection(Run& run) {
     value.clear();
     ReadSectionValue(script, line, value);
     script.NextLine();
+    // The next declaration's slot in the index is fetched before this one is stored: in a
+    // table larger than the caches the wait for it then overlaps a whole declaration's work.
+    run.MacroTable.prefetch(NextName(script));
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
     run.MacroTable.setHashed(name.view(), hash, value, append);
