@@ -86,7 +86,12 @@ void LabelIndex::Restart(TextBuffer& script) {
   if (const void* nul = std::memchr(text_.data(), 0, text_.size()))
     text_ = text_.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()));
   // Every span starts at a "[", so their count bounds the entries; the table is sized once.
-  const auto opens = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '['));
+  std::size_t opens = 0;
+  for (const char *p = text_.data(), *end = p + text_.size();
+       (p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p))));
+       ++p) {
+    ++opens;
+  }
   slots_ = TableArray<Slot>(std::bit_ceil(std::max<std::size_t>(opens * 2, 16)));
   nextOpen_ = text_.find('[');
 }
