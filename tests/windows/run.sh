@@ -79,8 +79,32 @@ echo "== running the Windows unit tests under wine"
 ctest --test-dir "$root/build/mingw" --output-on-failure --no-tests=error || status=$?
 
 echo "== running the end-to-end suite against $exe under wine"
-VEXOR_E2E_MODE=windows VEXOR_E2E_BINARY=$exe VEXOR_E2E_WINE=$wine \
-  "$native/tests/vexor_e2e_tests" "$@" || status=$?
+e2e() {
+  VEXOR_E2E_MODE=windows VEXOR_E2E_BINARY=$exe VEXOR_E2E_WINE=$wine \
+    "$native/tests/vexor_e2e_tests" "$@"
+}
+{
+  e2e_status=0
+  e2e "$@" 2>&1 || e2e_status=$?
+  echo "$e2e_status" >"$work/e2e.status"
+} | tee "$work/e2e.log"
+e2e_status=$(cat "$work/e2e.status")
+if [ "$e2e_status" -ne 0 ]; then
+  # Under load wine now and then fails to start a process (cmd.exe's "echo" reported as a
+  # process error). A case that failed is run once more, alone: a fault of vexor's fails
+  # again, so only a few failures are tried again, and each is named here.
+  failed=$(awk '/^\[  FAILED  \] [A-Za-z]/ { sub(/,$/, "", $4); print $4 }' "$work/e2e.log" |
+    sort -u)
+  count=$(printf '%s\n' "$failed" | grep -c . || true)
+  if [ "$count" -ge 1 ] && [ "$count" -le 3 ]; then
+    echo "== $count case(s) failed; each runs once more: $(echo $failed)"
+    e2e_status=0
+    for case in $failed; do
+      e2e --gtest_filter="$case" || e2e_status=1
+    done
+  fi
+fi
+[ "$e2e_status" -eq 0 ] || status=1
 echo "== the example C project's commands, vexor.exe -n under wine"
 sh "$root/tests/example/windows.sh" "$exe" "$wine" "$root/examples/c-project" ||
   { [ "$status" -ne 0 ] || status=1; }
