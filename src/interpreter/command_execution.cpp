@@ -4,6 +4,7 @@
 #include <string>
 
 #include "interpreter/parallel_blocks.h"
+#include "support/ascii.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -90,7 +91,7 @@ void ReportProcessError(Run& run, std::string_view line) {
 void ExecuteCommand(Run& run) {
   TextBuffer& command = run.CommandText;
   command.Trim();
-  const bool holdsNul = command.View().find('\0') != std::string_view::npos;
+  const bool holdsNul = FindByte(command.TextPtr(), command.Length(), 0) != nullptr;
   // A command a parallel block starts has its echo written with its output, when it ends.
   const bool starts =
       InParallelBlock(run) && !run.RunOptions.NoExecute && !IsCdLine(command.View()) && !holdsNul;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ascii.h"
+
 namespace vexor {
 
 namespace {
@@ -16,16 +18,6 @@ constexpr std::size_t kMacroNameCapacity = 128;
 /// A run of "$" before a reference counts as at most this long. Longer runs are taken as equal,
 /// which keeps the number of expansion contexts finite; no script writes so many.
 constexpr std::uint32_t kDollarRunLimit = 128;
-
-/// The first NUL of the `n` characters at `p`, or null; the short spans between references are
-/// looked at in place, the rest by memchr.
-const char* FindNul(const char* p, std::size_t n) {
-  if (n > 8) return static_cast<const char*>(std::memchr(p, 0, n));
-  for (std::size_t i = 0; i < n; ++i) {
-    if (p[i] == 0) return p + i;
-  }
-  return nullptr;
-}
 
 /// Which chain of macro expansions produced each character of the text being expanded, so that
 /// a macro met again inside its own expansion is recognised as a cycle.
@@ -106,7 +98,7 @@ class Expansion {
       // A NUL is looked for only up to the reference, so that a scan costs what it passes.
       std::size_t ref = rest.find("$(");
       const std::size_t before = ref != std::string_view::npos ? ref : rest.size();
-      const char* nul = FindNul(rest.data(), before);
+      const char* nul = FindByte(rest.data(), before, 0);
       if (nul != nullptr) {
         done_.append(top.at, nul);
         top.at = nul;
@@ -134,7 +126,7 @@ class Expansion {
       auto left = static_cast<std::size_t>(in.end - p);
       const char* close = static_cast<const char*>(std::memchr(p, ')', left));
       std::size_t upTo = close != nullptr ? static_cast<std::size_t>(close - p) : left;
-      if (FindNul(p, upTo) != nullptr) return false;
+      if (FindByte(p, upTo, 0) != nullptr) return false;
       name.append(p, upTo);
       if (close != nullptr) {
         closePiece_ = piece;
@@ -257,9 +249,9 @@ bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result
 /// Whether `text` holds a reference before its first NUL (where the scan of a text stops).
 bool HasReference(std::string_view text) {
   // Most lines hold no "$" at all: one scan answers for them.
-  if (std::memchr(text.data(), '$', text.size()) == nullptr) return false;
+  if (FindByte(text.data(), text.size(), '$') == nullptr) return false;
   const std::size_t ref = text.find("$(");
-  return ref != std::string_view::npos && std::memchr(text.data(), 0, ref) == nullptr;
+  return ref != std::string_view::npos && FindByte(text.data(), ref, 0) == nullptr;
 }
 
 /// ExpandMacros, with its reports left out when `quiet`; false after an error.

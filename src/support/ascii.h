@@ -1,9 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace vexor {
+
+/// The first `c` of the `n` characters at `p`, or null. A short span is looked at in place:
+/// for a few characters the library's search costs more in its call than in its scan.
+inline const char* FindByte(const char* p, std::size_t n, char c) {
+  if (n > 16) return static_cast<const char*>(std::memchr(p, c, n));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == c) return p + i;
+  }
+  return nullptr;
+}
 
 /// `c` with an ASCII upper-case letter made lower case; every other byte unchanged.
 constexpr char LowerAscii(char c) {
