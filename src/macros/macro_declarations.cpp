@@ -56,15 +56,11 @@ bool MoveToContinuation(TextBuffer& script) {
   return !script.AtEnd();
 }
 
-/// `value` without the Blanks at both ends.
+/// `value` without the blanks (kWhitespace) at both ends, trimmed in place.
 void TrimBlanks(std::string& value) {
-  std::size_t end = value.size();
-  while (end > 0 && kBlankTable[static_cast<unsigned char>(value[end - 1])])
-    --end;
-  std::size_t first = 0;
-  while (first < end && kBlankTable[static_cast<unsigned char>(value[first])])
-    ++first;
-  value.resize(end);
+  const std::string_view kept = TrimChars(value, kWhitespace);
+  const auto first = static_cast<std::size_t>(kept.data() - value.data());
+  value.resize(first + kept.size());
   value.erase(0, first);
 }
 
