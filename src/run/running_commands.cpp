@@ -6,6 +6,15 @@
 
 namespace vexor {
 
+namespace {
+
+/// Whether `c` separates the parts of a file name: "/", and with `windowsNames` "\" too.
+bool IsSeparator(char c, bool windowsNames) {
+  return c == '/' || (windowsNames && c == '\\');
+}
+
+}  // namespace
+
 void RunningCommands::Add(RunningCommand command) {
   commands_.push_back(std::move(command));
 }
@@ -37,7 +46,7 @@ bool RunningCommands::MayProduce(std::string_view last, bool windowsNames) const
 
 std::string_view LastPart(std::string_view name, bool windowsNames) {
   std::size_t start = name.size();
-  while (start > 0 && name[start - 1] != '/' && !(windowsNames && name[start - 1] == '\\'))
+  while (start > 0 && !IsSeparator(name[start - 1], windowsNames))
     --start;
   std::string_view last = name.substr(start);
   if (last.empty() || last == "." || last == "..") return {};
@@ -48,7 +57,7 @@ std::string_view LastPart(std::string_view name, bool windowsNames) {
 }
 
 std::string OutputKey(std::string_view absolute, bool windowsNames) {
-  auto separator = [windowsNames](char c) { return c == '/' || (windowsNames && c == '\\'); };
+  auto separator = [windowsNames](char c) { return IsSeparator(c, windowsNames); };
   std::vector<std::string_view> parts;
   std::size_t at = 0;
   while (at < absolute.size()) {
