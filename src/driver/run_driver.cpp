@@ -166,7 +166,12 @@ void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
     if (!text.empty() && text[0] == '-') {
       if (!ParseOption(run, text)) return;
     } else if (text.find('=') != std::string_view::npos) {
-      run.MacroTable.define(run.ArgumentText);
+      std::string name = run.MacroTable.define(run.ArgumentText);
+      if (!name.empty()) {
+        std::erase_if(run.CommandLineDefinitions,
+                      [&name](const CommandLineDefinition& d) { return d.name == name; });
+        run.CommandLineDefinitions.push_back({std::move(name), argument});
+      }
     } else if (text.find('.') != std::string_view::npos) {
       (run.System.FileExists(argument) ? run.ScriptName : run.TargetName).assign(text);
     } else {

@@ -1,8 +1,11 @@
 #include "macros/macro_declarations.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
@@ -20,18 +23,44 @@ constexpr std::string_view kExpectingAssignment =
     "expecting '=' or '+=' after macro declaration\r\n";
 constexpr std::string_view kDirectiveSyntax = "Syntax:  macro: macro [+]= expression \r\n";
 
-/// Steps over an optional "+" (setting `append`) after the blanks at the cursor; the cursor
-/// must then stand on "=", else the error is reported and the answer is false.
-bool ReadAssignment(Run& run, bool& append) {
+/// How a declaration gives its macro the value: "=", "+=" or "?=".
+enum class Assignment { kSet, kAppend, kIfUndefined };
+
+/// Reads the assignment after the name `name` just read, the cursor right after it: an
+/// optional "+" or "?" before the "=", after blanks or as the name's own last character (the
+/// script's words end at "+" but not at "?", so "CC?=gcc" reads the name "CC?"; the "?" is then
+/// taken off `name`). The cursor must then stand on "=", else the error is reported and the
+/// answer is empty.
+std::optional<Assignment> ReadAssignment(Run& run, std::string_view& name) {
   TextBuffer& script = run.ScriptText();
+  if (name.size() > 1 && name.back() == '?' && script.PeekChar() == '=') {
+    name.remove_suffix(1);
+    return Assignment::kIfUndefined;
+  }
   script.SkipChars(kBlanks);
-  append = script.PeekChar() == '+';
-  if (append) script.Advance(1);
+  Assignment assignment = Assignment::kSet;
+  if (script.PeekChar() == '+' || script.PeekChar() == '?') {
+    assignment = script.PeekChar() == '+' ? Assignment::kAppend : Assignment::kIfUndefined;
+    script.Advance(1);
+  }
   if (script.PeekChar() != '=') {
     run.ReportScriptError(kExpectingAssignment);
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return assignment;
+}
+
+/// Says once that a [MACROS] "=" replaces the value a command-line definition gave `name`:
+/// the designed order, and the most common surprise for users of make.
+void NoteReplacedDefinition(Run& run, std::string_view name) {
+  std::vector<CommandLineDefinition>& given = run.CommandLineDefinitions;
+  auto it = std::find_if(given.begin(), given.end(),
+                         [name](const CommandLineDefinition& d) { return d.name == name; });
+  if (it == given.end()) return;
+  const std::uint32_t line = std::max<std::uint32_t>(1, run.ScriptText().LineNumber());
+  run.Notice("vexor: " + it->argument + " from the command line is replaced by [MACROS] line " +
+             std::to_string(line) + "; use ?= to let the command line win");
+  given.erase(it);
 }
 
 /// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off; a rest
@@ -154,14 +183,20 @@ void ApplyMacroSection(Run& run) {
       continue;
     }
     script.ReadWordInto(&name);
-    const std::uint64_t hash = run.MacroTable.prefetch(name.view());
-    bool append = false;
-    if (!ReadAssignment(run, append)) return;
+    std::string_view macro = name.view();
+    const std::optional<Assignment> assignment = ReadAssignment(run, macro);
+    if (!assignment) return;
+    const std::uint64_t hash = run.MacroTable.prefetch(macro);
+    // A "?=" of a macro already defined reads its value's lines and stores nothing.
+    const bool stores =
+        *assignment != Assignment::kIfUndefined || run.MacroTable.lookup(macro) == nullptr;
+    if (stores && *assignment == Assignment::kSet && !run.CommandLineDefinitions.empty())
+      NoteReplacedDefinition(run, macro);
     script.Advance(1);
     ReadLineRest(script, line);
     if (line.empty()) {
       // The cursor stays on this line; the next pass skips its line end.
-      run.MacroTable.undefine(name.view());
+      if (stores) run.MacroTable.undefine(macro);
       continue;
     }
     value.clear();
@@ -170,9 +205,10 @@ void ApplyMacroSection(Run& run) {
     // The next declaration's slot in the index is fetched before this one is stored: in a
     // table larger than the caches the wait for it then overlaps a whole declaration's work.
     run.MacroTable.prefetch(NextName(script));
+    if (!stores) continue;
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.setHashed(name.view(), hash, value, append);
+    run.MacroTable.setHashed(macro, hash, value, *assignment == Assignment::kAppend);
   }
 }
 
@@ -180,10 +216,10 @@ void MacroDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
   script.Advance(1);
   // The name is used where it stands in the script, which nothing edits during the directive.
-  const std::string_view name = script.ReadWordView();
+  std::string_view name = script.ReadWordView();
   CheckCapacity(name.size(), kDirectiveNameCapacity);
-  bool append = false;
-  if (!ReadAssignment(run, append)) return;
+  const std::optional<Assignment> assignment = ReadAssignment(run, name);
+  if (!assignment) return;
   std::uint32_t equals = script.Position();
   std::uint32_t close = script.Find(">");
   if (close == kNotFound) {
@@ -198,14 +234,16 @@ void MacroDirective(Run& run) {
   std::string_view expression =
       close - 1 > equals ? text.substr(equals + 1, close - 1 - (equals + 1)) : std::string_view{};
   std::string_view trimmed = TrimChars(expression, kSpaceTab);
-  if (trimmed.empty()) {
+  if (*assignment == Assignment::kIfUndefined && run.MacroTable.lookup(name) != nullptr) {
+    // Defined already, even as empty: the expression is not expanded.
+  } else if (trimmed.empty()) {
     run.MacroTable.undefine(name);
   } else {
     // The value may be another macro's own: the table takes it before that macro changes.
     std::string storage;
     const std::string_view value = ExpandedView(run, trimmed, storage);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.setString(name, value, append);
+    run.MacroTable.setString(name, value, *assignment == Assignment::kAppend);
   }
   script.NextLine();
 }

@@ -126,7 +126,7 @@ MacroNode* MacroTable::add(std::string_view name, const TextBuffer& text) {
   return macro;
 }
 
-void MacroTable::define(CountedString& definition) {
+std::string MacroTable::define(CountedString& definition) {
   std::string trimmed(TrimChars(definition.view(), kSpaceTab));
   definition.assign(trimmed);
   std::string_view text = definition.view();
@@ -135,7 +135,7 @@ void MacroTable::define(CountedString& definition) {
   // belonging to the name, any other '+' is a name character.
   bool append = false;
   std::size_t nameEnd = text.find('=');
-  if (nameEnd == std::string_view::npos) return;
+  if (nameEnd == std::string_view::npos) return {};
   if (nameEnd > 0 && text[nameEnd - 1] == '+') {
     append = true;
     --nameEnd;
@@ -146,9 +146,10 @@ void MacroTable::define(CountedString& definition) {
   std::string_view value = text.substr(nameEnd + (append ? 2 : 1));
   if (value.empty()) {
     undefine(name.view());
-    return;
+  } else {
+    setString(name.view(), TrimChars(value, kWhitespace), append);
   }
-  setString(name.view(), TrimChars(value, kWhitespace), append);
+  return append ? std::string() : name.str();
 }
 
 void MacroTable::setString(std::string_view name, std::string_view text, bool append) {

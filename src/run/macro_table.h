@@ -76,8 +76,9 @@ class MacroTable final : public NodeList {
   void reserve(std::size_t more);
   MacroNode* add(std::string_view name, const TextBuffer& text);
   /// Applies one command-line definition name=value / name+=value (trimmed in place); an empty
-  /// value deletes the macro; no '=' does nothing. A name over 100 characters is fatal.
-  void define(CountedString& definition);
+  /// value deletes the macro; no '=' does nothing. A name over 100 characters is fatal. Answers
+  /// the name of a "=" definition; empty for "+=" and for no definition.
+  std::string define(CountedString& definition);
   void setString(std::string_view name, std::string_view text, bool append);  ///< as set
   /// As setString, `hash` being what prefetch answered for `name`.
   void setHashed(std::string_view name, std::uint64_t hash, std::string_view text, bool append);

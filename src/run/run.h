@@ -42,6 +42,12 @@ struct CompileWalk {
   std::vector<Entry> entries;
 };
 
+/// A macro definition given on the command line: the macro's name and the argument as given.
+struct CommandLineDefinition {
+  std::string name;
+  std::string argument;
+};
+
 /// Capacity of the run's five scratch and name strings.
 inline constexpr std::size_t kRunStringCapacity = 503;
 
@@ -98,6 +104,8 @@ struct Run {
 
   GeneratedFileList GeneratedFiles;
   vexor::MacroTable MacroTable;
+  /// The command line's "=" definitions that no [MACROS] "=" has replaced yet.
+  std::vector<CommandLineDefinition> CommandLineDefinitions;
   /// The loaded script; its text is ScriptText(). Null until the script is loaded.
   std::unique_ptr<vexor::SectionFile> Script;
   /// The command line being run, gathered from the script; words read with the script's

@@ -306,6 +306,9 @@ void CheckCase(const Case& c) {
   ASSERT_FALSE(o.dir.empty()) << "no temporary directory";
   EXPECT_EQ(o.out, WithRunDir(ExpectedOut(c.out, c.shell), o.dir)) << "stderr: " << o.err;
   EXPECT_EQ(o.status, c.status) << "stderr: " << o.err;
+  if (c.err) {
+    EXPECT_EQ(o.err, WithRunDir(ExpectedOut(*c.err, Shell::kPosix), o.dir));
+  }
   for (const Expect& e : c.after) {
     fs::path path = fs::path(o.dir) / e.name;
     if (e.content) {

@@ -38,6 +38,9 @@ struct Case {
   /// use Summary() for the closing lines. In Windows mode a kAny case's lone LFs are expected
   /// as CR LF, as cmd.exe's echo ends its lines. See Verbatim() for bytes that stay as written.
   std::string out = "";
+  /// Expected stderr, written as `out` is (vexor's own line ends as "\r\n"); nullopt: not
+  /// compared.
+  std::optional<std::string> err = std::nullopt;
   int status = 0;                ///< expected exit status
   std::vector<File> files = {};  ///< created before the run
   std::vector<Expect> after = {};

@@ -37,6 +37,19 @@ const std::vector<Case> kCommandLine = {
      .script = "[BUILD]\r\nrun $(A)\r\n",
      .args = {"A=1", "-n", "A=2"},
      .out = Shown({"run 2"})},
+    {.name = "?= lets the command line win, in both places",
+     .script = "[MACROS]\r\nCC ?= gcc\r\nLD?=ld\r\n[BUILD]\r\n<< macro: AR ?= ar >>\r\n"
+               "<< macro: CFLAGS ?= -O2 >>\r\nrun $(CC) $(LD) $(AR) $(CFLAGS)\r\n",
+     .args = {"-n", "CC=clang", "AR=llvm-ar"},
+     .out = Shown({"run clang ld llvm-ar -O2"}),
+     .err = ""},
+    {.name = "a [MACROS] = that replaces a command-line value says so, once",
+     .script = "[BUILD]\r\nrun $(CC) $(LD)\r\n[MACROS]\r\n\r\nCC = gcc\r\nCC = cc\r\n"
+               "LD += -s\r\n",
+     .args = {"-n", "CC=clang", "LD=ld"},
+     .out = Shown({"run cc ld -s"}),
+     .err = "vexor: CC=clang from the command line is replaced by [MACROS] line 5; use ?= to let "
+            "the command line win\r\n"},
 };
 VEXOR_E2E_CASES(CommandLineMacros, kCommandLine);
 

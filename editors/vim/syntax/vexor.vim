@@ -61,12 +61,12 @@ syn region vexorBinBlock matchgroup=vexorBlockTag start=/\c\%(^\[[^\]\r\n]*\].*\
 syn match vexorBinError /[^ \t\r\n]/ contained
 syn match vexorBinByte /\x\x/ contained
 
-" [MACROS]: NAME = value or NAME += value, ';' comments, until a line that begins with '['.
+" [MACROS]: NAME = value, NAME += value or NAME ?= value, ';' comments, until a line that begins with '['.
 syn region vexorMacros matchgroup=vexorSection start=/^\[MACROS\]/ end=/^\ze\s*\[/
       \ contains=vexorIgnoredAfterMacros,vexorComment,vexorMacroName,vexorValueComment,vexorMacroRef,vexorMacroRefError,vexorContinuation
 syn match vexorIgnoredAfterMacros /\%(^\[MACROS\]\)\@<=.*$/ contained
-syn match vexorMacroName /^\s*\zs\%("[^"\r\n]*"\|[^ \t\r\n+=;"[]\+\)\ze\s*+\==/ contained nextgroup=vexorMacroAssign skipwhite
-syn match vexorMacroAssign /+\==/ contained
+syn match vexorMacroName /^\s*\zs\%("[^"\r\n]*"\|[^ \t\r\n+?=;"[]\+\)\ze\s*[+?]\==/ contained nextgroup=vexorMacroAssign skipwhite
+syn match vexorMacroAssign /[+?]\==/ contained
 syn match vexorValueComment /;.*$/ contained contains=vexorTodo
 
 hi def link vexorComment            Comment
