@@ -11,6 +11,7 @@
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
 #include "support/ascii.h"
+#include "support/nearest_name.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -101,6 +102,41 @@ std::size_t ParseJobCount(Run& run, std::string_view text) {
 
 namespace {
 
+/// make's -jN: here -j resets the target, and the job count is -p.
+void NoteJobCountHabit(Run& run, std::string_view argument) {
+  const std::string_view count = argument.substr(2);
+  if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) return;
+  run.Notice("vexor: " + std::string(argument) +
+             " sets no job count (it resets the target to BUILD); for " + std::string(count) +
+             " jobs use -p:" + std::string(count));
+}
+
+/// The options of make and ninja that users type by habit, and vexor's own for the same.
+struct Habit {
+  std::string_view theirs, ours;
+};
+constexpr Habit kHabits[] = {
+    {"-k", "-i"},           {"--keep-going", "-i"},  {"--dry-run", "-n"},
+    {"--just-print", "-n"}, {"--always-make", "-b"}, {"--verbose", "-v"},
+    {"-t", "--targets"},
+};
+
+/// The spellings of vexor's options, for the nearest-name hint.
+constexpr std::string_view kOptionSpellings[] = {
+    "-b", "-i", "-n",     "-v",     "-m",        "-p:N",      "-j:target",
+    "-h", "-?", "-C:dir", "--help", "--version", "--targets", "--compdb",
+};
+
+/// Names an unknown option on standard error, with what vexor has for it.
+void NoteUnknownOption(Run& run, std::string_view argument) {
+  std::string_view hint;
+  for (const Habit& habit : kHabits) {
+    if (habit.theirs == argument) hint = habit.ours;
+  }
+  if (hint.empty()) hint = NearestName(argument, kOptionSpellings);
+  run.Notice("vexor: error: unknown option '" + std::string(argument) + "'" + DidYouMean(hint));
+}
+
 /// One option letter, lower case, and what it does; false stops the argument walk.
 struct Option {
   char letter;
@@ -137,6 +173,7 @@ constexpr Option kOptions[] = {
      }},
     {'j',
      [](Run& run, std::string_view argument) {
+       NoteJobCountHabit(run, argument);
        run.TargetName.clear();
        if (argument.size() > 2 && argument[2] == ':') {
          std::string_view rest;
@@ -156,6 +193,7 @@ bool ParseOption(Run& run, std::string_view argument) {
     if (option.letter == letter) return option.apply(run, argument);
   }
   run.ReportInternalError("Unknown command\r\n");
+  NoteUnknownOption(run, argument);
   return false;
 }
 
@@ -197,6 +235,8 @@ void FindTarget(Run& run) {
     script.NextLine();
   } else {
     run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
+    run.Notice("vexor: error: target '" + run.TargetName.str() + "' not found" +
+               DidYouMean(NearestName(run.TargetName.view(), TargetNames(script.View()), true)));
   }
 }
 

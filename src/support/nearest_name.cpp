@@ -38,9 +38,9 @@ std::string_view Nearest(std::string_view word, std::span<const Name> names, boo
   std::string_view nearest;
   std::size_t best = most + 1;
   for (const Name& name : names) {
+    if (word == name) return {};
     const std::size_t distance = EditDistance(word, name, foldCase);
-    if (distance == 0) return {};
-    if (distance < best && distance < word.size()) {
+    if (distance < best && (distance == 0 || 2 * distance < word.size())) {
       best = distance;
       nearest = name;
     }

@@ -33,17 +33,18 @@ TEST(EditDistance, CountsEachKindOfStepOnce) {
 }
 
 TEST(NearestName, HintsOnlyANearName) {
-  const std::string_view keywords[] = {"createfile", "deletefiles", "foreach", "endfor",
-                                       "if",         "macro",       "message", "error"};
+  const std::string_view keywords[] = {"createfile", "deletefiles", "foreach", "endfor", "if",
+                                       "macro",      "message",     "error",   "for"};
   struct Row {
     std::string_view word, nearest;
   } rows[] = {
       {"forech", "foreach"},  // one step
       {"mesage", "message"},
       {"eror", "error"},
+      {"fro", "for"},  // a swap is one step
       {"createfil", "createfile"},
       {"xyz", ""},      // nothing near
-      {"fi", "if"},     // a swap is one step
+      {"fi", ""},       // one step in two letters is no likeness
       {"mcr", ""},      // two steps from "macro" is past a third of the word
       {"i", ""},        // a word of one letter is never corrected to another
       {"foreach", ""},  // the word itself: no hint
@@ -55,6 +56,8 @@ TEST(NearestName, HintsOnlyANearName) {
   const std::string targets[] = {"BUILD", "test", "clean"};
   EXPECT_EQ(NearestName("tset", std::span<const std::string>(targets)), "test");
   EXPECT_EQ(NearestName("Clean", std::span<const std::string>(targets)), "clean");
+  EXPECT_EQ(NearestName("build", std::span<const std::string>(targets)), "");
+  EXPECT_EQ(NearestName("build", std::span<const std::string>(targets), true), "BUILD");
   EXPECT_EQ(DidYouMean("test"), "; did you mean 'test'?");
   EXPECT_EQ(DidYouMean(""), "");
 }

@@ -23,7 +23,16 @@ work=$(cd "$work" && pwd)
 if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" ||
   [ ! -x "$work/node_modules/.bin/vscode-tmgrammar-test" ]; then
   cp "$here/package.json" "$here/package-lock.json" "$work/"
-  (cd "$work" && npm ci --no-audit --no-fund)
+  # Without the registry there is nothing to install the test runner from: a skip, said clearly,
+  # rather than a failure of the grammar (CI installs from the registry and must reach it).
+  if ! (cd "$work" && npm ci --no-audit --no-fund); then
+    if [ "${CI:-}" = "true" ]; then
+      echo "TextMate grammar test FAILED: npm ci could not install the test runner (CI=true)"
+      exit 1
+    fi
+    echo "TextMate grammar test SKIPPED: npm ci could not install the test runner (is the npm registry reachable?)"
+    exit 77
+  fi
 fi
 cd "$here"
 "$work/node_modules/.bin/vscode-tmgrammar-test" --config "$top/editors/textmate/package.json" 'grammar/*.vxr'
