@@ -484,7 +484,9 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC");
   run.ShellPrefix.assign(comspec && !comspec->empty() ? std::string_view(*comspec)
                                                       : run.System.DefaultInterpreter());
-  run.ShellPrefix.append(" /c ");
+  run.ShellPrefix.append(" ");
+  run.ShellPrefix.append(run.System.InterpreterSwitch());
+  run.ShellPrefix.append(" ");
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
   run.Running.JobLimit = 0;  // none given yet
 

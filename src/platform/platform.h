@@ -162,6 +162,10 @@ bool CdTakesDriveSwitch();
 /// Windows, where the command line then starts with "/c" as it always has.
 std::string_view DefaultInterpreter();
 
+/// The switch the command interpreter takes before the command text: "-c" on POSIX (the flag
+/// a POSIX shell is given), "/c" on Windows.
+std::string_view InterpreterSwitch();
+
 /// The line end of the text vexor writes itself: "\n" on POSIX, "\r\n" on Windows.
 std::string_view LineEnd();
 

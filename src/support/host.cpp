@@ -163,6 +163,10 @@ std::string_view SystemHost::DefaultInterpreter() {
   return platform::DefaultInterpreter();
 }
 
+std::string_view SystemHost::InterpreterSwitch() {
+  return platform::InterpreterSwitch();
+}
+
 std::string_view SystemHost::LineEnd() {
   return platform::LineEnd();
 }

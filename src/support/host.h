@@ -94,6 +94,8 @@ class Host {
   virtual bool MarkFileOld(const std::string& path) = 0;
   /// The command interpreter when COMSPEC is unset or empty; empty where there is none.
   virtual std::string_view DefaultInterpreter() = 0;
+  /// The switch before the command text on the interpreter's command line: "-c" or "/c".
+  virtual std::string_view InterpreterSwitch() = 0;
   /// The line end of the text vexor writes itself ("\n" or "\r\n").
   virtual std::string_view LineEnd() = 0;
 };
@@ -133,6 +135,7 @@ class SystemHost final : public Host {
       const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
   bool MarkFileOld(const std::string& path) override;
   std::string_view DefaultInterpreter() override;
+  std::string_view InterpreterSwitch() override;
   std::string_view LineEnd() override;
 
  private:

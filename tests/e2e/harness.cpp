@@ -199,8 +199,8 @@ bool WindowsMode() {
   return Env("VEXOR_E2E_MODE") == "windows";
 }
 
-std::string ShellPath() {
-  return WindowsMode() ? "C:\\windows\\system32\\cmd.exe" : "/bin/sh";
+std::string ShellPrefix() {
+  return WindowsMode() ? "C:\\windows\\system32\\cmd.exe /c" : "/bin/sh -c";
 }
 
 std::string Summary(unsigned processes, unsigned processErrors) {

@@ -79,8 +79,8 @@ std::string Summary(unsigned processes, unsigned processErrors);
 using kit::ScriptError;
 /// The banner printed by -v and -n.
 std::string Banner();
-/// The interpreter's path as it stands in "Process Error :" lines.
-std::string ShellPath();
+/// The interpreter's path and its switch as they stand in "Process Error :" lines.
+std::string ShellPrefix();
 
 /// Pointers to `words` ending in a null pointer, as posix_spawn takes argv and envp; valid while
 /// `words` stays as it is.

@@ -25,7 +25,7 @@ const std::vector<Case> kParallel = {
      .shell = Shell::kPosix},
     {.name = "the same lines outside a block run one after the other",
      .script = "[BUILD]\r\n" + kWaitForFlag + " && echo waited\r\necho > flag\r\n",
-     .out = "Process Error :/bin/sh /c  " + kWaitForFlag + " && echo waited\r\n" + Summary(1, 1),
+     .out = "Process Error :/bin/sh -c  " + kWaitForFlag + " && echo waited\r\n" + Summary(1, 1),
      .status = 1,
      .shell = Shell::kPosix},
     {.name = "a limit of one runs a block one command at a time",
@@ -33,7 +33,7 @@ const std::vector<Case> kParallel = {
                "\r\necho > flag\r\n"
                "<< endparallel >>\r\n",
      .args = {"-p:1"},
-     .out = "Process Error :/bin/sh /c  " + kWaitForFlag + "\r\n" + Summary(1, 1),
+     .out = "Process Error :/bin/sh -c  " + kWaitForFlag + "\r\n" + Summary(1, 1),
      .status = 1,
      .shell = Shell::kPosix},
     {.name = "two commands of a block run side by side under cmd",
@@ -67,13 +67,13 @@ const std::vector<Case> kParallel = {
      .script = "[BUILD]\r\n<< parallel >>\r\nsleep 0.3; echo slow\r\necho bad; exit 3\r\n"
                "echo never\r\n<< endparallel >>\r\necho after\r\n",
      .args = {"-p:2"},
-     .out = "bad\nProcess Error :/bin/sh /c  echo bad; exit 3\r\nslow\n" + Summary(2, 1),
+     .out = "bad\nProcess Error :/bin/sh -c  echo bad; exit 3\r\nslow\n" + Summary(2, 1),
      .status = 1,
      .shell = Shell::kPosix},
     {.name = "with -i a failure does not stop the block",
      .script = "[BUILD]\r\n<< parallel >>\r\nexit 3\r\n<< endparallel >>\r\necho after\r\n",
      .args = {"-p:2", "-i"},
-     .out = "Process Error :" + ShellPath() + " /c  exit 3\r\nafter\n" + Summary(2, 1)},
+     .out = "Process Error :" + ShellPrefix() + "  exit 3\r\nafter\n" + Summary(2, 1)},
     {.name = "a guarded link waits for the objects it names",
      .script = "[BUILD]\r\n<< parallel >>\r\n@a.o\r\nsleep 0.2; echo a > a.o\r\n"
                "@b.o\r\nsleep 0.1; echo b > b.o\r\n@app a.o b.o\r\ncat a.o b.o > app\r\n"

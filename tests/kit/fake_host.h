@@ -83,6 +83,8 @@ class FakeHost final : public vexor::Host {
   bool CdTakesDriveSwitch() override { return cdTakesDriveSwitch; }
   /// `defaultInterpreter`.
   std::string_view DefaultInterpreter() override { return defaultInterpreter; }
+  /// "/c", as the fixtures' command lines are written.
+  std::string_view InterpreterSwitch() override { return "/c"; }
   /// `lineEnd`.
   std::string_view LineEnd() override { return lineEnd; }
 

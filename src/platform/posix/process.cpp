@@ -123,12 +123,12 @@ std::string NextWord(const std::string& line, std::size_t& pos) {
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
-  // The program is the first word. "PROGRAM /c TEXT" hands TEXT to the program as "-c TEXT",
-  // which is how a POSIX shell named by COMSPEC runs a command line.
+  // The program is the first word. "PROGRAM -c TEXT" hands TEXT to the program whole, as the
+  // one argument after "-c": how a POSIX shell named by COMSPEC runs a command line.
   std::size_t pos = 0;
   std::vector<std::string> words{NextWord(commandLine, pos)};
   std::size_t afterProgram = pos;
-  if (NextWord(commandLine, pos) == "/c" &&
+  if (NextWord(commandLine, pos) == InterpreterSwitch() &&
       (pos == commandLine.size() || commandLine[pos] == ' ')) {
     words.push_back("-c");
     words.push_back(pos < commandLine.size() ? commandLine.substr(pos + 1) : std::string());
@@ -374,6 +374,10 @@ bool CdTakesDriveSwitch() {
 std::string_view DefaultInterpreter() {
   // What make and ninja run their commands with.
   return "/bin/sh";
+}
+
+std::string_view InterpreterSwitch() {
+  return "-c";
 }
 
 }  // namespace vexor::platform

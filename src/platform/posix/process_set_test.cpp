@@ -27,14 +27,14 @@ std::map<std::uint64_t, std::string> WaitAll(ProcessSet& set) {
 }
 
 std::string Sh(const std::string& text) {
-  return "/bin/sh /c  " + text;
+  return "/bin/sh -c  " + text;
 }
 
 TEST(ProcessSet, EachCommandsOutputComesWholeAndApart) {
   ProcessSet set;
   std::uint64_t a = set.Start(Sh("for i in 1 2 3; do echo a$i; echo e$i >&2; sleep 0.01; done"));
   std::uint64_t b = set.Start(Sh("for i in 1 2 3; do echo b$i; sleep 0.01; done; exit 3"));
-  std::uint64_t c = set.Start("/no/such/program /c  exit 0");
+  std::uint64_t c = set.Start("/no/such/program -c  exit 0");
   std::uint64_t d = set.Start(Sh("cat; echo read $?"));  // standard input is the null device
   EXPECT_EQ(set.Running(), 4u);
   auto ended = WaitAll(set);

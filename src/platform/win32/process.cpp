@@ -123,4 +123,8 @@ std::string_view DefaultInterpreter() {
   return {};
 }
 
+std::string_view InterpreterSwitch() {
+  return "/c";
+}
+
 }  // namespace vexor::platform
