@@ -19,9 +19,12 @@ void FlushBeforeEnd(vexor::ConsoleSink& console) {
 
 [[noreturn]] void EndInterrupted(vexor::ConsoleSink& console, std::string_view name) {
   FlushBeforeEnd(console);
-  std::string line = "vexor: interrupted by ";
-  line += name;
-  vexor::platform::WriteErrorLine(line);
+  // A closed standard output ends the run quietly, as it ends the other writers of a pipeline.
+  if (!vexor::platform::OutputClosed()) {
+    std::string line = "vexor: interrupted by ";
+    line += name;
+    vexor::platform::WriteErrorLine(line);
+  }
   vexor::platform::EndByInterruption();
 }
 

@@ -22,8 +22,14 @@ std::vector<std::string> CommandArguments(int argc, char** argv);
 bool GetEnvironmentText(const char* name, std::string& value);
 
 /// Writes raw bytes to standard output at once; false, with the OS's words in `detail`, when
-/// the write fails.
+/// the write fails. A write that fails because the reader has gone (a closed pipe: `vexor |
+/// head`) notes that as the run's interruption, see OutputClosed.
 bool WriteStandardOutput(std::string_view bytes, std::string& detail);
+
+/// True once standard output's reader has gone: the interruption noted is the closed pipe, and
+/// the run ends as a pipeline's writer does, quietly (POSIX: by SIGPIPE; Windows: with
+/// ERROR_NO_DATA as its status). The running commands are told to end (POSIX: SIGTERM).
+bool OutputClosed();
 
 /// Writes `text` as one line on the standard error stream (a fatal report, an interruption, an
 /// explanation), with the platform's line end; a failure there has nowhere to be told.

@@ -45,11 +45,15 @@ void OutputSink::writeJoined(std::string_view a, std::string_view b, std::string
 
 void ErrorLineSink::write(std::string_view line) {
   before_.flush();
+  // After standard output's reader has gone the run ends without another word, as the other
+  // writers of a pipeline do.
+  if (platform::OutputClosed()) return;
   platform::WriteErrorLine(line);
 }
 
 void StandardErrorSink::write(std::string_view bytes) {
   before_.flush();
+  if (platform::OutputClosed()) return;
   std::string ignored;
   platform::WriteStandardError(bytes, ignored);
 }
@@ -97,7 +101,10 @@ bool ConsoleSink::makeRoom(std::size_t size) {
 
 void ConsoleSink::emit(std::string_view bytes) {
   std::string detail;
-  if (!platform::WriteStandardOutput(bytes, detail)) Fatal("File write error", detail);
+  // A reader that has gone is no error of the run: the interruption noted ends it at the next
+  // command start or wait, or at its end, and what is printed until then goes nowhere.
+  if (!platform::WriteStandardOutput(bytes, detail) && !platform::OutputClosed())
+    Fatal("File write error", detail);
 }
 
 }  // namespace vexor

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,27 +227,42 @@ TEST(Fatal, DetailAndScriptLineShareTheReport) {
   std::filesystem::remove_all(o.dir, ignored);
 }
 
-// A reader that has gone away makes the write to standard output fail: that is the fatal error
-// with its report and status 255, not an end by SIGPIPE without a word.
-TEST(Fatal, StandardOutputWithoutReader) {
+// A reader that goes away (`vexor | head -1`) ends the run as it ends the other writers of a
+// pipeline: no further word, the running commands ended, the generated files deleted, and a
+// death by SIGPIPE. The pipe is closed after the first line (vexor's own, written as the block
+// starts); a command of the block then ends and its output goes into the pipe while the other
+// command still runs.
+TEST(ClosedOutput, EndsTheRunQuietlyByThePipeSignal) {
   if (WindowsMode()) GTEST_SKIP() << "POSIX pipes";
+  std::string dir = (std::filesystem::temp_directory_path() / "vexor-pipe-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::ofstream(dir + "/vexor")
+      << ("[BUILD]\n<< createfile: gen.txt >>\n<< parallel >>\n"
+          "echo $$ > pid.txt; exec sleep 30\nsleep 1; echo late\n<< endparallel >>\n"
+          "echo never > never.txt\n[gen.txt]\ncontent\n");
   int outPipe[2], errPipe[2];
   ASSERT_EQ(pipe(outPipe), 0);
   ASSERT_EQ(pipe(errPipe), 0);
-  close(outPipe[0]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-  std::string binary = VEXOR_BINARY, option = "-x";
-  char* argv[] = {binary.data(), option.data(), nullptr};
+  std::string binary = VEXOR_BINARY, jobs = "-p:2", into = "-C:" + dir;
+  char* argv[] = {binary.data(), into.data(), jobs.data(), nullptr};
   pid_t child = 0;
   int rc = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
   ASSERT_EQ(rc, 0);
+  // The first line, then the reader goes.
+  std::string first;
+  for (char c; first.find('\n') == std::string::npos && read(outPipe[0], &c, 1) == 1;)
+    first += c;
+  close(outPipe[0]);
+  EXPECT_EQ(first, "vexor: Entering directory '" + dir + "'\n");
   std::string err;
   char chunk[512];
   for (ssize_t n; (n = read(errPipe[0], chunk, sizeof chunk)) > 0;)
@@ -253,9 +270,19 @@ TEST(Fatal, StandardOutputWithoutReader) {
   close(errPipe[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_NE(err.find("vexor: fatal error: File write error"), std::string::npos) << err;
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status) << ": " << err;
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  EXPECT_EQ(err, "");
+  namespace fs = std::filesystem;
+  EXPECT_FALSE(fs::exists(dir + "/gen.txt"));
+  EXPECT_FALSE(fs::exists(dir + "/never.txt"));
+  // The command that was still running has ended with the run.
+  std::string pid;
+  std::ifstream(dir + "/pid.txt") >> pid;
+  ASSERT_FALSE(pid.empty());
+  EXPECT_NE(kill(static_cast<pid_t>(std::stol(pid)), 0), 0) << "command " << pid << " still runs";
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 // A script that is a FIFO is read to its end, however slowly its writer gives it.

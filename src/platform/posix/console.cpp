@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/posix/interruption.h"
 #include "platform/posix/system_error.h"
 
 namespace vexor::platform {
@@ -15,7 +16,7 @@ namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
   // SIGPIPE is blocked for the whole run (PrepareProcess), so a pipe whose reader has gone away
-  // fails the write with EPIPE: the fatal error with its report, not an end without a word.
+  // fails the write with EPIPE, which the caller turns into the run's quiet end.
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -43,6 +44,7 @@ bool GetEnvironmentText(const char* name, std::string& value) {
 
 bool WriteStandardOutput(std::string_view bytes, std::string& detail) {
   if (WriteAll(STDOUT_FILENO, bytes)) return true;
+  if (errno == EPIPE) NoteClosedOutput();
   detail = SystemErrorText("write", "standard output");
   return false;
 }

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/interruption.h"
 #include "platform/posix/spawn.h"
 
 extern char** environ;
@@ -331,8 +332,23 @@ std::uint32_t LaunchProcess(const std::string& commandLine) {
   return ended == child ? ExitCodeOf(status) : kCannotStart;
 }
 
+void NoteClosedOutput() {
+  if (gInterruption != 0) return;
+  gInterruption = SIGPIPE;
+  // A command goes on writing to a pipe of its own, or to one nobody reads: it is ended, once.
+  for (const std::atomic<pid_t>& slot : gTracked) {
+    if (pid_t child = slot.load(); child != 0) ::kill(gOwnGroups ? -child : child, SIGTERM);
+  }
+}
+
+bool OutputClosed() {
+  return gInterruption == SIGPIPE;
+}
+
 std::string_view Interruption() {
   switch (gInterruption) {
+    case SIGPIPE:
+      return "SIGPIPE";
     case SIGINT:
       return "SIGINT";
     case SIGTERM:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "platform/win32/interruption.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/windows_api.h"
 
@@ -35,7 +36,11 @@ bool WriteAll(DWORD which, std::string_view bytes, std::string& detail) {
     DWORD piece = static_cast<DWORD>(std::min(bytes.size(), kWritePiece));
     DWORD written = 0;
     if (!::WriteFile(handle, bytes.data(), piece, &written, nullptr)) {
+      const DWORD error = ::GetLastError();
       detail = SystemErrorText("WriteFile", name);
+      // The reader of a pipe has gone: for standard output, the run's quiet end.
+      if (which == STD_OUTPUT_HANDLE && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE))
+        NoteClosedOutput();
       return false;
     }
     if (written == 0) {

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/interruption.h"
 #include "platform/win32/windows_api.h"
 
 namespace vexor::platform {
@@ -21,7 +22,10 @@ constexpr std::uint32_t kCannotStart = 9009;
 // What a process ended by Ctrl-C reports (STATUS_CONTROL_C_EXIT).
 constexpr std::uint32_t kControlCExit = 0xC000013A;
 
-enum class Event : int { kNone, kCtrlC, kCtrlBreak, kClose };
+// The status of a run whose standard output was closed: "The pipe is being closed".
+constexpr std::uint32_t kClosedPipeExit = ERROR_NO_DATA;
+
+enum class Event : int { kNone, kCtrlC, kCtrlBreak, kClose, kClosedPipe };
 
 std::atomic<Event> gEvent{Event::kNone};
 
@@ -94,8 +98,20 @@ std::uint32_t LaunchProcess(const std::string& commandLine) {
   return code;
 }
 
+void NoteClosedOutput() {
+  // The commands share the console or their own pipes; they end by themselves.
+  Event none = Event::kNone;
+  gEvent.compare_exchange_strong(none, Event::kClosedPipe);
+}
+
+bool OutputClosed() {
+  return gEvent.load() == Event::kClosedPipe;
+}
+
 std::string_view Interruption() {
   switch (gEvent.load()) {
+    case Event::kClosedPipe:
+      return "a closed pipe";
     case Event::kCtrlC:
       return "Ctrl-C";
     case Event::kCtrlBreak:
@@ -108,7 +124,10 @@ std::string_view Interruption() {
 }
 
 void EndByInterruption() {
-  ::ExitProcess(gEvent.load() != Event::kNone ? kControlCExit : 255);
+  const Event event = gEvent.load();
+  ::ExitProcess(event == Event::kNone         ? 255
+                : event == Event::kClosedPipe ? kClosedPipeExit
+                                              : kControlCExit);
 }
 
 bool WindowsNames() {
