@@ -70,8 +70,15 @@ void OpenParallelBlock(Run& run) {
   run.ScriptText().NextLine();
   if (run.Running.JobLimit == RunningCommands::kProcessorsUnread)
     run.Running.JobLimit = run.System.LogicalProcessors();
-  if (run.Running.OpenBlocks++ == 0 && run.Running.JobLimit > 1)
-    run.System.OfferJobs(run.Running.JobLimit);
+  // A walk that starts nothing (-n, --compdb) needs no jobserver. As make's children do, one
+  // that cannot be used means one job at a time, said once: the limit stays 1 from then on.
+  if (run.Running.OpenBlocks++ == 0 && run.Running.JobLimit > 1 && !run.RunOptions.NoExecute) {
+    std::string unusable = run.System.OfferJobs(run.Running.JobLimit);
+    if (!unusable.empty()) {
+      run.Notice("vexor: warning: jobserver unavailable: using -p:1. " + unusable);
+      run.Running.JobLimit = 1;
+    }
+  }
   ++run.Running.BodyBlocks;
 }
 

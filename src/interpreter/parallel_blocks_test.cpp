@@ -52,6 +52,40 @@ TEST(ParallelBlock, ALimitOfOneIsNoBlock) {
             "a ends, 1 started\nb ends, 2 started\nc ends, 3 started\nd ends, 4 started\n");
 }
 
+// Under a jobserver that cannot be used the run says so once, at its first block, and runs
+// one command at a time there and in every later block; with -p:1, and in a walk that starts
+// nothing, it has nothing to say.
+TEST(ParallelBlock, AJobserverThatCannotBeUsedMeansOneCommandAtATime) {
+  constexpr const char* kOneAtATime =
+      "a ends, 1 started\nb ends, 2 started\nc ends, 3 started\nd ends, 4 started\n"
+      "e ends, 5 started\nf ends, 6 started\n";
+  struct {
+    const char* name;
+    std::size_t jobs;
+    bool noExecute;
+    const char* trace;
+    const char* notice;
+  } cases[] = {
+      {"-p:4", 4, false, kOneAtATime,
+       "vexor: warning: jobserver unavailable: using -p:1. --jobserver-auth=3,4: descriptor 3 is "
+       "not open"},
+      {"-p:1", 1, false, kOneAtATime, ""},
+      {"-n", 4, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block b(c.jobs);
+    CaptureSink notices;
+    b.run.Notices = &notices;
+    b.run.RunOptions.NoExecute = c.noExecute;
+    b.host.unusableJobserver = "--jobserver-auth=3,4: descriptor 3 is not open";
+    b.host.durations = {5, 1, 1, 1, 5, 1};
+    EXPECT_EQ(b.Body(std::string(kThree) + "<< parallel >>\r\ne\r\nf\r\n<< endparallel >>\r\n"),
+              c.trace);
+    EXPECT_EQ(notices.text, c.notice);
+  }
+}
+
 // Ended commands are collected before every line: a failure stops the block there, the running
 // commands are waited for, and the target stops.
 TEST(ParallelBlock, AFailureStopsFurtherStarts) {

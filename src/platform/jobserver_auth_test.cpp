@@ -26,11 +26,16 @@ TEST(JobserverAuthTest, ReadsTheFormsMakeWrites) {
       {"last word counts", "--jobserver-auth=3,4 --jobserver-auth=fifo:/f", Kind::kFifo, "/f", -1,
        -1},
       {"not after --", "-j2 -- X=--jobserver-auth=3,4", Kind::kNone, "", -1, -1},
-      {"fifo without path", "--jobserver-auth=fifo:", Kind::kNone, "", -1, -1},
-      {"bad descriptors", "--jobserver-auth=3,x", Kind::kNone, "", -1, -1},
+      {"fifo without path", "--jobserver-auth=fifo:", Kind::kMalformed, "", -1, -1},
+      {"bad descriptors", "--jobserver-auth=3,x", Kind::kMalformed, "", -1, -1},
+      {"one descriptor", "--jobserver-auth=3,", Kind::kMalformed, "", -1, -1},
+      {"empty value", "-j2 --jobserver-auth=", Kind::kMalformed, "", -1, -1},
       {"negative descriptors (make -j without one)", "--jobserver-auth=-2,-2", Kind::kNone, "", -1,
        -1},
-      {"fds never name a fifo", "--jobserver-fds=fifo:/f", Kind::kNone, "", -1, -1},
+      {"fds never name a fifo", "--jobserver-fds=fifo:/f", Kind::kMalformed, "", -1, -1},
+      {"fds never name a semaphore", "--jobserver-fds=sem", Kind::kMalformed, "", -1, -1},
+      {"a good word after a malformed one", "--jobserver-auth=3,x --jobserver-fds=5,6",
+       Kind::kDescriptors, "", 5, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,6 +45,13 @@ TEST(JobserverAuthTest, ReadsTheFormsMakeWrites) {
     EXPECT_EQ(auth.read, c.read);
     EXPECT_EQ(auth.write, c.write);
   }
+}
+
+// The word stands whole in what vexor says about a jobserver it cannot use.
+TEST(JobserverAuthTest, KeepsTheWordAsWritten) {
+  EXPECT_EQ(ParseJobserverAuth("-j2 --jobserver-auth=fifo:/f X").word, "--jobserver-auth=fifo:/f");
+  EXPECT_EQ(ParseJobserverAuth("--jobserver-fds=3,x -s").word, "--jobserver-fds=3,x");
+  EXPECT_EQ(ParseJobserverAuth("--jobserver-auth=3,x --jobserver-auth=-2,-2").word, "");
 }
 
 }  // namespace

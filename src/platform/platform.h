@@ -130,8 +130,11 @@ class ProcessSet {
   /// Makes the commands share one budget of `limit` jobs with everything they start, unless
   /// the set is under a jobserver already: make's jobserver (POSIX: a FIFO; Windows: a named
   /// semaphore), named in their MAKEFLAGS; once only. Under one, each command started beside
-  /// others takes a token from it, and gives it back when it ends.
-  void OfferJobs(std::size_t limit);
+  /// others takes a token from it, and gives it back when it ends. Returns empty, or, when
+  /// MAKEFLAGS names a jobserver the set cannot use, its word and why ("--jobserver-auth=3,4:
+  /// descriptor 3 is not open ..."): then none is offered, and the owner should run one command
+  /// at a time, as make does.
+  std::string OfferJobs(std::size_t limit);
   /// Gives back every jobserver token held and removes the jobserver offered.
   void EndJobs();
 

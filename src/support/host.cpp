@@ -82,8 +82,8 @@ std::optional<EndedProcess> SystemHost::WaitForProcess(bool block) {
   return EndedProcess{ended->id, ended->exitCode, std::move(ended->out), std::move(ended->err)};
 }
 
-void SystemHost::OfferJobs(std::size_t limit) {
-  processes_->OfferJobs(limit);
+std::string SystemHost::OfferJobs(std::size_t limit) {
+  return processes_->OfferJobs(limit);
 }
 
 void SystemHost::EndJobs() {

@@ -54,8 +54,10 @@ class Host {
   /// when none has ended yet and `block` is false.
   virtual std::optional<EndedProcess> WaitForProcess(bool block) = 0;
   /// Lets the commands StartProcess runs, and what they start, share one budget of `limit`
-  /// jobs (a jobserver), unless the run is under one already. Nothing by default.
-  virtual void OfferJobs(std::size_t /*limit*/) {}
+  /// jobs (a jobserver), unless the run is under one already. Returns empty, or why the
+  /// jobserver the run was started under cannot be used (then the run should start one command
+  /// at a time). Nothing by default.
+  virtual std::string OfferJobs(std::size_t /*limit*/) { return {}; }
   /// The most commands StartProcess can have running at once.
   virtual std::size_t MaxRunningProcesses() = 0;
   /// How many commands the machine runs at once: its logical processors, at least 1.
@@ -115,7 +117,7 @@ class SystemHost final : public Host {
   std::uint32_t LaunchProcess(const std::string& commandLine) override;
   std::uint64_t StartProcess(const std::string& commandLine) override;
   std::optional<EndedProcess> WaitForProcess(bool block) override;
-  void OfferJobs(std::size_t limit) override;
+  std::string OfferJobs(std::size_t limit) override;
   std::size_t MaxRunningProcesses() override;
   std::size_t LogicalProcessors() override;
   std::size_t ProcessorBound() override;

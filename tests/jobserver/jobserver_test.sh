@@ -43,10 +43,49 @@ LOG=$work/log make -s -j2 2> make.err || fail "make: $(cat make.err)"
 [ ! -s make.err ] || fail "make: $(cat make.err)"
 check "make -j2" 2 8
 
-# Without "+", make closes the descriptors MAKEFLAGS names: vexor ignores them and runs.
+# Without "+", make closes the descriptors MAKEFLAGS names: vexor says once that it cannot use
+# them and runs one command at a time, as make's own children do.
 printf 'all:\n\t%s -p:8 > /dev/null\n' "$vexor" > Makefile
-LOG=$work/log make -s -j2 || fail "make without +"
-check "make -j2, descriptors closed" 8 4
+LOG=$work/log make -s -j2 2> make.err || fail "make without +: $(cat make.err)"
+grep -q '^vexor: warning: jobserver unavailable: using -p:1\. --jobserver-auth=[0-9]*,[0-9]*: descriptor [0-9]* is not open (add .+. to the parent make rule)$' make.err ||
+  fail "make without +: $(cat make.err)"
+[ "$(wc -l < make.err)" -eq 1 ] || fail "make without +: not one line: $(cat make.err)"
+check "make -j2, descriptors closed" 1 4
+
+# MAKEFLAGS naming a jobserver vexor cannot use: each row is a name, the MAKEFLAGS value and the
+# reason the line on standard error gives. The first of two blocks says so, once; every command
+# runs, one at a time; a regular file named as the FIFO is never written. A run without a
+# block, and one with -p:1, say nothing.
+mkdir dir
+printf ABCDEFGHIJKL > file
+exec 8< file
+while IFS='|' read -r row makeflags reason; do
+  block "./job.sh 1" "./job.sh 2" "./job.sh 3" "./job.sh 4" > vexor
+  printf '<< parallel >>\r\n./job.sh 5\r\n./job.sh 6\r\n<< endparallel >>\r\n' >> vexor
+  LOG=$work/log MAKEFLAGS=$makeflags "$vexor" -p:8 > out 2> err || fail "$row: $(cat out err)"
+  expected="vexor: warning: jobserver unavailable: using -p:1. $reason"
+  [ "$(cat err)" = "$expected" ] || fail "$row: standard error: $(cat err)"
+  check "$row" 1 6
+  [ "$(cat file)" = ABCDEFGHIJKL ] || fail "$row: the file became $(cat file)"
+  printf '[BUILD]\r\n./job.sh 7\r\n' > vexor
+  LOG=$work/log MAKEFLAGS=$makeflags "$vexor" > out 2> err || fail "$row: $(cat out)"
+  [ ! -s err ] || fail "$row: said by a run without a block: $(cat err)"
+  block "./job.sh 8" "./job.sh 9" > vexor
+  LOG=$work/log MAKEFLAGS=$makeflags "$vexor" -p:1 > out 2> err || fail "$row: $(cat out)"
+  [ ! -s err ] || fail "$row: said at -p:1: $(cat err)"
+  check "$row, nothing to say" 1 3
+done <<ROWS
+fifo naming a regular file| -j2 --jobserver-auth=fifo:$work/file|--jobserver-auth=fifo:$work/file: not a FIFO
+fifo naming a missing path|-j2 --jobserver-auth=fifo:$work/nothing|--jobserver-auth=fifo:$work/nothing: open($work/nothing): No such file or directory
+fifo naming a directory|-j2 --jobserver-auth=fifo:$work/dir|--jobserver-auth=fifo:$work/dir: open($work/dir): Is a directory
+fifo without a path|-j2 --jobserver-auth=fifo:|--jobserver-auth=fifo:: not fifo:PATH or two descriptors R,W
+descriptors not numbers|-j2 --jobserver-auth=3,x|--jobserver-auth=3,x: not fifo:PATH or two descriptors R,W
+a semaphore's name|-j2 --jobserver-auth=gmake_semaphore_1|--jobserver-auth=gmake_semaphore_1: not fifo:PATH or two descriptors R,W
+descriptors not open|-j2 --jobserver-auth=97,99|--jobserver-auth=97,99: descriptor 97 is not open (add '+' to the parent make rule)
+a descriptor not a pipe|-j2 --jobserver-fds=8,8|--jobserver-fds=8,8: descriptor 8 is not a pipe
+ROWS
+exec 8<&-
+rm -r dir file
 
 # A vexor inside a block of a vexor with -p:3: the inner one's -p:8 stays within the 3.
 mkdir in tmp

@@ -60,6 +60,8 @@ class FakeHost final : public vexor::Host {
   /// WaitForAnyProcess when `block`; otherwise only a command whose end the clock has reached
   /// ends (a duration of 0 ends at once). nullopt when none runs or none has ended.
   std::optional<vexor::EndedProcess> WaitForProcess(bool block) override;
+  /// `unusableJobserver`.
+  std::string OfferJobs(std::size_t /*limit*/) override { return unusableJobserver; }
   /// `maxRunning`.
   std::size_t MaxRunningProcesses() override { return maxRunning; }
   /// `processors`.
@@ -114,6 +116,7 @@ class FakeHost final : public vexor::Host {
   std::deque<std::string> outputs;       ///< what each writes to standard output, in start order
   std::deque<std::string> errorOutputs;  ///< what each writes to standard error, in start order
   std::size_t maxRunning = 1024;         ///< what MaxRunningProcesses answers
+  std::string unusableJobserver;         ///< what OfferJobs answers (empty: none named, or usable)
   std::size_t processors = 4;            ///< what LogicalProcessors answers
   std::size_t processorBound = 0;        ///< what ProcessorBound answers (0: none known)
   std::function<void(const std::string&)> onEnd;   ///< what a command does to the files

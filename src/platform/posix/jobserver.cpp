@@ -11,6 +11,7 @@
 
 #include "platform/jobserver_auth.h"
 #include "platform/platform.h"
+#include "platform/posix/system_error.h"
 
 extern char** environ;
 
@@ -20,21 +21,34 @@ void Jobserver::JoinFromEnvironment() {
   std::string makeflags;
   if (!GetEnvironmentText("MAKEFLAGS", makeflags)) return;
   JobserverAuth auth = ParseJobserverAuth(makeflags);
+  std::string why = Join(auth);
+  if (!why.empty()) unusable_ = auth.word + ": " + why;
+}
+
+std::string Jobserver::Join(const JobserverAuth& auth) {
+  if (auth.kind == JobserverAuth::Kind::kNone) return {};
   if (auth.kind == JobserverAuth::Kind::kFifo) {
-    // Read and write through one descriptor; opened for both, the FIFO never reads as ended.
-    read_ = ::open(auth.name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    write_ = read_;
-    ownWrite_ = false;
-    return;
+    // Opened without waiting, as anything may stand at the path; read and write through one
+    // descriptor: opened for both, the FIFO never reads as ended.
+    int fd = ::open(auth.name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return SystemErrorText("open", auth.name);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+      ::close(fd);
+      return "not a FIFO";
+    }
+    read_ = write_ = fd;
+    return {};
   }
-  if (auth.kind != JobserverAuth::Kind::kDescriptors) return;
+  if (auth.kind != JobserverAuth::Kind::kDescriptors) return "not fifo:PATH or two descriptors R,W";
   // make closes the descriptors before commands it does not count as recursive ones; then
-  // their numbers name nothing, or something else, and the jobserver is ignored.
-  struct stat readStatus {
-  }, writeStatus{};
-  if (::fstat(auth.read, &readStatus) != 0 || ::fstat(auth.write, &writeStatus) != 0 ||
-      !S_ISFIFO(readStatus.st_mode) || !S_ISFIFO(writeStatus.st_mode))
-    return;
+  // their numbers name nothing, or something else.
+  for (int fd : {auth.read, auth.write}) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+      return "descriptor " + std::to_string(fd) + " is not open (add '+' to the parent make rule)";
+    if (!S_ISFIFO(status.st_mode)) return "descriptor " + std::to_string(fd) + " is not a pipe";
+  }
   // The read end is shared with make and every other client: making it non-blocking would
   // change it for them too. Opened again through /proc, it is a read end of vexor's own.
   std::string own = "/proc/self/fd/" + std::to_string(auth.read);
@@ -44,11 +58,11 @@ void Jobserver::JoinFromEnvironment() {
     readMayBlock_ = true;
   }
   write_ = auth.write;
-  ownWrite_ = false;
+  return {};
 }
 
 void Jobserver::Offer(std::size_t limit) {
-  if (read_ >= 0 || !directory_.empty() || limit < 2) return;
+  if (read_ >= 0 || !unusable_.empty() || !directory_.empty() || limit < 2) return;
   std::string base;
   if (!GetEnvironmentText("TMPDIR", base) || base.empty()) base = "/tmp";
   std::string directory = base + "/vexor-jobs-XXXXXX";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/jobserver_auth.h"
+
 namespace vexor::platform {
 
 class Jobserver {
@@ -17,12 +19,15 @@ class Jobserver {
   Jobserver(const Jobserver&) = delete;
   Jobserver& operator=(const Jobserver&) = delete;
 
-  /// Joins the jobserver MAKEFLAGS names, when its FIFO opens or its descriptors are open;
-  /// otherwise there is none, as make does.
+  /// Joins the jobserver MAKEFLAGS names, when it names a FIFO that opens or two open pipe
+  /// descriptors; one it names and cannot be used is noted in Unusable.
   void JoinFromEnvironment();
-  /// Without one joined, makes a FIFO holding `limit` - 1 tokens in a private temporary
-  /// directory and joins it; the commands get MAKEFLAGS naming it, as a path and as two
-  /// descriptors they inherit. Once only; nothing for a limit of 1 or when it cannot be made.
+  /// Empty, or the MAKEFLAGS word of a jobserver that cannot be used and why:
+  /// "--jobserver-auth=fifo:/f: not a FIFO".
+  const std::string& Unusable() const { return unusable_; }
+  /// Without one joined or unusable, makes a FIFO holding `limit` - 1 tokens in a private
+  /// temporary directory and joins it; the commands get MAKEFLAGS naming it, as a path and as
+  /// two descriptors they inherit. Once only; nothing for a limit of 1 or when it cannot be made.
   void Offer(std::size_t limit);
   /// The descriptors the commands must inherit, -1 when none: the read and write ends MAKEFLAGS
   /// names for makes that do not read the FIFO form.
@@ -43,6 +48,8 @@ class Jobserver {
   void End();
 
  private:
+  /// Joins the jobserver `auth` names; empty, or why it cannot be used.
+  std::string Join(const JobserverAuth& auth);
   void Leave();
 
   int read_ = -1;
@@ -53,6 +60,7 @@ class Jobserver {
   int inheritWrite_ = -1;
   std::vector<char> held_;  // the bytes taken, given back as they came
   std::string directory_;   // the private directory of the FIFO offered; empty: none
+  std::string unusable_;    // the jobserver named and not joined, and why
   std::vector<std::string> environment_;
   std::vector<char*> environmentPointers_;
 };

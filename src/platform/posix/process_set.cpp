@@ -197,8 +197,9 @@ ProcessSet::~ProcessSet() {
   if (state_->null >= 0) ::close(state_->null);
 }
 
-void ProcessSet::OfferJobs(std::size_t limit) {
+std::string ProcessSet::OfferJobs(std::size_t limit) {
   state_->jobs.Offer(limit);
+  return state_->jobs.Unusable();
 }
 
 void ProcessSet::EndJobs() {

@@ -18,6 +18,7 @@
 #include "platform/jobserver_auth.h"
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/windows_api.h"
 
 namespace vexor::platform {
@@ -129,13 +130,20 @@ struct ProcessSet::State {
     if (job != nullptr) ::CloseHandle(job);
   }
 
-  /// Opens make's jobserver semaphore when MAKEFLAGS names one; none otherwise, as make does.
+  /// Opens make's jobserver semaphore when MAKEFLAGS names one; a jobserver it names and that
+  /// cannot be used is noted in `unusable`.
   void JoinJobserver() {
     std::string makeflags;
     if (!GetEnvironmentText("MAKEFLAGS", makeflags)) return;
     JobserverAuth auth = ParseJobserverAuth(makeflags);
-    if (auth.kind != JobserverAuth::Kind::kSemaphore) return;
+    if (auth.kind == JobserverAuth::Kind::kNone) return;
+    if (auth.kind != JobserverAuth::Kind::kSemaphore) {
+      unusable = auth.word + ": not a semaphore's name";
+      return;
+    }
     tokens = ::OpenSemaphoreW(SEMAPHORE_MODIFY_STATE | SYNCHRONIZE, FALSE, Wide(auth.name).c_str());
+    if (tokens == nullptr)
+      unusable = auth.word + ": " + SystemErrorText("OpenSemaphore", auth.name);
   }
 
   /// Commands not yet ended as far as the set knows.
@@ -176,6 +184,7 @@ struct ProcessSet::State {
   std::wstring environment;   // the commands' environment block; empty: vexor's own
   std::size_t held = 0;       // tokens taken from it
   std::deque<Child*> reaped;  // ended, taken from the queue while waiting for a token
+  std::string unusable;       // the jobserver MAKEFLAGS names and not joined, and why
 };
 
 namespace {
@@ -351,9 +360,10 @@ std::wstring EnvironmentWith(const std::wstring& makeflags) {
 }  // namespace
 
 // make's form on Windows: a named semaphore holding the tokens, named in MAKEFLAGS.
-void ProcessSet::OfferJobs(std::size_t limit) {
+std::string ProcessSet::OfferJobs(std::size_t limit) {
   State& state = *state_;
-  if (state.tokens != nullptr || !state.environment.empty() || limit < 2) return;
+  if (!state.unusable.empty()) return state.unusable;
+  if (state.tokens != nullptr || !state.environment.empty() || limit < 2) return {};
   std::string name = "vexor_jobs_" + std::to_string(::GetCurrentProcessId());
   LONG count = static_cast<LONG>(limit - 1);
   state.tokens = ::CreateSemaphoreW(nullptr, count, count, Wide(name).c_str());
@@ -361,12 +371,13 @@ void ProcessSet::OfferJobs(std::size_t limit) {
     ::CloseHandle(state.tokens);
     state.tokens = nullptr;
   }
-  if (state.tokens == nullptr) return;
+  if (state.tokens == nullptr) return {};
   std::string makeflags;
   GetEnvironmentText("MAKEFLAGS", makeflags);
   if (!makeflags.empty()) makeflags += ' ';
   makeflags += "-j" + std::to_string(limit) + " --jobserver-auth=" + name;
   state.environment = EnvironmentWith(Wide(makeflags));
+  return {};
 }
 
 // The semaphore offered goes away with its last handle.

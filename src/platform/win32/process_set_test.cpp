@@ -113,6 +113,44 @@ TEST(ProcessSet, UnderAJobserverEachCommandBeyondTheFirstTakesAToken) {
   ::CloseHandle(tokens);
 }
 
+// MAKEFLAGS naming a jobserver the set cannot use: OfferJobs gives the word and why (the OS's
+// words for a semaphore that does not open), and offers none of its own: the commands get the
+// caller's MAKEFLAGS.
+TEST(ProcessSet, AJobserverThatCannotBeUsedIsSaidAndNoneIsOffered) {
+  const std::string missing = "vexor_test_no_jobs_" + std::to_string(::GetCurrentProcessId());
+  struct {
+    std::string makeflags;
+    std::string said;  ///< what OfferJobs says, or begins with when `osText` follows
+    bool osText = false;
+  } cases[] = {
+      {"-j2 --jobserver-auth=" + missing,
+       "--jobserver-auth=" + missing + ": OpenSemaphore(" + missing + "): ", true},
+      {"-j2 --jobserver-auth=fifo:/tmp/f", "--jobserver-auth=fifo:/tmp/f: not a semaphore's name"},
+      {"-j2 --jobserver-auth=3,4", "--jobserver-auth=3,4: not a semaphore's name"},
+      {"-j2 --jobserver-auth=3,x", "--jobserver-auth=3,x: not a semaphore's name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.makeflags);
+    ::SetEnvironmentVariableW(L"MAKEFLAGS", Wide(c.makeflags).c_str());
+    std::string said, out;
+    {
+      ProcessSet set;
+      said = set.OfferJobs(2);
+      set.Start(Cmd("echo %MAKEFLAGS%"));
+      out = WaitAll(set)[1];
+      set.EndJobs();
+    }
+    ::SetEnvironmentVariableW(L"MAKEFLAGS", nullptr);
+    if (c.osText) {
+      EXPECT_EQ(said.substr(0, c.said.size()), c.said);
+      EXPECT_GT(said.size(), c.said.size()) << said;
+    } else {
+      EXPECT_EQ(said, c.said);
+    }
+    EXPECT_EQ(out, "0:[" + c.makeflags + "\r\n][]");
+  }
+}
+
 // Not under a jobserver, the set offers one of `limit` - 1 tokens, named in the commands'
 // MAKEFLAGS, and draws from it too; it is gone once the set ends it.
 TEST(ProcessSet, OffersAJobserverOfItsOwn) {
