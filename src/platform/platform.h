@@ -31,6 +31,15 @@ bool WriteStandardOutput(std::string_view bytes, std::string& detail);
 /// ERROR_NO_DATA as its status). The running commands are told to end (POSIX: SIGTERM).
 bool OutputClosed();
 
+/// The width in columns of the terminal standard output is, when a status line can be shown on
+/// it (POSIX: a terminal and TERM set and not "dumb"; Windows: a console); 0 otherwise.
+std::size_t StatusLineWidth();
+
+/// Shows `text`, which must fit the width StatusLineWidth gave, as the status line: rewritten in
+/// place on the terminal's last line, the cursor left after it; empty erases the line. The
+/// caller erases it before anything else is written to the terminal.
+void WriteStatusLine(std::string_view text);
+
 /// Writes `text` as one line on the standard error stream (a fatal report, an interruption, an
 /// explanation), with the platform's line end; a failure there has nowhere to be told.
 void WriteErrorLine(std::string_view text);

@@ -74,6 +74,7 @@ void ConsoleSink::writeJoined(std::string_view a, std::string_view b, std::strin
 }
 
 void ConsoleSink::flush() {
+  eraseStatus();
   if (used_ == 0) return;
   const std::size_t size = used_;
   used_ = 0;
@@ -99,7 +100,25 @@ bool ConsoleSink::makeRoom(std::size_t size) {
   return true;
 }
 
+std::size_t ConsoleSink::statusWidth() {
+  return platform::StatusLineWidth();
+}
+
+void ConsoleSink::showStatus(std::string_view line) {
+  flush();
+  if (line.empty() || platform::OutputClosed()) return;
+  platform::WriteStatusLine(line);
+  statusShown_ = true;
+}
+
+void ConsoleSink::eraseStatus() {
+  if (!statusShown_) return;
+  statusShown_ = false;
+  platform::WriteStatusLine({});
+}
+
 void ConsoleSink::emit(std::string_view bytes) {
+  eraseStatus();
   std::string detail;
   // A reader that has gone is no error of the run: the interruption noted ends it at the next
   // command start or wait, or at its end, and what is printed until then goes nowhere.

@@ -18,6 +18,11 @@ class OutputSink {
   virtual void writeJoined(std::string_view a, std::string_view b, std::string_view c);
   /// Passes on what the sink holds back; nothing for a sink that holds nothing.
   virtual void flush() {}
+  /// The width of the status line of the terminal the sink writes to; 0 where it is none.
+  virtual std::size_t statusWidth() { return 0; }
+  /// Shows `line` (at most statusWidth() characters) as the terminal's status line, rewritten in
+  /// place, until anything else is written through the sink or before it (a flush erases it).
+  virtual void showStatus(std::string_view /*line*/) {}
 };
 
 /// Appends `text` to `line` as it is printed: a NUL shows as a space.
@@ -35,18 +40,25 @@ class ConsoleSink final : public OutputSink {
   void write(std::string_view bytes) override;
   /// Gathers the pieces in place, with no text composed for them.
   void writeJoined(std::string_view a, std::string_view b, std::string_view c) override;
+  /// Also erases the status line, before anything else can be written.
   void flush() override;
+  std::size_t statusWidth() override;
+  void showStatus(std::string_view line) override;
 
  private:
   /// Appends `bytes` to what waits; the room was made by the caller.
   void gather(std::string_view bytes);
   /// Flushes unless `size` more bytes fit; false when they do not fit even then.
   bool makeRoom(std::size_t size);
-  /// Writes `bytes` out; fatal on failure.
-  static void emit(std::string_view bytes);
+  /// Writes `bytes` out, the status line erased first; fatal on failure.
+  void emit(std::string_view bytes);
+
+  /// Erases the status line when one is shown.
+  void eraseStatus();
 
   std::unique_ptr<char[]> block_;  ///< allocated at the first text
   std::size_t used_ = 0;
+  bool statusShown_ = false;
 };
 
 /// Standard error of the process: each write is one line, the platform's line end added, after

@@ -1,5 +1,6 @@
 // Command line, environment, standard streams, exit and clock on POSIX.
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,23 @@ bool WriteStandardError(std::string_view bytes, std::string& detail) {
 
 std::string_view LineEnd() {
   return "\n";
+}
+
+std::size_t StatusLineWidth() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::string_view(term) == "dumb" || ::isatty(STDOUT_FILENO) == 0) return 0;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;  // a terminal that does not say: the width terminals start with
+}
+
+void WriteStatusLine(std::string_view text) {
+  // Back to the line's start, the text, then the rest of the line erased: the line a longer
+  // text left is gone without the cursor leaving it.
+  std::string line = "\r";
+  line += text;
+  line += "\x1b[K";
+  WriteAll(STDOUT_FILENO, line);
 }
 
 void WriteErrorLine(std::string_view text) {

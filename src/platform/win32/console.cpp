@@ -110,6 +110,60 @@ std::string_view LineEnd() {
   return "\r\n";
 }
 
+namespace {
+
+/// The console standard output is, with what it takes; kNone when it is no console.
+enum class ConsoleKind { kNone, kSequences, kApi };
+
+ConsoleKind KindOfConsole(HANDLE out) {
+  DWORD mode = 0;
+  if (out == INVALID_HANDLE_VALUE || out == nullptr || !::GetConsoleMode(out, &mode))
+    return ConsoleKind::kNone;
+  // Consoles since Windows 10 take the terminal's control sequences once asked to.
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+      ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    return ConsoleKind::kSequences;
+  }
+  return ConsoleKind::kApi;
+}
+
+}  // namespace
+
+std::size_t StatusLineWidth() {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (KindOfConsole(out) == ConsoleKind::kNone) return 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(out, &info)) return 80;
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  // The last column is left free: a console moves the cursor to the next line after writing it.
+  return width > 1 ? static_cast<std::size_t>(width - 1) : 80;
+}
+
+void WriteStatusLine(std::string_view text) {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  std::string ignored;
+  if (KindOfConsole(out) == ConsoleKind::kSequences) {
+    std::string line = "\r";
+    line += text;
+    line += "\x1b[K";
+    WriteAll(STD_OUTPUT_HANDLE, line, ignored);
+    return;
+  }
+  // An older console: the line's start, the text, and blanks over the rest of the line.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(out, &info)) return;
+  COORD start{0, info.dwCursorPosition.Y};
+  ::SetConsoleCursorPosition(out, start);
+  WriteAll(STD_OUTPUT_HANDLE, text, ignored);
+  const DWORD width = static_cast<DWORD>(info.dwSize.X);
+  const DWORD used = static_cast<DWORD>(Wide(std::string(text)).size());
+  if (used < width) {
+    DWORD filled = 0;
+    COORD after{static_cast<SHORT>(used), info.dwCursorPosition.Y};
+    ::FillConsoleOutputCharacterW(out, L' ', width - used, after, &filled);
+  }
+}
+
 void WriteErrorLine(std::string_view text) {
   // One line on standard error, never a message box: unattended builds must not hang on it.
   std::string line(text);
