@@ -11,6 +11,7 @@
 
 #include "platform/jobserver_auth.h"
 #include "platform/platform.h"
+#include "platform/posix/temporary_files.h"
 
 extern char** environ;
 
@@ -49,9 +50,7 @@ void Jobserver::JoinFromEnvironment() {
 
 void Jobserver::Offer(std::size_t limit) {
   if (read_ >= 0 || !directory_.empty() || limit < 2) return;
-  std::string base;
-  if (!GetEnvironmentText("TMPDIR", base) || base.empty()) base = "/tmp";
-  std::string directory = base + "/vexor-jobs-XXXXXX";
+  std::string directory = TemporaryDirectory() + "/vexor-jobs-XXXXXX";
   if (::mkdtemp(directory.data()) == nullptr) return;
   directory_ = directory;
   std::string fifo = directory + "/fifo";
