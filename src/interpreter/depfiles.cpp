@@ -8,6 +8,22 @@
 
 namespace vexor {
 
+namespace {
+
+// A compiler writes a few KiB for a source, a few MiB for one that includes tens of thousands of
+// headers by long paths; a file past this is no depfile, and reading it would only cost memory.
+constexpr std::size_t kDepfileBound = std::size_t{64} << 20;
+
+/// What `depfile` lists; an error without a place (line 0) when it is no regular file within the
+/// bound (a FIFO would wait for a writer, a device may never end).
+DepfilePrerequisites ReadDepfileOf(Run& run, const std::string& depfile) {
+  std::optional<std::string> text = run.System.ReadRegularFile(depfile, kDepfileBound);
+  if (!text) return {{}, DepfileError{0, 0, "not a regular file of at most 64 MiB"}};
+  return ReadDepfile(*text);
+}
+
+}  // namespace
+
 void DepfileDirective(Run& run) {
   std::optional<std::string> name = ReadDirectiveFileName(run, "Syntax: << depfile: file >>\r\n");
   if (!name) return;
@@ -43,12 +59,15 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
   if (logged != nullptr && logged->depfileTime == *depfileTime) {
     paths = &logged->prerequisites;
   } else {
-    read = ReadDepfile(run.System.ReadFile(depfile));
+    read = ReadDepfileOf(run, depfile);
   }
   if (read.error) {
-    run.Notice("vexor: depfile " + depfile + ", line " + std::to_string(read.error->line) +
-               ", column " + std::to_string(read.error->column) + ": " + read.error->message +
-               "; building " + std::string(output));
+    const DepfileError& error = *read.error;
+    const std::string place = error.line == 0 ? ""
+                                              : ", line " + std::to_string(error.line) +
+                                                    ", column " + std::to_string(error.column);
+    run.Notice("vexor: depfile " + depfile + place + ": " + error.message + "; building " +
+               std::string(output));
     reason = "its depfile " + depfile + " cannot be read";
     return true;
   }
@@ -76,7 +95,7 @@ std::optional<DepfileRecord> RecordOfDepfile(Run& run, const std::string& depfil
                                              const std::string& key) {
   const std::optional<std::uint64_t> time = run.System.FileTime(depfile);
   if (!time) return std::nullopt;
-  DepfilePrerequisites read = ReadDepfile(run.System.ReadFile(depfile));
+  DepfilePrerequisites read = ReadDepfileOf(run, depfile);
   if (read.error) return std::nullopt;
   return DepfileRecord{key, *time, std::move(read.paths)};
 }

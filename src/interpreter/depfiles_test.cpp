@@ -48,6 +48,11 @@ TEST(DepfileTest, PrerequisitesAfterTheLinesWords) {
        {" cc a.c"},
        "vexor: depfile bad.d, line 2, column 6: missing ':' after the targets; building out.o\n"
        "vexor explain: out.o: building, its depfile bad.d cannot be read\n"},
+      {"a depfile that is no regular file builds, with a notice naming it",
+       "<< depfile: fifo.d >>\n@out.o a.c\ncc a.c\n",
+       {" cc a.c"},
+       "vexor: depfile fifo.d: not a regular file of at most 64 MiB; building out.o\n"
+       "vexor explain: out.o: building, its depfile fifo.d cannot be read\n"},
       {"the JSON form",
        "<< depfile: cl.json >>\n@out.o a.c\ncc a.c\n",
        {" cc a.c"},
@@ -119,6 +124,8 @@ TEST(DepfileTest, PrerequisitesAfterTheLinesWords) {
     f.host.PutAt("old.d", kOld, 1);
     f.host.PutAt("gone.d", "out.o: a.c gone.h\n", 1);
     f.host.PutAt("bad.d", "out.o: a.c\nnew.h\n", 1);
+    f.host.PutAt("fifo.d", "", 1);
+    f.host.specialFiles.insert("/work/fifo.d");
     f.host.PutAt("cl.json", R"({"Version":"1.1","Data":{"Includes":["old.h","new.h"]}})", 1);
     f.host.directories.insert("/work/sub");
     f.LoadScript("[BUILD]\n" + c.script);

@@ -32,6 +32,7 @@ void Finish(Run& run, EndedProcess ended) {
   OutputSink& errors = run.CommandErrors != nullptr ? *run.CommandErrors : run.Out;
   for (std::string err; !(err = ended.err.TakePiece()).empty();)
     errors.write(err);
+  run.ReportLostOutput(command->processLine, ended);
   // An interrupted command is not a process error: the run ends by the interruption.
   const bool interrupted = !run.System.Interruption().empty();
   if (ended.exitCode != 0 && !interrupted) ReportProcessError(run, command->processLine);

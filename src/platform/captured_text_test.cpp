@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,20 @@ TEST(CapturedText, WhatStaysInMemoryIsOnePiece) {
   CapturedText text;
   const std::string all = Fill(text, 300000);
   EXPECT_EQ(text.TakePiece(), all);
+}
+
+TEST(CapturedText, ASpillThatCannotBeWrittenKeepsABoundedBeginningAndSaysWhy) {
+  std::FILE* full = std::fopen("/dev/full", "w+b");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full to spill into here";
+  CapturedText text(full);
+  const std::string all = Fill(text, std::size_t{5} << 20);
+  EXPECT_EQ(text.Lost().rfind("fwrite(temporary file): ", 0), 0u) << text.Lost();
+  CapturedText moved = std::move(text);
+  EXPECT_FALSE(moved.Lost().empty());
+  const std::string kept = TakeBounded(moved);
+  // Memory keeps what the bound holds, and nothing is added after the loss.
+  EXPECT_EQ(kept.size(), std::size_t{1} << 20);
+  EXPECT_EQ(kept, all.substr(0, kept.size()));
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ std::optional<std::uint64_t> FileTime(const std::string& path);
 std::string FileTimeText(std::uint64_t time);
 
 /// Outcome of a whole-file read or write. kInterrupted: an interruption came while the call
-/// waited (for the other end of a FIFO, say); nothing was written.
+/// waited (for the other end of a FIFO, say); nothing was written. kNotRegular: ReadRegularFile
+/// found no regular file of the size asked for.
 enum class FileStatus {
   kOk,
   kOpenFailure,
@@ -76,13 +77,19 @@ enum class FileStatus {
   kWriteError,
   kDiskFull,
   kCloseFailure,
-  kInterrupted
+  kInterrupted,
+  kNotRegular
 };
 
 /// Reads the whole file into `content`, waiting for data until the end of the file (a pipe is
 /// read until its writer closes it, or an interruption); `detail` receives the OS's words on
 /// failure. The string has room for 16 more bytes than a regular file held.
 FileStatus ReadWholeFile(const std::string& path, std::string& content, std::string& detail);
+/// ReadWholeFile for a regular file of at most `bound` bytes, which never waits: the null device
+/// reads as empty, and anything else (a FIFO, a socket, another device, a larger file) is
+/// kNotRegular and not read.
+FileStatus ReadRegularFile(const std::string& path, std::size_t bound, std::string& content,
+                           std::string& detail);
 /// The id of this process: what keeps the temporary files of two runs apart. A system call,
 /// so read once.
 std::uint32_t ProcessNumber();

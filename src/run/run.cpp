@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <string>
+#include <utility>
 
 #include "support/section_file.h"
 
@@ -19,6 +20,17 @@ TextBuffer& Run::ScriptText() {
 
 void Run::PrintOwn(std::string_view text) {
   Print(WithLineEnds(text, LineEnd()));
+}
+
+void Run::ReportLostOutput(std::string_view commandLine, const EndedProcess& ended) {
+  const std::pair<std::string_view, const platform::CapturedText*> streams[] = {
+      {"output", &ended.out}, {"error", &ended.err}};
+  for (const auto& [stream, text] : streams) {
+    if (text->Lost().empty()) continue;
+    Notice("vexor: part of the standard " + std::string(stream) + " of " +
+           std::string(commandLine) + " is lost: " + text->Lost());
+    ++ErrorCount;
+  }
 }
 
 namespace {

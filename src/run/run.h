@@ -157,6 +157,10 @@ struct Run {
   void ReportScriptError(std::string_view message);
   /// The same report naming LineBeingRun() instead of the cursor's line.
   void ReportErrorOfLineBeingRun(std::string_view message);
+  /// For each stream of `ended` whose capture lost a part, the notice that says so, naming
+  /// `commandLine` (as "Process Error :" names it) and the OS's words; counts one error each,
+  /// with or without -i, since output was lost.
+  void ReportLostOutput(std::string_view commandLine, const EndedProcess& ended);
   /// The script line now being run, numbered as the reports number it: the cursor's line, or
   /// the line just left when the cursor has just passed its LF (the interpreter moves on to the
   /// next line before it runs the command it gathered).

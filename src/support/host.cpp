@@ -53,6 +53,14 @@ std::string SystemHost::ReadFile(const std::string& path) {
   return content;
 }
 
+std::optional<std::string> SystemHost::ReadRegularFile(const std::string& path, std::size_t bound) {
+  std::string content, detail;
+  auto status = platform::ReadRegularFile(path, bound, content, detail);
+  if (status == platform::FileStatus::kNotRegular) return std::nullopt;
+  if (status != platform::FileStatus::kOk) FatalFile(status, detail);
+  return content;
+}
+
 void SystemHost::WriteFile(const std::string& path, std::string_view content) {
   if (output_ != nullptr) output_->flush();
   std::string detail;

@@ -39,6 +39,10 @@ class Host {
   bool FileExists(const std::string& path) { return FileTime(path).has_value(); }
   /// The whole content of the file; "File open failure" / "File read error" are fatal.
   virtual std::string ReadFile(const std::string& path) = 0;
+  /// ReadFile for a regular file of at most `bound` bytes, which never waits: the null device
+  /// reads as empty; nullopt, nothing read, for anything else (a FIFO, a device, a larger file).
+  virtual std::optional<std::string> ReadRegularFile(const std::string& path,
+                                                     std::size_t bound) = 0;
   /// Creates or replaces the file with exactly `content`; failures are fatal, and leave a file
   /// that was there with its old content.
   virtual void WriteFile(const std::string& path, std::string_view content) = 0;
@@ -112,6 +116,7 @@ class SystemHost final : public Host {
   std::optional<std::uint64_t> FileTime(const std::string& path) override;
   std::string FileTimeText(std::uint64_t time) override;
   std::string ReadFile(const std::string& path) override;
+  std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t bound) override;
   void WriteFile(const std::string& path, std::string_view content) override;
   bool DeleteFile(const std::string& path) override;
   std::uint32_t LaunchProcess(const std::string& commandLine) override;

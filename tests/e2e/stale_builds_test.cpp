@@ -104,6 +104,40 @@ TEST(StaleBuilds, AMissingDepfileOrHeaderRebuilds) {
             "vexor explain: main.o: building, its depfile's prerequisite a.h is missing\n");
 }
 
+// Each depfile is looked at without waiting: a FIFO nobody writes, a device that never ends and a
+// file past the bound build the object, with the notice naming them (and, with the command log,
+// are not recorded after the compile either); the null device lists nothing.
+TEST(StaleBuilds, ADepfileThatIsNoRegularFileBuildsWithANotice) {
+  if (WindowsMode()) GTEST_SKIP() << "FIFOs, /dev/zero and truncate are POSIX's";
+  struct Row {
+    const char* name;
+    std::string make;  ///< the command line that makes the depfile, or ""
+    std::string depfile;
+    bool builds;
+  };
+  const Row rows[] = {
+      {"a FIFO nobody writes", "mkfifo d.d\r\n", "d.d", true},
+      {"a device that never ends", "", "/dev/zero", true},
+      {"a file past 64 MiB", "truncate -s 67108865 d.d\r\n", "d.d", true},
+      {"the null device lists nothing", "", "/dev/null", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string script =
+        "[BUILD]\r\n<< commandlog: build.log >>\r\n" + row.make +
+        "touch -d \"2020-01-01 00:00:01\" main.c\r\ntouch -d \"2020-01-01 00:00:05\" main.o\r\n"
+        "<< depfile: " +
+        row.depfile + " >>\r\n@main.o main.c\r\necho built\r\n";
+    const std::vector<Outcome> o = RunSteps({{.name = row.name, .script = script}});
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_EQ(o[0].out.find("built\n") != std::string::npos, row.builds) << o[0].out;
+    EXPECT_EQ(Err(o[0]), row.builds
+                             ? "vexor: depfile " + row.depfile +
+                                   ": not a regular file of at most 64 MiB; building main.o\n"
+                             : "");
+  }
+}
+
 const std::string kLogScript =
     "[BUILD]\r\n<< commandlog: build.log >>\r\n@out.txt in.txt\r\necho $(MODE)>out.txt\r\n";
 

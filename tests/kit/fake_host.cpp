@@ -17,6 +17,12 @@ std::string FakeHost::ReadFile(const std::string& path) {
   return it->second.content;
 }
 
+std::optional<std::string> FakeHost::ReadRegularFile(const std::string& path, std::size_t bound) {
+  std::string content = ReadFile(path);
+  if (specialFiles.contains(Resolve(path)) || content.size() > bound) return std::nullopt;
+  return content;
+}
+
 void FakeHost::WriteFile(const std::string& path, std::string_view content) {
   if (failWrites) vexor::Fatal("Disk full error", path);
   Put(path, std::string(content));

@@ -36,6 +36,9 @@ class FakeHost final : public vexor::Host {
   std::string FileTimeText(std::uint64_t time) override { return "tick " + std::to_string(time); }
   /// The file's content; the fatal "File open failure" when it is not there.
   std::string ReadFile(const std::string& path) override;
+  /// The file's content; nullopt when it is one of specialFiles or holds more than `bound`
+  /// bytes; the fatal "File open failure" when it is not there.
+  std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t bound) override;
   /// Puts the file; with failWrites set, the fatal "Disk full error" and no file changes, as a
   /// real write fails.
   void WriteFile(const std::string& path, std::string_view content) override;
@@ -107,6 +110,7 @@ class FakeHost final : public vexor::Host {
 
   std::map<std::string, Entry> files;          ///< by absolute path
   std::set<std::string> directories{"/work"};  ///< absolute paths
+  std::set<std::string> specialFiles;          ///< files that are no regular files (absolute)
   std::string cwd = "/work";
   std::uint64_t clock = 0;               ///< the file-time tick: Put stamps the next one
   std::vector<std::string> launched;     ///< command lines in start order

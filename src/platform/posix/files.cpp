@@ -148,6 +148,46 @@ FileStatus Close(int fd, FileStatus status, const std::string& path, std::string
   return status;
 }
 
+/// Reads what `fd`, whose status is `info`, holds into `content` and closes it.
+FileStatus ReadToEnd(int fd, const struct stat& info, const std::string& path, std::string& content,
+                     std::string& detail) {
+  // A regular file is read straight into its place; once all the bytes its status gave are in,
+  // that is the end (a file that grows meanwhile is a race either way). Elsewhere the end is a
+  // read of nothing. The room reserved goes a few bytes past the size, so that a text kept
+  // whole can take the string over as it stands.
+  const bool regular = S_ISREG(info.st_mode);
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  if (regular) content.reserve(size + kSlack);
+  content.resize(regular ? size + 1 : 65536);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) content.resize(filled < 65536 ? 65536 : filled * 2);
+    ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR && Interruption().empty()) continue;
+      ::close(fd);
+      return Failed("read", path, FileStatus::kReadError, detail);
+    }
+    filled += static_cast<std::size_t>(n);
+    if (regular && filled == size) break;
+  }
+  content.resize(filled);
+  return Close(fd, FileStatus::kOk, path, detail);
+}
+
+/// True for the null device, by its device number, wherever it is named from.
+bool IsNullDevice(const struct stat& info) {
+  struct stat null {};
+  return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         info.st_rdev == null.st_rdev;
+}
+
+/// True for a regular file of at most `bound` bytes.
+bool IsRegularWithin(const struct stat& info, std::size_t bound) {
+  return S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= bound;
+}
+
 /// Opens `place` for writing, truncated or created, and writes it in place.
 FileStatus WriteInPlace(const Place& place, const std::string& path, std::string_view content,
                         std::string& detail) {
@@ -258,29 +298,30 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
     errno = EISDIR;
     return Failed("open", path, FileStatus::kOpenFailure, detail);
   }
-  // A regular file is read straight into its place; once all the bytes its status gave are in,
-  // that is the end (a file that grows meanwhile is a race either way). Elsewhere the end is a
-  // read of nothing. The room reserved goes a few bytes past the size, so that a text kept
-  // whole can take the string over as it stands.
-  const bool regular = S_ISREG(info.st_mode);
-  const std::size_t size = static_cast<std::size_t>(info.st_size);
-  if (regular) content.reserve(size + kSlack);
-  content.resize(regular ? size + 1 : 65536);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == content.size()) content.resize(filled < 65536 ? 65536 : filled * 2);
-    ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR && Interruption().empty()) continue;
-      ::close(fd);
-      return Failed("read", path, FileStatus::kReadError, detail);
-    }
-    filled += static_cast<std::size_t>(n);
-    if (regular && filled == size) break;
+  return ReadToEnd(fd, info, path, content, detail);
+}
+
+FileStatus ReadRegularFile(const std::string& path, std::size_t bound, std::string& content,
+                           std::string& detail) {
+  // Asked before anything is opened: opening a device may act (a terminal, a tape), and a FIFO
+  // would wait for its writer.
+  Place place(path);
+  struct stat info {};
+  if (!place.reached() || ::fstatat(place.directory(), place.name(), &info, 0) != 0)
+    return Failed("stat", path, FileStatus::kOpenFailure, detail);
+  if (IsNullDevice(info)) {
+    content.clear();
+    return FileStatus::kOk;
   }
-  content.resize(filled);
-  return Close(fd, FileStatus::kOk, path, detail);
+  if (!IsRegularWithin(info, bound)) return FileStatus::kNotRegular;
+  // Without waiting all the same, and asked again: a FIFO may have taken its name since.
+  int fd = ::openat(place.directory(), place.name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Failed("open", path, FileStatus::kOpenFailure, detail);
+  if (::fstat(fd, &info) != 0 || !IsRegularWithin(info, bound)) {
+    ::close(fd);
+    return FileStatus::kNotRegular;
+  }
+  return ReadToEnd(fd, info, path, content, detail);
 }
 
 std::uint32_t ProcessNumber() {

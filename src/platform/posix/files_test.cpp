@@ -197,6 +197,17 @@ TEST(ReadWholeFileTest, ADirectoryIsAnOpenFailure) {
   EXPECT_NE(detail.find("open("), std::string::npos) << detail;
 }
 
+TEST(ReadRegularFileTest, AFifoADeviceOrADirectoryIsNotReadAndNothingWaits) {
+  kit::TempDir dir;
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string content, detail;
+  // Opened, the FIFO would wait for a writer that never comes; /dev/zero never ends.
+  EXPECT_EQ(ReadRegularFile(fifo, 4, content, detail), FileStatus::kNotRegular);
+  EXPECT_EQ(ReadRegularFile("/dev/zero", 4, content, detail), FileStatus::kNotRegular);
+  EXPECT_EQ(ReadRegularFile(dir.Path(""), 4, content, detail), FileStatus::kNotRegular);
+}
+
 TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   kit::TempDir dir;
   std::string file = dir.File("out", "old content");

@@ -12,6 +12,7 @@
 #include "platform/jobserver_auth.h"
 #include "platform/platform.h"
 #include "platform/posix/system_error.h"
+#include "platform/posix/temporary_files.h"
 
 extern char** environ;
 
@@ -63,9 +64,7 @@ std::string Jobserver::Join(const JobserverAuth& auth) {
 
 void Jobserver::Offer(std::size_t limit) {
   if (read_ >= 0 || !unusable_.empty() || !directory_.empty() || limit < 2) return;
-  std::string base;
-  if (!GetEnvironmentText("TMPDIR", base) || base.empty()) base = "/tmp";
-  std::string directory = base + "/vexor-jobs-XXXXXX";
+  std::string directory = TemporaryDirectory() + "/vexor-jobs-XXXXXX";
   if (::mkdtemp(directory.data()) == nullptr) return;
   directory_ = directory;
   std::string fifo = directory + "/fifo";

@@ -82,12 +82,6 @@ void TakeRest(Stream& stream, int seen) {
 
 }  // namespace
 
-std::FILE* OpenSpillFile() {
-  std::FILE* file = std::tmpfile();
-  if (file != nullptr) ::fcntl(::fileno(file), F_SETFD, FD_CLOEXEC);
-  return file;
-}
-
 struct ProcessSet::State {
   std::uint64_t lastId = 0;
   std::map<std::uint64_t, Child> running;

@@ -1,6 +1,7 @@
 // Files and the current directory on Windows.
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 #include "platform/platform.h"
@@ -79,6 +80,43 @@ FileStatus WriteInPlace(const std::string& path, std::string_view content, std::
     return FileStatus::kCloseFailure;
   }
   return status;
+}
+
+/// Reads what `file` holds into `content` and closes it.
+FileStatus ReadToEnd(HANDLE file, const std::string& path, std::string& content,
+                     std::string& detail) {
+  content.clear();
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    // A few bytes past the end, so that a text kept whole can take the string over as it stands.
+    content.reserve(static_cast<std::size_t>(size.QuadPart) + 16);
+  }
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      // A pipe whose writer has closed it has reached its end.
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+      detail = SystemErrorText("ReadFile", path);
+      ::CloseHandle(file);
+      return FileStatus::kReadError;
+    }
+    if (got == 0) break;
+    content.append(chunk, got);
+  }
+  if (!::CloseHandle(file)) {
+    detail = SystemErrorText("CloseHandle", path);
+    return FileStatus::kCloseFailure;
+  }
+  return FileStatus::kOk;
+}
+
+/// True when `path` names the null device, which the system's full name of "nul" (any letter
+/// case) says: "\\.\nul".
+bool IsNullDevice(const std::string& path) {
+  wchar_t full[16];
+  const DWORD size = ::GetFullPathNameW(Wide(path).c_str(), 16, full, nullptr);
+  return size > 0 && size < 16 && ::_wcsicmp(full, L"\\\\.\\nul") == 0;
 }
 
 /// True when `path` opens as something other than a disk file: a device such as nul or con.
@@ -160,29 +198,26 @@ FileStatus ReadWholeFile(const std::string& path, std::string& content, std::str
     detail = SystemErrorText("CreateFile", path);
     return FileStatus::kOpenFailure;
   }
-  content.clear();
+  return ReadToEnd(file, path, content, detail);
+}
+
+FileStatus ReadRegularFile(const std::string& path, std::size_t bound, std::string& content,
+                           std::string& detail) {
+  // Opening waits for nothing here, a pipe's name included; reading a pipe or a console would.
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    detail = SystemErrorText("CreateFile", path);
+    return FileStatus::kOpenFailure;
+  }
+  const DWORD type = ::GetFileType(file);
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    // A few bytes past the end, so that a text kept whole can take the string over as it stands.
-    content.reserve(static_cast<std::size_t>(size.QuadPart) + 16);
+  if (type == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) &&
+      static_cast<std::uint64_t>(size.QuadPart) <= bound) {
+    return ReadToEnd(file, path, content, detail);
   }
-  char chunk[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
-      // A pipe whose writer has closed it has reached its end.
-      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
-      detail = SystemErrorText("ReadFile", path);
-      ::CloseHandle(file);
-      return FileStatus::kReadError;
-    }
-    if (got == 0) break;
-    content.append(chunk, got);
-  }
-  if (!::CloseHandle(file)) {
-    detail = SystemErrorText("CloseHandle", path);
-    return FileStatus::kCloseFailure;
-  }
+  ::CloseHandle(file);
+  if (type != FILE_TYPE_CHAR || !IsNullDevice(path)) return FileStatus::kNotRegular;
+  content.clear();
   return FileStatus::kOk;
 }
 

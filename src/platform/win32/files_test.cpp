@@ -126,6 +126,19 @@ TEST(WriteWholeFileTest, FailuresKeepTheOldFile) {
   EXPECT_EQ(DirectoryNames(dir.Path("")), "held locked");
 }
 
+TEST(ReadRegularFileTest, APipeIsNotReadAndNothingWaits) {
+  // A pipe with a server that never writes: reading it would wait.
+  const std::string pipe = "\\\\.\\pipe\\vexor-read-regular-" + std::to_string(ProcessNumber());
+  HANDLE server = ::CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                     4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::string content, detail;
+  EXPECT_EQ(ReadRegularFile(pipe, 4, content, detail), FileStatus::kNotRegular) << detail;
+  // The null device by its name in any letter case.
+  EXPECT_EQ(ReadRegularFile("nul", 4, content, detail), FileStatus::kOk) << detail;
+  ::CloseHandle(server);
+}
+
 // Names past MAX_PATH: written, replaced, looked at and deleted by the name as written.
 TEST(WriteWholeFileTest, APathLongerThanTheSystemTakes) {
   kit::TempDir dir;

@@ -37,21 +37,6 @@ struct Stream {
   CapturedText text;
 };
 
-}  // namespace
-
-std::FILE* OpenSpillFile() {
-  wchar_t directory[MAX_PATH + 1];
-  wchar_t name[MAX_PATH + 1];
-  if (::GetTempPathW(MAX_PATH + 1, directory) == 0) return nullptr;
-  if (::GetTempFileNameW(directory, L"vxr", 0, name) == 0) return nullptr;
-  // "D": deleted when closed; "N": not inherited by a child; "T": kept in memory while it can.
-  std::FILE* file = ::_wfopen(name, L"w+bTDN");
-  if (file == nullptr) ::DeleteFileW(name);
-  return file;
-}
-
-namespace {
-
 struct Child;
 
 /// The commands whose processes have ended, in the order they ended, with one count of the
