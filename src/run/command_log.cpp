@@ -1,78 +1,98 @@
 #include "run/command_log.h"
 
+#include <algorithm>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vexor {
 
 namespace {
 
-/// The records that are the last of their output, in file order; `dead` counts the others.
-template <typename Record>
-std::vector<const Record*> LiveRecords(const std::vector<Record>& records, std::size_t& dead) {
-  std::unordered_map<std::string_view, std::size_t> last;
-  for (std::size_t i = 0; i < records.size(); ++i)
-    last[records[i].output] = i;
-  std::vector<const Record*> live;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (last[records[i].output] == i) live.push_back(&records[i]);
-  }
-  dead += records.size() - live.size();
-  return live;
+void Keep(CommandLog::Entry& entry, CommandRecord&& record) {
+  entry.command = std::move(record);
+}
+void Keep(CommandLog::Entry& entry, DepfileRecord&& record) {
+  entry.depfile = std::move(record);
 }
 
-/// The last record of each output, by output, as the member `kind` of its entry.
-template <typename Record>
-void Remember(std::vector<Record>& records,
-              std::unordered_map<std::string, CommandLog::Entry>& entries,
-              std::optional<Record> CommandLog::Entry::*kind) {
-  for (Record& record : records) {
-    std::string output = record.output;
-    entries[std::move(output)].*kind = std::move(record);
+using Entries = std::unordered_map<std::string, CommandLog::Entry>;
+
+/// The last record of each kind for each output of the log `text`, read a record at a time so
+/// that only those are kept; `count` is how many records the text holds. nullopt when `text`
+/// is not a log.
+std::optional<Entries> LiveEntries(std::string_view text, std::size_t& count) {
+  CommandLogReader reader(text);
+  if (!reader.IsLog()) return std::nullopt;
+  Entries entries;
+  count = 0;
+  while (std::optional<LogRecord> record = reader.Next()) {
+    ++count;
+    std::visit(
+        [&entries](auto& kind) {
+          // The key is copied only for an output not seen before.
+          Keep(entries.try_emplace(kind.output).first->second, std::move(kind));
+        },
+        *record);
   }
+  return entries;
+}
+
+std::size_t LiveCount(const Entries& entries) {
+  std::size_t live = 0;
+  for (const auto& [output, entry] : entries)
+    live += entry.command.has_value() + entry.depfile.has_value();
+  return live;
 }
 
 }  // namespace
 
 std::optional<std::string> CompactedCommandLog(std::string_view text) {
-  const std::optional<CommandLogRecords> records = ParseCommandLog(text);
-  if (!records) return std::nullopt;
-  std::size_t dead = 0;
-  const auto commands = LiveRecords(records->commands, dead);
-  const auto depfiles = LiveRecords(records->depfiles, dead);
-  if (dead <= commands.size() + depfiles.size()) return std::nullopt;
+  std::size_t count = 0;
+  const std::optional<Entries> entries = LiveEntries(text, count);
+  if (!entries) return std::nullopt;
+  const std::size_t live = LiveCount(*entries);
+  if (count - live <= live) return std::nullopt;
+  std::vector<const Entries::value_type*> outputs;
+  outputs.reserve(entries->size());
+  for (const auto& output : *entries)
+    outputs.push_back(&output);
+  std::sort(outputs.begin(), outputs.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string compacted(kCommandLogHeader);
   compacted += '\n';
-  for (const CommandRecord* record : commands)
-    compacted += FormatCommandRecord(*record);
-  for (const DepfileRecord* record : depfiles)
-    compacted += FormatDepfileRecord(*record);
+  for (const auto* output : outputs) {
+    const CommandLog::Entry& entry = output->second;
+    if (entry.command) compacted += FormatCommandRecord(*entry.command);
+    if (entry.depfile) compacted += FormatDepfileRecord(*entry.depfile);
+  }
   return compacted;
 }
 
 CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, bool mayCompact) {
   path_.clear();
   entries_.clear();
-  std::string text;
-  if (host.FileExists(path)) text = host.ReadFile(path);
-  std::optional<CommandLogRecords> records = ParseCommandLog(text);
-  if (!records) return OpenResult::kNotALog;
-  path_ = path;
-  const std::size_t count = records->commands.size() + records->depfiles.size();
-  Remember(records->commands, entries_, &Entry::command);
-  Remember(records->depfiles, entries_, &Entry::depfile);
   prefix_.clear();
-  if (text.empty()) {
-    prefix_.assign(kCommandLogHeader);
-    prefix_ += '\n';
-  } else if (text.back() != '\n') {
-    // The torn line stays a line of its own; the next record starts on a fresh one.
-    prefix_.assign(1, '\n');
+  std::size_t count = 0;
+  {
+    // The text is let go before a compaction reads the file again.
+    std::string text;
+    if (host.FileExists(path)) text = host.ReadFile(path);
+    std::optional<Entries> entries = LiveEntries(text, count);
+    if (!entries) return OpenResult::kNotALog;
+    entries_ = std::move(*entries);
+    if (text.empty()) {
+      prefix_.assign(kCommandLogHeader);
+      prefix_ += '\n';
+    } else if (text.back() != '\n') {
+      // The line cut short is ended with a CR that marks it, so that it never reads as a
+      // record; the next record starts on a fresh line.
+      prefix_.assign("\r\n");
+    }
   }
-  // Busy means another run has the log open: it is compacted another time.
-  std::size_t live = 0;
-  for (const auto& [output, entry] : entries_)
-    live += entry.command.has_value() + entry.depfile.has_value();
+  path_ = path;
+  // Busy means another run holds the log's lock: it is compacted another time.
+  const std::size_t live = LiveCount(entries_);
   if (mayCompact && count - live > live && host.RewriteUnlessBusy(path, CompactedCommandLog)) {
     prefix_.clear();
   }

@@ -1,5 +1,7 @@
 #include "support/command_log_record.h"
 
+#include <utility>
+
 namespace vexor {
 
 namespace {
@@ -126,27 +128,28 @@ std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
   return record;
 }
 
-std::optional<CommandLogRecords> ParseCommandLog(std::string_view text) {
-  CommandLogRecords records;
-  if (text.empty()) return records;
+CommandLogReader::CommandLogReader(std::string_view text) : rest_(text) {
+  if (text.empty()) return;
   const std::size_t headerEnd = text.find('\n');
-  if (headerEnd == std::string_view::npos || text.substr(0, headerEnd) != kCommandLogHeader)
-    return std::nullopt;
-  std::size_t at = headerEnd + 1;
+  isLog_ = headerEnd != std::string_view::npos && text.substr(0, headerEnd) == kCommandLogHeader;
+  rest_ = isLog_ ? text.substr(headerEnd + 1) : std::string_view();
+}
+
+std::optional<LogRecord> CommandLogReader::Next() {
   for (;;) {
-    const std::size_t end = text.find('\n', at);
+    const std::size_t end = rest_.find('\n');
     // A last line without its LF is a record whose write was cut short.
-    if (end == std::string_view::npos) break;
-    const std::string_view line = text.substr(at, end - at);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view line = rest_.substr(0, end);
+    rest_.remove_prefix(end + 1);
+    if (line.find('\r') != std::string_view::npos) continue;
     if (line.starts_with(kDepfile)) {
       if (std::optional<DepfileRecord> depfile = ParseDepfileRecord(line))
-        records.depfiles.push_back(std::move(*depfile));
+        return std::move(*depfile);
     } else if (std::optional<CommandRecord> record = ParseCommandRecord(line)) {
-      records.commands.push_back(std::move(*record));
+      return std::move(*record);
     }
-    at = end + 1;
   }
-  return records;
 }
 
 }  // namespace vexor

@@ -7,12 +7,15 @@
 //                                      what the depfile of `output`, last written at `time`
 //                                      (decimal, as the host's file times), listed
 // with "\" escaping backslash, tab, CR and LF in the texts, so that any command fits on one
-// line. A later record of a kind for an output replaces the earlier ones.
+// line. A later record of a kind for an output replaces the earlier ones. A record counts only
+// when its own LF was written: an append that finds the last line cut short ends it with CR LF,
+// and a line holding a raw CR is never a record.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vexor {
@@ -46,15 +49,24 @@ std::string FormatDepfileRecord(const DepfileRecord& record);
 std::optional<CommandRecord> ParseCommandRecord(std::string_view line);
 std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line);
 
-/// The records of a log, each kind in file order.
-struct CommandLogRecords {
-  std::vector<CommandRecord> commands;
-  std::vector<DepfileRecord> depfiles;
-};
+/// One record of a log, of either kind.
+using LogRecord = std::variant<CommandRecord, DepfileRecord>;
 
-/// The records of a whole log text; nullopt when the text is not empty and does not begin with
-/// the header line (not a command log, or another version). Malformed lines and a last line
-/// without its LF (a torn write) are left out.
-std::optional<CommandLogRecords> ParseCommandLog(std::string_view text);
+/// Reads the records of a log text one line at a time, in file order, so that a caller keeps
+/// only the records it wants. Malformed lines, a last line without its LF (a write cut short)
+/// and a line holding a raw CR (one cut short that a later append ended) are skipped.
+class CommandLogReader {
+ public:
+  /// A reader of `text`, which must outlive it; IsLog is false when the text is not empty and
+  /// does not begin with the header line (not a command log, or another version).
+  explicit CommandLogReader(std::string_view text);
+  bool IsLog() const { return isLog_; }
+  /// The next record; nullopt at the end of the text (and for a text that is not a log).
+  std::optional<LogRecord> Next();
+
+ private:
+  std::string_view rest_;
+  bool isLog_ = true;
+};
 
 }  // namespace vexor

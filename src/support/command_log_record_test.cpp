@@ -11,18 +11,22 @@ using namespace std::string_literals;
 
 /// The records one a line as "ok|failed output => command", then "depfile output@time: a|b",
 /// or "not a log".
-std::string Render(const std::optional<CommandLogRecords>& records) {
-  if (!records) return "not a log";
-  std::string text;
-  for (const CommandRecord& r : records->commands)
-    text += (r.succeeded ? "ok " : "failed ") + r.output + " => " + r.command + "\n";
-  for (const DepfileRecord& r : records->depfiles) {
-    text += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
+std::string Render(std::string_view log) {
+  CommandLogReader reader(log);
+  if (!reader.IsLog()) return "not a log";
+  std::string commands, depfiles;
+  while (std::optional<LogRecord> record = reader.Next()) {
+    if (const auto* r = std::get_if<CommandRecord>(&*record)) {
+      commands += (r->succeeded ? "ok " : "failed ") + r->output + " => " + r->command + "\n";
+      continue;
+    }
+    const auto& r = std::get<DepfileRecord>(*record);
+    depfiles += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
     for (const std::string& path : r.prerequisites)
-      text += " " + path;
-    text += "\n";
+      depfiles += " " + path;
+    depfiles += "\n";
   }
-  return text;
+  return commands + depfiles;
 }
 
 TEST(CommandLogRecordTest, FormatsOneLineThatReadsBack) {
@@ -74,6 +78,9 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
        "# vexor command log 1\nok\ta.o\n"
        "maybe\ta.o\tcc\nok\t\tcc\nok\ta.o\tcc\\q\nok\ta\tb\tc\n\nok\tb.o\tcc b\n",
        "ok b.o => cc b\n"},
+      {"a torn line that a later append ended is not a record",
+       "# vexor command log 1\nok\ta.o\tcc a b\nok\ta.o\tcc a\r\nok\tb.o\tcc b\n",
+       "ok a.o => cc a b\nok b.o => cc b\n"},
       {"a torn record followed by a whole one", "# vexor command log 1\nok\ta.o\tccok\tb.o\tcc b\n",
        ""},
       {"another version", "# vexor command log 2\nok\ta.o\tcc\n", "not a log"},
@@ -86,7 +93,7 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Render(ParseCommandLog(c.text)), c.expected);
+    EXPECT_EQ(Render(c.text), c.expected);
   }
 }
 
