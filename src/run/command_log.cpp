@@ -1,6 +1,8 @@
 #include "run/command_log.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,44 +20,43 @@ void Keep(CommandLog::Entry& entry, DepfileRecord&& record) {
 
 using Entries = std::unordered_map<std::string, CommandLog::Entry>;
 
-/// The last record of each kind for each output of the log `text`, read a record at a time so
-/// that only those are kept; `count` is how many records the text holds. nullopt when `text`
-/// is not a log.
-std::optional<Entries> LiveEntries(std::string_view text, std::size_t& count) {
-  CommandLogReader reader(text);
-  if (!reader.IsLog()) return std::nullopt;
+/// The last record of each kind for each output of a log, read a piece at a time so that only
+/// those are kept.
+struct LiveRecords {
+  CommandLogReader reader;
   Entries entries;
-  count = 0;
-  while (std::optional<LogRecord> record = reader.Next()) {
-    ++count;
-    std::visit(
-        [&entries](auto& kind) {
-          // The key is copied only for an output not seen before.
-          Keep(entries.try_emplace(kind.output).first->second, std::move(kind));
-        },
-        *record);
-  }
-  return entries;
-}
+  std::size_t count = 0;  ///< the records read
 
-std::size_t LiveCount(const Entries& entries) {
-  std::size_t live = 0;
-  for (const auto& [output, entry] : entries)
-    live += entry.command.has_value() + entry.depfile.has_value();
-  return live;
-}
+  void Read(Host& host, const std::string& path) {
+    const std::function<void(LogRecord &&)> take = [this](LogRecord&& record) {
+      ++count;
+      std::visit(
+          [this](auto& kind) {
+            // The key is copied only for an output not seen before.
+            Keep(entries.try_emplace(kind.output).first->second, std::move(kind));
+          },
+          record);
+    };
+    host.ReadFileInPieces(path, [&](std::string_view piece) { reader.Take(piece, take); });
+  }
+  /// Whether the records replaced by later ones outnumber the live ones.
+  bool MostlyDead() const {
+    std::size_t live = 0;
+    for (const auto& [output, entry] : entries)
+      live += entry.command.has_value() + entry.depfile.has_value();
+    return count - live > live;
+  }
+};
 
 }  // namespace
 
-std::optional<std::string> CompactedCommandLog(std::string_view text) {
-  std::size_t count = 0;
-  const std::optional<Entries> entries = LiveEntries(text, count);
-  if (!entries) return std::nullopt;
-  const std::size_t live = LiveCount(*entries);
-  if (count - live <= live) return std::nullopt;
+std::optional<std::string> CompactedCommandLog(Host& host, const std::string& path) {
+  LiveRecords log;
+  log.Read(host, path);
+  if (!log.reader.IsLog() || !log.MostlyDead()) return std::nullopt;
   std::vector<const Entries::value_type*> outputs;
-  outputs.reserve(entries->size());
-  for (const auto& output : *entries)
+  outputs.reserve(log.entries.size());
+  for (const auto& output : log.entries)
     outputs.push_back(&output);
   std::sort(outputs.begin(), outputs.end(),
             [](const auto* a, const auto* b) { return a->first < b->first; });
@@ -73,27 +74,23 @@ CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, boo
   path_.clear();
   entries_.clear();
   prefix_.clear();
-  std::size_t count = 0;
-  {
-    // The text is let go before a compaction reads the file again.
-    std::string text;
-    if (host.FileExists(path)) text = host.ReadFile(path);
-    std::optional<Entries> entries = LiveEntries(text, count);
-    if (!entries) return OpenResult::kNotALog;
-    entries_ = std::move(*entries);
-    if (text.empty()) {
-      prefix_.assign(kCommandLogHeader);
-      prefix_ += '\n';
-    } else if (text.back() != '\n') {
-      // The line cut short is ended with a CR that marks it, so that it never reads as a
-      // record; the next record starts on a fresh line.
-      prefix_.assign("\r\n");
-    }
-  }
+  LiveRecords log;
+  if (host.FileExists(path)) log.Read(host, path);
+  if (!log.reader.IsLog()) return OpenResult::kNotALog;
   path_ = path;
+  const bool compact = mayCompact && log.MostlyDead();
+  entries_ = std::move(log.entries);
+  if (log.reader.Empty()) {
+    prefix_.assign(kCommandLogHeader);
+    prefix_ += '\n';
+  } else if (log.reader.Torn()) {
+    // The line cut short is ended with a CR that marks it, so that it never reads as a
+    // record; the next record starts on a fresh line.
+    prefix_.assign("\r\n");
+  }
   // Busy means another run holds the log's lock: it is compacted another time.
-  const std::size_t live = LiveCount(entries_);
-  if (mayCompact && count - live > live && host.RewriteUnlessBusy(path, CompactedCommandLog)) {
+  if (compact &&
+      host.RewriteUnlessBusy(path, [&host, &path] { return CompactedCommandLog(host, path); })) {
     prefix_.clear();
   }
   return OpenResult::kOpened;

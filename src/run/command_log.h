@@ -48,9 +48,10 @@ class CommandLog {
   std::string prefix_;
 };
 
-/// The log's text with one record of each kind per output, the last, the outputs in the order
-/// of their names and each one's command record first; nullopt when `text` is not a log or has
-/// no more dead records than live ones. Holds the live records, not all of them.
-std::optional<std::string> CompactedCommandLog(std::string_view text);
+/// The text of the log at `path` with one record of each kind per output, the last, the outputs
+/// in the order of their names and each one's command record first; nullopt when the file is
+/// not a log or has no more dead records than live ones. Reads the file through `host` a piece
+/// at a time and holds only the live records.
+std::optional<std::string> CompactedCommandLog(Host& host, const std::string& path);
 
 }  // namespace vexor

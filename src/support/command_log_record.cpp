@@ -128,27 +128,41 @@ std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
   return record;
 }
 
-CommandLogReader::CommandLogReader(std::string_view text) : rest_(text) {
-  if (text.empty()) return;
-  const std::size_t headerEnd = text.find('\n');
-  isLog_ = headerEnd != std::string_view::npos && text.substr(0, headerEnd) == kCommandLogHeader;
-  rest_ = isLog_ ? text.substr(headerEnd + 1) : std::string_view();
+void CommandLogReader::Take(std::string_view piece,
+                            const std::function<void(LogRecord&&)>& record) {
+  if (!piece.empty()) empty_ = false;
+  while (state_ != State::kNotALog && !piece.empty()) {
+    const std::size_t end = piece.find('\n');
+    if (end == std::string_view::npos) {
+      line_.append(piece);
+      // A first line longer than the header is not the header: the rest need not be kept.
+      if (state_ == State::kHeader && line_.size() > kCommandLogHeader.size())
+        state_ = State::kNotALog;
+      return;
+    }
+    std::string_view line = piece.substr(0, end);
+    if (!line_.empty()) {
+      line_.append(line);
+      line = line_;
+    }
+    TakeLine(line, record);
+    line_.clear();
+    piece.remove_prefix(end + 1);
+  }
 }
 
-std::optional<LogRecord> CommandLogReader::Next() {
-  for (;;) {
-    const std::size_t end = rest_.find('\n');
-    // A last line without its LF is a record whose write was cut short.
-    if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view line = rest_.substr(0, end);
-    rest_.remove_prefix(end + 1);
-    if (line.find('\r') != std::string_view::npos) continue;
-    if (line.starts_with(kDepfile)) {
-      if (std::optional<DepfileRecord> depfile = ParseDepfileRecord(line))
-        return std::move(*depfile);
-    } else if (std::optional<CommandRecord> record = ParseCommandRecord(line)) {
-      return std::move(*record);
-    }
+void CommandLogReader::TakeLine(std::string_view line,
+                                const std::function<void(LogRecord&&)>& record) {
+  if (state_ == State::kHeader) {
+    state_ = line == kCommandLogHeader ? State::kRecords : State::kNotALog;
+    return;
+  }
+  if (line.find('\r') != std::string_view::npos) return;
+  if (line.starts_with(kDepfile)) {
+    if (std::optional<DepfileRecord> depfile = ParseDepfileRecord(line))
+      record(std::move(*depfile));
+  } else if (std::optional<CommandRecord> command = ParseCommandRecord(line)) {
+    record(std::move(*command));
   }
 }
 

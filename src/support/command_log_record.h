@@ -12,6 +12,7 @@
 // and a line holding a raw CR is never a record.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,21 +53,30 @@ std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line);
 /// One record of a log, of either kind.
 using LogRecord = std::variant<CommandRecord, DepfileRecord>;
 
-/// Reads the records of a log text one line at a time, in file order, so that a caller keeps
-/// only the records it wants. Malformed lines, a last line without its LF (a write cut short)
-/// and a line holding a raw CR (one cut short that a later append ended) are skipped.
+/// Reads the records of a log whose text comes a piece at a time, in file order, so that a
+/// caller keeps only the records it wants and never the whole text. Malformed lines, a last
+/// line without its LF (a write cut short) and a line holding a raw CR (one cut short that a
+/// later append ended) are skipped.
 class CommandLogReader {
  public:
-  /// A reader of `text`, which must outlive it; IsLog is false when the text is not empty and
-  /// does not begin with the header line (not a command log, or another version).
-  explicit CommandLogReader(std::string_view text);
-  bool IsLog() const { return isLog_; }
-  /// The next record; nullopt at the end of the text (and for a text that is not a log).
-  std::optional<LogRecord> Next();
+  /// Reads the next piece of the text, handing each whole record it completes to `record`.
+  void Take(std::string_view piece, const std::function<void(LogRecord&&)>& record);
+  /// False once the text is not empty and does not begin with the header line (not a command
+  /// log, or another version); a text that ends before the header's LF is no log either.
+  bool IsLog() const { return state_ == State::kRecords || (state_ == State::kHeader && empty_); }
+  /// True while no byte has been taken.
+  bool Empty() const { return empty_; }
+  /// True when the text taken so far ends in a record line without its LF.
+  bool Torn() const { return state_ == State::kRecords && !line_.empty(); }
 
  private:
-  std::string_view rest_;
-  bool isLog_ = true;
+  void TakeLine(std::string_view line, const std::function<void(LogRecord&&)>& record);
+
+  enum class State { kHeader, kRecords, kNotALog };
+  State state_ = State::kHeader;
+  bool empty_ = true;
+  /// The start of a line that the last piece cut.
+  std::string line_;
 };
 
 }  // namespace vexor

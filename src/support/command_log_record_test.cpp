@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vexor {
@@ -11,22 +12,24 @@ using namespace std::string_literals;
 
 /// The records one a line as "ok|failed output => command", then "depfile output@time: a|b",
 /// or "not a log".
-std::string Render(std::string_view log) {
-  CommandLogReader reader(log);
-  if (!reader.IsLog()) return "not a log";
+/// The log is read in pieces of `piece` bytes.
+std::string Render(std::string_view log, std::size_t piece) {
+  CommandLogReader reader;
   std::string commands, depfiles;
-  while (std::optional<LogRecord> record = reader.Next()) {
-    if (const auto* r = std::get_if<CommandRecord>(&*record)) {
+  const auto take = [&](LogRecord&& record) {
+    if (const auto* r = std::get_if<CommandRecord>(&record)) {
       commands += (r->succeeded ? "ok " : "failed ") + r->output + " => " + r->command + "\n";
-      continue;
+      return;
     }
-    const auto& r = std::get<DepfileRecord>(*record);
+    const auto& r = std::get<DepfileRecord>(record);
     depfiles += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
     for (const std::string& path : r.prerequisites)
       depfiles += " " + path;
     depfiles += "\n";
-  }
-  return commands + depfiles;
+  };
+  for (std::size_t at = 0; at < log.size(); at += piece)
+    reader.Take(log.substr(at, piece), take);
+  return reader.IsLog() ? commands + depfiles : "not a log";
 }
 
 TEST(CommandLogRecordTest, FormatsOneLineThatReadsBack) {
@@ -93,7 +96,12 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Render(c.text), c.expected);
+    // Whole, and in pieces that end anywhere in a line.
+    for (std::size_t piece :
+         {std::max<std::size_t>(c.text.size(), 1), std::size_t{1}, std::size_t{7}}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      EXPECT_EQ(Render(c.text, piece), c.expected);
+    }
   }
 }
 
