@@ -71,11 +71,11 @@ TEST(CommandLogTest, BuildsWhenTheCommandChangedAndRecordsWhatSucceeded) {
        {" cc -O2 a.c"},
        "vexor explain: out.o: building, its last command failed\n",
        kHeader + "failed\t/work/out.o\tcc -O2 a.c\nok\t/work/out.o\tcc -O2 a.c\n"},
-      {"a torn last line: the next record starts a line of its own",
+      {"a torn last line is ended with CR LF, which keeps it from reading as a record",
        kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/x",
        {" cc -O2 a.c"},
        "vexor explain: out.o: building, its command changed\n",
-       kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/x\nok\t/work/out.o\tcc -O2 a.c\n"},
+       kHeader + "ok\t/work/out.o\tcc -O0 a.c\nok\t/work/x\r\nok\t/work/out.o\tcc -O2 a.c\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

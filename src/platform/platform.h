@@ -204,14 +204,21 @@ FileStatus AppendRecord(const std::string& path, std::string_view record, std::s
 /// Outcome of RewriteUnlessBusy.
 enum class RewriteStatus { kRewritten, kUnchanged, kBusy, kFailed };
 
-/// Takes the file's exclusive lock without waiting (kBusy while anyone holds its lock), reads
-/// it, and when `rewrite` makes a new text of its content, replaces the file with that text as
-/// WriteWholeFile does before the lock is let go. kUnchanged when `rewrite` gives nullopt;
-/// kFailed, with the OS's words in `detail`, when the file cannot be opened, read or replaced.
-RewriteStatus RewriteUnlessBusy(
-    const std::string& path,
-    const std::function<std::optional<std::string>(std::string_view)>& rewrite,
-    std::string& detail);
+/// Takes the file's exclusive lock without waiting (kBusy while anyone holds its lock), and
+/// when `rewrite`, which reads the file itself, makes a new text, replaces the file with that
+/// text as WriteWholeFile does before the lock is let go. kUnchanged when `rewrite` gives
+/// nullopt; kFailed, with the OS's words in `detail`, when the file cannot be opened or
+/// replaced.
+RewriteStatus RewriteUnlessBusy(const std::string& path,
+                                const std::function<std::optional<std::string>()>& rewrite,
+                                std::string& detail);
+
+/// Reads the file from its start a piece of at most 64 KiB at a time, handing each to `piece`
+/// until the end, so that a large file is never held whole. kOpenFailure or kReadError, with
+/// the OS's words in `detail`, when it cannot be opened or read.
+FileStatus ReadFileInPieces(const std::string& path,
+                            const std::function<void(std::string_view)>& piece,
+                            std::string& detail);
 
 /// Sets the file's last-write time to a fixed time older than any real input: one second after
 /// 1970 on POSIX; on Windows the FILETIME 1 (SetFileTime takes 0 as "leave it"), which a file

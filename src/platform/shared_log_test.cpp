@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -33,13 +34,12 @@ TEST(SharedLogTest, RewritesUnderTheExclusiveLockUnlessBusy) {
   RewriteStatus inner = RewriteStatus::kFailed;
   const RewriteStatus outer = RewriteUnlessBusy(
       log,
-      [&](std::string_view content) -> std::optional<std::string> {
+      [&]() -> std::optional<std::string> {
         // While this rewrite holds the lock, a second one must find it busy.
         std::string innerDetail;
         inner = RewriteUnlessBusy(
-            log, [](std::string_view) { return std::optional<std::string>("lost\n"); },
-            innerDetail);
-        return std::string(content) + "c\n";
+            log, [] { return std::optional<std::string>("lost\n"); }, innerDetail);
+        return ReadWhole(log) + "c\n";
       },
       detail);
   EXPECT_EQ(outer, RewriteStatus::kRewritten) << detail;
@@ -48,16 +48,42 @@ TEST(SharedLogTest, RewritesUnderTheExclusiveLockUnlessBusy) {
   // After the rewrite the lock is free again, and appends go to the new file.
   ASSERT_EQ(AppendRecord(log, "d\n", detail), FileStatus::kOk) << detail;
   EXPECT_EQ(RewriteUnlessBusy(
-                log, [](std::string_view) { return std::optional<std::string>(); }, detail),
+                log, [] { return std::optional<std::string>(); }, detail),
             RewriteStatus::kUnchanged);
   EXPECT_EQ(ReadWhole(log), "a\nb\nc\nd\n");
   EXPECT_EQ(RewriteUnlessBusy(
-                dir.Path("missing"), [](std::string_view) { return std::optional<std::string>(); },
-                detail),
+                dir.Path("missing"), [] { return std::optional<std::string>(); }, detail),
             RewriteStatus::kFailed);
   // Windows keeps the lock on a companion file; nothing else is left behind.
   const std::string names = kit::DirectoryNames(dir.Path(""));
   EXPECT_TRUE(names == "log" || names == "log log.lock") << names;
+}
+
+TEST(SharedLogTest, ReadsAFileInBoundedPieces) {
+  kit::TempDir dir;
+  std::string content;
+  for (int i = 0; content.size() < 200000; ++i)
+    content += "record " + std::to_string(i) + "\n";
+  const std::string file = dir.File("log", content);
+  std::string read, detail;
+  std::size_t pieces = 0, largest = 0;
+  ASSERT_EQ(ReadFileInPieces(
+                file,
+                [&](std::string_view piece) {
+                  read += piece;
+                  ++pieces;
+                  largest = std::max(largest, piece.size());
+                },
+                detail),
+            FileStatus::kOk)
+      << detail;
+  EXPECT_EQ(read, content);
+  EXPECT_GE(pieces, 4u);
+  EXPECT_LE(largest, 65536u);
+  EXPECT_EQ(ReadFileInPieces(
+                dir.Path("missing"), [](std::string_view) {}, detail),
+            FileStatus::kOpenFailure);
+  EXPECT_NE(detail.find("missing"), std::string::npos) << detail;
 }
 
 TEST(SharedLogTest, MarkFileOldSetsOneFixedOldTimeAndLeavesDirectories) {

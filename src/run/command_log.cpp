@@ -1,79 +1,96 @@
 #include "run/command_log.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vexor {
 
 namespace {
 
-/// The records that are the last of their output, in file order; `dead` counts the others.
-template <typename Record>
-std::vector<const Record*> LiveRecords(const std::vector<Record>& records, std::size_t& dead) {
-  std::unordered_map<std::string_view, std::size_t> last;
-  for (std::size_t i = 0; i < records.size(); ++i)
-    last[records[i].output] = i;
-  std::vector<const Record*> live;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (last[records[i].output] == i) live.push_back(&records[i]);
-  }
-  dead += records.size() - live.size();
-  return live;
+void Keep(CommandLog::Entry& entry, CommandRecord&& record) {
+  entry.command = std::move(record);
+}
+void Keep(CommandLog::Entry& entry, DepfileRecord&& record) {
+  entry.depfile = std::move(record);
 }
 
-/// The last record of each output, by output, as the member `kind` of its entry.
-template <typename Record>
-void Remember(std::vector<Record>& records,
-              std::unordered_map<std::string, CommandLog::Entry>& entries,
-              std::optional<Record> CommandLog::Entry::*kind) {
-  for (Record& record : records) {
-    std::string output = record.output;
-    entries[std::move(output)].*kind = std::move(record);
+using Entries = std::unordered_map<std::string, CommandLog::Entry>;
+
+/// The last record of each kind for each output of a log, read a piece at a time so that only
+/// those are kept.
+struct LiveRecords {
+  CommandLogReader reader;
+  Entries entries;
+  std::size_t count = 0;  ///< the records read
+
+  void Read(Host& host, const std::string& path) {
+    const std::function<void(LogRecord &&)> take = [this](LogRecord&& record) {
+      ++count;
+      std::visit(
+          [this](auto& kind) {
+            // The key is copied only for an output not seen before.
+            Keep(entries.try_emplace(kind.output).first->second, std::move(kind));
+          },
+          record);
+    };
+    host.ReadFileInPieces(path, [&](std::string_view piece) { reader.Take(piece, take); });
   }
-}
+  /// Whether the records replaced by later ones outnumber the live ones.
+  bool MostlyDead() const {
+    std::size_t live = 0;
+    for (const auto& [output, entry] : entries)
+      live += entry.command.has_value() + entry.depfile.has_value();
+    return count - live > live;
+  }
+};
 
 }  // namespace
 
-std::optional<std::string> CompactedCommandLog(std::string_view text) {
-  const std::optional<CommandLogRecords> records = ParseCommandLog(text);
-  if (!records) return std::nullopt;
-  std::size_t dead = 0;
-  const auto commands = LiveRecords(records->commands, dead);
-  const auto depfiles = LiveRecords(records->depfiles, dead);
-  if (dead <= commands.size() + depfiles.size()) return std::nullopt;
+std::optional<std::string> CompactedCommandLog(Host& host, const std::string& path) {
+  LiveRecords log;
+  log.Read(host, path);
+  if (!log.reader.IsLog() || !log.MostlyDead()) return std::nullopt;
+  std::vector<const Entries::value_type*> outputs;
+  outputs.reserve(log.entries.size());
+  for (const auto& output : log.entries)
+    outputs.push_back(&output);
+  std::sort(outputs.begin(), outputs.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string compacted(kCommandLogHeader);
   compacted += '\n';
-  for (const CommandRecord* record : commands)
-    compacted += FormatCommandRecord(*record);
-  for (const DepfileRecord* record : depfiles)
-    compacted += FormatDepfileRecord(*record);
+  for (const auto* output : outputs) {
+    const CommandLog::Entry& entry = output->second;
+    if (entry.command) compacted += FormatCommandRecord(*entry.command);
+    if (entry.depfile) compacted += FormatDepfileRecord(*entry.depfile);
+  }
   return compacted;
 }
 
 CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, bool mayCompact) {
   path_.clear();
   entries_.clear();
-  std::string text;
-  if (host.FileExists(path)) text = host.ReadFile(path);
-  std::optional<CommandLogRecords> records = ParseCommandLog(text);
-  if (!records) return OpenResult::kNotALog;
-  path_ = path;
-  const std::size_t count = records->commands.size() + records->depfiles.size();
-  Remember(records->commands, entries_, &Entry::command);
-  Remember(records->depfiles, entries_, &Entry::depfile);
   prefix_.clear();
-  if (text.empty()) {
+  LiveRecords log;
+  if (host.FileExists(path)) log.Read(host, path);
+  if (!log.reader.IsLog()) return OpenResult::kNotALog;
+  path_ = path;
+  const bool compact = mayCompact && log.MostlyDead();
+  entries_ = std::move(log.entries);
+  if (log.reader.Empty()) {
     prefix_.assign(kCommandLogHeader);
     prefix_ += '\n';
-  } else if (text.back() != '\n') {
-    // The torn line stays a line of its own; the next record starts on a fresh one.
-    prefix_.assign(1, '\n');
+  } else if (log.reader.Torn()) {
+    // The line cut short is ended with a CR that marks it, so that it never reads as a
+    // record; the next record starts on a fresh line.
+    prefix_.assign("\r\n");
   }
-  // Busy means another run has the log open: it is compacted another time.
-  std::size_t live = 0;
-  for (const auto& [output, entry] : entries_)
-    live += entry.command.has_value() + entry.depfile.has_value();
-  if (mayCompact && count - live > live && host.RewriteUnlessBusy(path, CompactedCommandLog)) {
+  // Busy means another run holds the log's lock: it is compacted another time.
+  if (compact &&
+      host.RewriteUnlessBusy(path, [&host, &path] { return CompactedCommandLog(host, path); })) {
     prefix_.clear();
   }
   return OpenResult::kOpened;

@@ -43,13 +43,15 @@ class CommandLog {
  private:
   std::string path_;
   std::unordered_map<std::string, Entry> entries_;
-  /// What the next append writes before its record: the header for a new file, a line end
-  /// after a last line that was cut short.
+  /// What the next append writes before its record: the header for a new file, CR LF after a
+  /// last line that was cut short.
   std::string prefix_;
 };
 
-/// The log's text with one record of each kind per output, the last, in the order of those
-/// records; nullopt when `text` is not a log or has no more dead records than live ones.
-std::optional<std::string> CompactedCommandLog(std::string_view text);
+/// The text of the log at `path` with one record of each kind per output, the last, the outputs
+/// in the order of their names and each one's command record first; nullopt when the file is
+/// not a log or has no more dead records than live ones. Reads the file through `host` a piece
+/// at a time and holds only the live records.
+std::optional<std::string> CompactedCommandLog(Host& host, const std::string& path);
 
 }  // namespace vexor

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "kit/fake_host.h"
+
 namespace vexor {
 namespace {
 
@@ -23,11 +25,17 @@ TEST(CompactedCommandLog, KeepsTheLastRecordOfEachKindPerOutput) {
        h + "failed\ta\tcc 3\ndepfile\ta\t3\tz.h\n"},
       {"a torn last line and malformed lines go", h + "ok\ta\t1\nx\nok\ta\t2\nbad\nok\ta\t3\nok\tb",
        h + "ok\ta\t3\n"},
+      {"outputs in name order, each one's command record first",
+       h + "depfile\tb\t1\tx.h\nok\tb\tcc b\nok\ta\tcc 1\nok\ta\tcc 2\nok\tb\tcc b\nok\ta\tcc 0\n" +
+           "ok\ta\tcc 3\n",
+       h + "ok\ta\tcc 3\nok\tb\tcc b\ndepfile\tb\t1\tx.h\n"},
       {"not a log", "int x;\n", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CompactedCommandLog(c.log), c.compacted);
+    kit::FakeHost host;
+    host.Put("log", c.log);
+    EXPECT_EQ(CompactedCommandLog(host, "log"), c.compacted);
   }
 }
 

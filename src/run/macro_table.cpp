@@ -28,8 +28,9 @@ void MacroNode::rename(std::string_view name) {
 void MacroNode::setValue(std::string_view text, bool append) {
   words_.reset();
   if (!append && !inBlock() && nameLength_ + text.size() <= kInline) {
-    // The usual short value replacing a short one: in place (the two may overlap).
-    std::memmove(inline_ + nameLength_, text.data(), text.size());
+    // The usual short value replacing a short one: in place (the two may overlap). An empty
+    // value may have no storage at all, and memmove takes no null pointer even for no bytes.
+    if (!text.empty()) std::memmove(inline_ + nameLength_, text.data(), text.size());
     valueLength_ = static_cast<std::uint32_t>(text.size());
     return;
   }

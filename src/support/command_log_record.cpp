@@ -1,5 +1,7 @@
 #include "support/command_log_record.h"
 
+#include <utility>
+
 namespace vexor {
 
 namespace {
@@ -126,27 +128,42 @@ std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
   return record;
 }
 
-std::optional<CommandLogRecords> ParseCommandLog(std::string_view text) {
-  CommandLogRecords records;
-  if (text.empty()) return records;
-  const std::size_t headerEnd = text.find('\n');
-  if (headerEnd == std::string_view::npos || text.substr(0, headerEnd) != kCommandLogHeader)
-    return std::nullopt;
-  std::size_t at = headerEnd + 1;
-  for (;;) {
-    const std::size_t end = text.find('\n', at);
-    // A last line without its LF is a record whose write was cut short.
-    if (end == std::string_view::npos) break;
-    const std::string_view line = text.substr(at, end - at);
-    if (line.starts_with(kDepfile)) {
-      if (std::optional<DepfileRecord> depfile = ParseDepfileRecord(line))
-        records.depfiles.push_back(std::move(*depfile));
-    } else if (std::optional<CommandRecord> record = ParseCommandRecord(line)) {
-      records.commands.push_back(std::move(*record));
+void CommandLogReader::Take(std::string_view piece,
+                            const std::function<void(LogRecord&&)>& record) {
+  if (!piece.empty()) empty_ = false;
+  while (state_ != State::kNotALog && !piece.empty()) {
+    const std::size_t end = piece.find('\n');
+    if (end == std::string_view::npos) {
+      line_.append(piece);
+      // A first line longer than the header is not the header: the rest need not be kept.
+      if (state_ == State::kHeader && line_.size() > kCommandLogHeader.size())
+        state_ = State::kNotALog;
+      return;
     }
-    at = end + 1;
+    std::string_view line = piece.substr(0, end);
+    if (!line_.empty()) {
+      line_.append(line);
+      line = line_;
+    }
+    TakeLine(line, record);
+    line_.clear();
+    piece.remove_prefix(end + 1);
   }
-  return records;
+}
+
+void CommandLogReader::TakeLine(std::string_view line,
+                                const std::function<void(LogRecord&&)>& record) {
+  if (state_ == State::kHeader) {
+    state_ = line == kCommandLogHeader ? State::kRecords : State::kNotALog;
+    return;
+  }
+  if (line.find('\r') != std::string_view::npos) return;
+  if (line.starts_with(kDepfile)) {
+    if (std::optional<DepfileRecord> depfile = ParseDepfileRecord(line))
+      record(std::move(*depfile));
+  } else if (std::optional<CommandRecord> command = ParseCommandRecord(line)) {
+    record(std::move(*command));
+  }
 }
 
 }  // namespace vexor

@@ -7,12 +7,16 @@
 //                                      what the depfile of `output`, last written at `time`
 //                                      (decimal, as the host's file times), listed
 // with "\" escaping backslash, tab, CR and LF in the texts, so that any command fits on one
-// line. A later record of a kind for an output replaces the earlier ones.
+// line. A later record of a kind for an output replaces the earlier ones. A record counts only
+// when its own LF was written: an append that finds the last line cut short ends it with CR LF,
+// and a line holding a raw CR is never a record.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vexor {
@@ -46,15 +50,33 @@ std::string FormatDepfileRecord(const DepfileRecord& record);
 std::optional<CommandRecord> ParseCommandRecord(std::string_view line);
 std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line);
 
-/// The records of a log, each kind in file order.
-struct CommandLogRecords {
-  std::vector<CommandRecord> commands;
-  std::vector<DepfileRecord> depfiles;
-};
+/// One record of a log, of either kind.
+using LogRecord = std::variant<CommandRecord, DepfileRecord>;
 
-/// The records of a whole log text; nullopt when the text is not empty and does not begin with
-/// the header line (not a command log, or another version). Malformed lines and a last line
-/// without its LF (a torn write) are left out.
-std::optional<CommandLogRecords> ParseCommandLog(std::string_view text);
+/// Reads the records of a log whose text comes a piece at a time, in file order, so that a
+/// caller keeps only the records it wants and never the whole text. Malformed lines, a last
+/// line without its LF (a write cut short) and a line holding a raw CR (one cut short that a
+/// later append ended) are skipped.
+class CommandLogReader {
+ public:
+  /// Reads the next piece of the text, handing each whole record it completes to `record`.
+  void Take(std::string_view piece, const std::function<void(LogRecord&&)>& record);
+  /// False once the text is not empty and does not begin with the header line (not a command
+  /// log, or another version); a text that ends before the header's LF is no log either.
+  bool IsLog() const { return state_ == State::kRecords || (state_ == State::kHeader && empty_); }
+  /// True while no byte has been taken.
+  bool Empty() const { return empty_; }
+  /// True when the text taken so far ends in a record line without its LF.
+  bool Torn() const { return state_ == State::kRecords && !line_.empty(); }
+
+ private:
+  void TakeLine(std::string_view line, const std::function<void(LogRecord&&)>& record);
+
+  enum class State { kHeader, kRecords, kNotALog };
+  State state_ = State::kHeader;
+  bool empty_ = true;
+  /// The start of a line that the last piece cut.
+  std::string line_;
+};
 
 }  // namespace vexor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vexor {
@@ -11,18 +12,24 @@ using namespace std::string_literals;
 
 /// The records one a line as "ok|failed output => command", then "depfile output@time: a|b",
 /// or "not a log".
-std::string Render(const std::optional<CommandLogRecords>& records) {
-  if (!records) return "not a log";
-  std::string text;
-  for (const CommandRecord& r : records->commands)
-    text += (r.succeeded ? "ok " : "failed ") + r.output + " => " + r.command + "\n";
-  for (const DepfileRecord& r : records->depfiles) {
-    text += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
+/// The log is read in pieces of `piece` bytes.
+std::string Render(std::string_view log, std::size_t piece) {
+  CommandLogReader reader;
+  std::string commands, depfiles;
+  const auto take = [&](LogRecord&& record) {
+    if (const auto* r = std::get_if<CommandRecord>(&record)) {
+      commands += (r->succeeded ? "ok " : "failed ") + r->output + " => " + r->command + "\n";
+      return;
+    }
+    const auto& r = std::get<DepfileRecord>(record);
+    depfiles += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
     for (const std::string& path : r.prerequisites)
-      text += " " + path;
-    text += "\n";
-  }
-  return text;
+      depfiles += " " + path;
+    depfiles += "\n";
+  };
+  for (std::size_t at = 0; at < log.size(); at += piece)
+    reader.Take(log.substr(at, piece), take);
+  return reader.IsLog() ? commands + depfiles : "not a log";
 }
 
 TEST(CommandLogRecordTest, FormatsOneLineThatReadsBack) {
@@ -74,6 +81,9 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
        "# vexor command log 1\nok\ta.o\n"
        "maybe\ta.o\tcc\nok\t\tcc\nok\ta.o\tcc\\q\nok\ta\tb\tc\n\nok\tb.o\tcc b\n",
        "ok b.o => cc b\n"},
+      {"a torn line that a later append ended is not a record",
+       "# vexor command log 1\nok\ta.o\tcc a b\nok\ta.o\tcc a\r\nok\tb.o\tcc b\n",
+       "ok a.o => cc a b\nok b.o => cc b\n"},
       {"a torn record followed by a whole one", "# vexor command log 1\nok\ta.o\tccok\tb.o\tcc b\n",
        ""},
       {"another version", "# vexor command log 2\nok\ta.o\tcc\n", "not a log"},
@@ -86,7 +96,12 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Render(ParseCommandLog(c.text)), c.expected);
+    // Whole, and in pieces that end anywhere in a line.
+    for (std::size_t piece :
+         {std::max<std::size_t>(c.text.size(), 1), std::size_t{1}, std::size_t{7}}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      EXPECT_EQ(Render(c.text, piece), c.expected);
+    }
   }
 }
 

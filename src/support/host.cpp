@@ -155,12 +155,19 @@ bool SystemHost::AppendRecord(const std::string& path, std::string_view record,
   return platform::AppendRecord(path, record, detail) == platform::FileStatus::kOk;
 }
 
-bool SystemHost::RewriteUnlessBusy(
-    const std::string& path,
-    const std::function<std::optional<std::string>(std::string_view)>& rewrite) {
+bool SystemHost::RewriteUnlessBusy(const std::string& path,
+                                   const std::function<std::optional<std::string>()>& rewrite) {
   // A rewrite that fails or finds the file busy leaves a log that is whole, only longer.
   std::string detail;
   return platform::RewriteUnlessBusy(path, rewrite, detail) == platform::RewriteStatus::kRewritten;
+}
+
+void SystemHost::ReadFileInPieces(const std::string& path,
+                                  const std::function<void(std::string_view)>& piece) {
+  if (output_ != nullptr) output_->flush();
+  std::string detail;
+  auto status = platform::ReadFileInPieces(path, piece, detail);
+  if (status != platform::FileStatus::kOk) FatalFile(status, detail);
 }
 
 bool SystemHost::MarkFileOld(const std::string& path) {

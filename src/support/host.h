@@ -89,12 +89,15 @@ class Host {
   /// lock; false, with the OS's words in `detail`, when that fails.
   virtual bool AppendRecord(const std::string& path, std::string_view record,
                             std::string& detail) = 0;
-  /// What `rewrite` makes of the file's content replaces it, under the file's exclusive lock;
-  /// false, and the file stays as it is, when another holds its lock, `rewrite` gives nullopt or
-  /// the rewrite fails.
-  virtual bool RewriteUnlessBusy(
-      const std::string& path,
-      const std::function<std::optional<std::string>(std::string_view)>& rewrite) = 0;
+  /// What `rewrite`, which reads the file itself, makes replaces the file, under the file's
+  /// exclusive lock; false, and the file stays as it is, when another holds its lock, `rewrite`
+  /// gives nullopt or the rewrite fails.
+  virtual bool RewriteUnlessBusy(const std::string& path,
+                                 const std::function<std::optional<std::string>()>& rewrite) = 0;
+  /// Hands the file's content to `piece` in pieces of a bounded size, in order; failures are
+  /// fatal as for ReadFile.
+  virtual void ReadFileInPieces(const std::string& path,
+                                const std::function<void(std::string_view)>& piece) = 0;
   /// Sets the file's last-write time to a fixed time older than any real input; false when that
   /// fails, and for a directory, which is never touched.
   virtual bool MarkFileOld(const std::string& path) = 0;
@@ -137,9 +140,10 @@ class SystemHost final : public Host {
   std::uint64_t ClockMilliseconds() override;
   bool CdTakesDriveSwitch() override;
   bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
-  bool RewriteUnlessBusy(
-      const std::string& path,
-      const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
+  bool RewriteUnlessBusy(const std::string& path,
+                         const std::function<std::optional<std::string>()>& rewrite) override;
+  void ReadFileInPieces(const std::string& path,
+                        const std::function<void(std::string_view)>& piece) override;
   bool MarkFileOld(const std::string& path) override;
   std::string_view DefaultInterpreter() override;
   std::string_view InterpreterSwitch() override;

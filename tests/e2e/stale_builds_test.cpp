@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -161,6 +163,49 @@ TEST(StaleBuilds, AChangedCommandRebuildsWithTheCommandLog) {
   EXPECT_EQ(Err(o[2]), "vexor explain: out.txt: building, its command changed\n");
   EXPECT_NE(o[3].out.find(">echo release>out.txt"), std::string::npos) << o[3].out;
   EXPECT_EQ(Counts(o[4]), Counts(1, 0));
+}
+
+// A command that runs every time (its output is never made) comes first, so that each run
+// appends to the log; x.txt's last record is the same as the one before it.
+const std::string kTornLogScript =
+    "[BUILD]\r\n<< commandlog: build.log >>\r\n@always.txt in.txt\r\necho always\r\n"
+    "@x.txt in.txt\r\necho>x.txt a b\r\n";
+
+TEST(StaleBuilds, ALogRecordCutShortNeverCountsAndTwoRunsDecideAlike) {
+  Outcome built =
+      RunCase({.name = "first build", .script = kTornLogScript, .files = {{"in.txt", "1"}}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  built = RunCase({.name = "the input changed",
+                   .script = kTornLogScript,
+                   .files = {{"in.txt", "2"}},
+                   .dir = built.dir});
+  ASSERT_EQ(Counts(built), Counts(2, 0));
+  std::ifstream file(fs::path(built.dir) / "build.log", std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  file.close();
+  ASSERT_EQ(log.back(), '\n');
+  const std::size_t lastRecord = log.rfind('\n', log.size() - 2) + 1;
+  ASSERT_NE(log.find("x.txt\techo>x.txt a b", lastRecord), std::string::npos) << log;
+  // Every cut inside the last record, its line end lost: the record before it decides, in the
+  // run that finds the cut and in the one after it, whose log that run has appended to.
+  for (std::size_t cut = lastRecord + 1; cut < log.size(); ++cut) {
+    SCOPED_TRACE("the log cut after " + std::to_string(cut - lastRecord) +
+                 " bytes of its last "
+                 "record");
+    Case run{.name = "after the cut",
+             .script = kTornLogScript,
+             .files = {{"build.log", log.substr(0, cut)}},
+             .dir = built.dir,
+             .env = {"VEXOR_EXPLAIN=1"}};
+    const Outcome first = RunCase(run);
+    run.files.clear();
+    const Outcome second = RunCase(run);
+    EXPECT_EQ(Counts(first), Counts(1, 0)) << Err(first);
+    EXPECT_EQ(Counts(second), Counts(1, 0)) << Err(second);
+    EXPECT_EQ(Err(first), Err(second));
+  }
+  std::error_code ignored;
+  fs::remove_all(built.dir, ignored);
 }
 
 const std::string kFailScript = "[BUILD]\r\n@out.txt in.txt\r\necho bad>out.txt&& exit 3\r\n";

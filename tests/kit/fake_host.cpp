@@ -38,16 +38,22 @@ bool FakeHost::AppendRecord(const std::string& path, std::string_view record, st
   return true;
 }
 
-bool FakeHost::RewriteUnlessBusy(
-    const std::string& path,
-    const std::function<std::optional<std::string>(std::string_view)>& rewrite) {
+bool FakeHost::RewriteUnlessBusy(const std::string& path,
+                                 const std::function<std::optional<std::string>()>& rewrite) {
   auto it = files.find(Resolve(path));
   if (lockBusy || it == files.end()) return false;
-  std::optional<std::string> text = rewrite(it->second.content);
+  std::optional<std::string> text = rewrite();
   if (!text) return false;
   Put(path, std::move(*text));
   ++rewrites;
   return true;
+}
+
+void FakeHost::ReadFileInPieces(const std::string& path,
+                                const std::function<void(std::string_view)>& piece) {
+  const std::string content = ReadFile(path);
+  for (std::size_t at = 0; at < content.size(); at += kPiece)
+    piece(std::string_view(content).substr(at, kPiece));
 }
 
 bool FakeHost::MarkFileOld(const std::string& path) {

@@ -97,9 +97,13 @@ class FakeHost final : public vexor::Host {
   /// with failWrites set, false and nothing changes.
   bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
   /// Applies `rewrite` unless lockBusy is set; counted in rewrites.
-  bool RewriteUnlessBusy(
-      const std::string& path,
-      const std::function<std::optional<std::string>(std::string_view)>& rewrite) override;
+  bool RewriteUnlessBusy(const std::string& path,
+                         const std::function<std::optional<std::string>()>& rewrite) override;
+  /// The file's content in pieces of kPiece bytes, so that readers meet pieces that end
+  /// anywhere in a line.
+  void ReadFileInPieces(const std::string& path,
+                        const std::function<void(std::string_view)>& piece) override;
+  static constexpr std::size_t kPiece = 5;
   /// Sets the file's time to kOldTime; false for a directory or a missing file.
   bool MarkFileOld(const std::string& path) override;
   /// The time MarkFileOld gives: older than any tick Put hands out.

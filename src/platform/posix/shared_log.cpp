@@ -73,29 +73,51 @@ FileStatus AppendRecord(const std::string& path, std::string_view record, std::s
   return status;
 }
 
-RewriteStatus RewriteUnlessBusy(
-    const std::string& path,
-    const std::function<std::optional<std::string>(std::string_view)>& rewrite,
-    std::string& detail) {
+RewriteStatus RewriteUnlessBusy(const std::string& path,
+                                const std::function<std::optional<std::string>()>& rewrite,
+                                std::string& detail) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     detail = SystemErrorText("open", path);
     return RewriteStatus::kFailed;
   }
   RewriteStatus status = RewriteStatus::kUnchanged;
-  std::string content;
   if (Flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = errno == EWOULDBLOCK ? RewriteStatus::kBusy : RewriteStatus::kFailed;
     if (status == RewriteStatus::kFailed) detail = SystemErrorText("flock", path);
-  } else if (!StillNamed(fd, path) || ReadWholeFile(path, content, detail) != FileStatus::kOk) {
+  } else if (!StillNamed(fd, path)) {
     status = RewriteStatus::kFailed;
-  } else if (std::optional<std::string> text = rewrite(content)) {
+  } else if (std::optional<std::string> text = rewrite()) {
     status = WriteWholeFile(path, *text, ProcessNumber(), detail) == FileStatus::kOk
                  ? RewriteStatus::kRewritten
                  : RewriteStatus::kFailed;
   }
   ::close(fd);
   return status;
+}
+
+FileStatus ReadFileInPieces(const std::string& path,
+                            const std::function<void(std::string_view)>& piece,
+                            std::string& detail) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    detail = SystemErrorText("open", path);
+    return FileStatus::kOpenFailure;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      detail = SystemErrorText("read", path);
+      ::close(fd);
+      return FileStatus::kReadError;
+    }
+    piece(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  return FileStatus::kOk;
 }
 
 }  // namespace vexor::platform

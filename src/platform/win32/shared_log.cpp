@@ -76,10 +76,9 @@ FileStatus AppendRecord(const std::string& path, std::string_view record, std::s
   return status;
 }
 
-RewriteStatus RewriteUnlessBusy(
-    const std::string& path,
-    const std::function<std::optional<std::string>(std::string_view)>& rewrite,
-    std::string& detail) {
+RewriteStatus RewriteUnlessBusy(const std::string& path,
+                                const std::function<std::optional<std::string>()>& rewrite,
+                                std::string& detail) {
   if (::GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
     detail = SystemErrorText("GetFileAttributes", path);
     return RewriteStatus::kFailed;
@@ -89,15 +88,37 @@ RewriteStatus RewriteUnlessBusy(
     return ::GetLastError() == ERROR_LOCK_VIOLATION ? RewriteStatus::kBusy : RewriteStatus::kFailed;
   }
   RewriteStatus status = RewriteStatus::kUnchanged;
-  std::string content;
-  if (ReadWholeFile(path, content, detail) != FileStatus::kOk) {
-    status = RewriteStatus::kFailed;
-  } else if (std::optional<std::string> text = rewrite(content)) {
+  if (std::optional<std::string> text = rewrite()) {
     status = WriteWholeFile(path, *text, ProcessNumber(), detail) == FileStatus::kOk
                  ? RewriteStatus::kRewritten
                  : RewriteStatus::kFailed;
   }
   ReleaseLock(lock);
+  return status;
+}
+
+FileStatus ReadFileInPieces(const std::string& path,
+                            const std::function<void(std::string_view)>& piece,
+                            std::string& detail) {
+  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    detail = SystemErrorText("CreateFile", path);
+    return FileStatus::kOpenFailure;
+  }
+  char buffer[65536];
+  FileStatus status = FileStatus::kOk;
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      detail = SystemErrorText("ReadFile", path);
+      status = FileStatus::kReadError;
+      break;
+    }
+    if (got == 0) break;
+    piece(std::string_view(buffer, got));
+  }
+  ::CloseHandle(file);
   return status;
 }
 
