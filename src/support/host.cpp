@@ -163,6 +163,10 @@ bool SystemHost::RewriteUnlessBusy(
   return platform::RewriteUnlessBusy(path, rewrite, detail) == platform::RewriteStatus::kRewritten;
 }
 
+bool SystemHost::IsMarkedOld(std::uint64_t time) {
+  return platform::IsMarkedOld(time);
+}
+
 bool SystemHost::MarkFileOld(const std::string& path) {
   return platform::MarkFileOld(path);
 }
