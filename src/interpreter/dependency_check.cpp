@@ -53,6 +53,12 @@ bool CheckDependencies(Run& run) {
     if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
     return true;
   }
+  // An output dated back after its command failed counts as missing: dating alone cannot make a
+  // line whose output is its only word build again.
+  if (run.System.IsMarkedOld(*targetTime)) {
+    if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, its last command failed");
+    return true;
+  }
   // The reading of the inputs overwrites `name`; only an explanation, a depfile and the command
   // log need the output again.
   const bool again = run.ExplainOut != nullptr || !depfile.empty() || run.Log.On();

@@ -170,6 +170,10 @@ void SystemHost::ReadFileInPieces(const std::string& path,
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
 }
 
+bool SystemHost::IsMarkedOld(std::uint64_t time) {
+  return platform::IsMarkedOld(time);
+}
+
 bool SystemHost::MarkFileOld(const std::string& path) {
   return platform::MarkFileOld(path);
 }

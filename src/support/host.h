@@ -101,6 +101,8 @@ class Host {
   /// Sets the file's last-write time to a fixed time older than any real input; false when that
   /// fails, and for a directory, which is never touched.
   virtual bool MarkFileOld(const std::string& path) = 0;
+  /// True for a time FileTime gives a file MarkFileOld dated.
+  virtual bool IsMarkedOld(std::uint64_t time) = 0;
   /// The command interpreter when COMSPEC is unset or empty; empty where there is none.
   virtual std::string_view DefaultInterpreter() = 0;
   /// The switch before the command text on the interpreter's command line: "-c" or "/c".
@@ -145,6 +147,7 @@ class SystemHost final : public Host {
   void ReadFileInPieces(const std::string& path,
                         const std::function<void(std::string_view)>& piece) override;
   bool MarkFileOld(const std::string& path) override;
+  bool IsMarkedOld(std::uint64_t time) override;
   std::string_view DefaultInterpreter() override;
   std::string_view InterpreterSwitch() override;
   std::string_view LineEnd() override;

@@ -351,7 +351,8 @@ TEST(Signals, CommandThatOutlivesTheSignalIsWaitedFor) {
 }
 
 // A guarded command interrupted after it wrote part of its output: the output stays for the
-// user to read, dated back to one second after 1970 so that the next run builds it again.
+// user to read, dated back to the failed-output time (1.2718281 s after 1970) so that the next run
+// builds it again.
 TEST(Signals, AnInterruptedCommandsOutputIsDatedBack) {
   if (WindowsMode()) GTEST_SKIP() << "POSIX signals";
   Workspace w(
@@ -371,7 +372,7 @@ TEST(Signals, AnInterruptedCommandsOutputIsDatedBack) {
   struct stat info {};
   ASSERT_EQ(stat((w.dir / "out.o").c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1);
-  EXPECT_EQ(info.st_mtim.tv_nsec, 0);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 271828100);
 }
 
 // vexor's own writes fail instead of ending it by SIGPIPE; its commands must not inherit that:

@@ -229,5 +229,28 @@ TEST(StaleBuilds, TheOutputOfAFailedCommandIsBuiltAgain) {
   EXPECT_EQ(Counts(o[2]), Counts(2, 1));
 }
 
+// An output that is the line's only word has nothing newer to be built by: dated back after a
+// failure (or an interruption), it counts as missing until its command succeeds; in a block too.
+TEST(StaleBuilds, AFailedOutputWithoutInputsIsBuiltAgain) {
+  for (const bool inBlock : {false, true}) {
+    SCOPED_TRACE(inBlock ? "in a block" : "alone");
+    const std::string open = inBlock ? "[BUILD]\r\n<< parallel >>\r\n" : "[BUILD]\r\n";
+    const std::string close = inBlock ? "<< endparallel >>\r\n" : "";
+    const std::string failing = open + "@out.txt\r\necho half>out.txt&& exit 3\r\n" + close;
+    const std::string fixed = open + "@out.txt\r\necho whole>out.txt\r\n" + close;
+    const std::vector<Outcome> o = RunSteps({
+        {.name = "the command fails", .script = failing, .status = 1},
+        {.name = "the next run builds it again", .script = fixed, .env = {"VEXOR_EXPLAIN=1"}},
+        {.name = "then it is up to date", .script = fixed, .env = {"VEXOR_EXPLAIN=1"}},
+    });
+    ASSERT_EQ(o.size(), 3u);
+    EXPECT_EQ(Counts(o[0]), Counts(1, 1));
+    EXPECT_EQ(Counts(o[1]), Counts(1, 0));
+    EXPECT_EQ(Err(o[1]), "vexor explain: out.txt: building, its last command failed\n");
+    EXPECT_EQ(Counts(o[2]), Counts(0, 0));
+    EXPECT_NE(Err(o[2]).find("out.txt: up to date"), std::string::npos) << Err(o[2]);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -108,6 +108,7 @@ class FakeHost final : public vexor::Host {
   bool MarkFileOld(const std::string& path) override;
   /// The time MarkFileOld gives: older than any tick Put hands out.
   static constexpr std::uint64_t kOldTime = 0;
+  bool IsMarkedOld(std::uint64_t time) override { return time == kOldTime; }
 
   /// `name` against the current directory ("/" separated; absolute names unchanged).
   std::string Resolve(const std::string& name) const;
