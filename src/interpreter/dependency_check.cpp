@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "interpreter/command_records.h"
+#include "interpreter/commands.h"
 #include "interpreter/depfiles.h"
-#include "interpreter/parallel_blocks.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -29,11 +29,9 @@ std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
 
 }  // namespace
 
-bool CheckDependencies(Run& run) {
+bool CheckDependencies(Run& run, const std::string& depfile) {
   TextBuffer& line = run.DependencyText;
   CountedString name(kFileNameCapacity);
-  // Taken whatever the answer: a depfile belongs to this line only.
-  const std::string& depfile = TakeDepfile(run);
   if (run.RunOptions.ForceBuild) {
     if (run.ExplainOut != nullptr) {
       line.MoveToStart();

@@ -1,8 +1,9 @@
 #include "interpreter/depfiles.h"
 
 #include <optional>
+#include <utility>
 
-#include "interpreter/parallel_blocks.h"
+#include "interpreter/commands.h"
 #include "interpreter/script_lines.h"
 #include "support/depfile.h"
 
@@ -15,13 +16,9 @@ void DepfileDirective(Run& run) {
   run.PendingDepfileDepth = run.CallDepth;
 }
 
-const std::string& TakeDepfile(Run& run) {
-  run.LineDepfile.clear();
-  if (!run.PendingDepfile.empty() && run.PendingDepfileDepth == run.CallDepth) {
-    run.LineDepfile = std::move(run.PendingDepfile);
-    run.PendingDepfile.clear();
-  }
-  return run.LineDepfile;
+std::string TakeDepfile(Run& run) {
+  if (run.PendingDepfile.empty() || run.PendingDepfileDepth != run.CallDepth) return {};
+  return std::exchange(run.PendingDepfile, std::string());
 }
 
 void DropDepfile(Run& run, std::uint32_t depth) {

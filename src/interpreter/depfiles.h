@@ -14,9 +14,9 @@ namespace vexor {
 /// Cursor ends at the start of the next line, except after a syntax error.
 void DepfileDirective(Run& run);
 
-/// The depfile the dependency line being checked reads: the directive's, taken into
-/// run.LineDepfile, when it was given in this target; empty otherwise.
-const std::string& TakeDepfile(Run& run);
+/// The depfile the dependency line about to be checked reads: the directive's, taken from the
+/// run, when it was given in this target; empty otherwise.
+std::string TakeDepfile(Run& run);
 
 /// Drops a depfile that no dependency line of the body at call depth `depth` took.
 void DropDepfile(Run& run, std::uint32_t depth);

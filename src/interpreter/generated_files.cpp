@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "interpreter/parallel_blocks.h"
+#include "interpreter/commands.h"
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"

@@ -76,8 +76,6 @@ struct Run {
   /// PendingDepfileDepth reads; empty when there is none.
   std::string PendingDepfile;
   std::uint32_t PendingDepfileDepth = 0;
-  /// The depfile of the dependency line being run, taken from PendingDepfile; empty when none.
-  std::string LineDepfile;
   /// What the dependency check and `exists` have learnt of files since the file system last
   /// may have changed: emptied after every command line, cd, createfile and deletefiles.
   FileStatusCache FileTimes{System};

@@ -43,6 +43,9 @@ class RunningCommands {
   /// LastPart gives it, not empty); letters compared as OutputKey folds them.
   bool MayProduce(std::string_view last, bool windowsNames) const;
   std::size_t size() const { return commands_.size(); }
+  /// True when a command line now starts in a parallel block instead of being waited for: a
+  /// block is open and the job limit is above 1.
+  bool InBlock() const { return OpenBlocks > 0 && JobLimit > 1; }
   bool empty() const { return commands_.empty(); }
 
   /// How many commands a block runs at once; 1 runs them as if there were no block.
@@ -53,12 +56,6 @@ class RunningCommands {
   std::uint32_t OpenBlocks = 0;
   /// Of those, the ones the body now running opened.
   std::uint32_t BodyBlocks = 0;
-  /// What the dependency line just checked guards, for the command it guards; name empty
-  /// otherwise.
-  GuardedCommand Guarded;
-  /// Set while a command line runs right after the look for ended commands made before it:
-  /// that look is also the one before its start.
-  bool LookedBeforeStart = false;
 
  private:
   std::vector<RunningCommand> commands_;

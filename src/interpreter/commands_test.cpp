@@ -1,4 +1,4 @@
-#include "interpreter/command_execution.h"
+#include "interpreter/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct CdFixture : kit::RunFixture {
   }
 };
 
-TEST(ExecuteCommand, LinesThatAreNotLaunched) {
+TEST(RunCommand, LinesThatAreNotLaunched) {
   struct Case {
     const char* name;
     std::string script;
@@ -102,26 +102,26 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
   }
 }
 
-TEST(ExecuteCommand, NoExecuteShowsLinesItWouldReject) {
+TEST(RunCommand, NoExecuteShowsLinesItWouldReject) {
   CdFixture b;
   b.RunBody("cd sub && make\r\necho a\0b\r\n"s, RunFlags{.NoExecute = true, .Verbose = true});
   EXPECT_EQ(b.out.text, ">cd sub && make\r\n>echo a b\r\n");
   EXPECT_EQ(b.run.ErrorCount, 0u);
 }
 
-TEST(ExecuteCommand, EachPrintedLineIsOneWrite) {
+TEST(RunCommand, EachPrintedLineIsOneWrite) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");
   f.run.RunOptions.Verbose = true;
   f.run.RunOptions.IgnoreErrors = true;
   f.host.exitCodes = {3};
   f.run.CommandText.InsertString("fails");
-  ExecuteCommand(f.run);
+  RunCommand(f.run);
   EXPECT_EQ(f.out.text, ">fails\r\nProcess Error :sh /c  fails\r\n");
   EXPECT_EQ(f.out.writes, 2u);
 }
 
-TEST(ExecuteCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
+TEST(RunCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");
   f.host.exitCodes = {130};
@@ -129,7 +129,7 @@ TEST(ExecuteCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
   f.host.interruptBy = "SIGTERM";
   f.run.CommandText.InsertString("sleep 30");
   try {
-    ExecuteCommand(f.run);
+    RunCommand(f.run);
     ADD_FAILURE() << "no interruption raised";
   } catch (const Interrupted& interruption) {
     EXPECT_STREQ(interruption.what(), "SIGTERM");
