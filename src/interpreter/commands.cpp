@@ -117,7 +117,6 @@ void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool inter
   // neither dates nor a rerun with -b can take it for a finished one.
   const std::optional<std::uint64_t> after = run.System.FileTime(guarded.path);
   if (after && after != guarded.timeBefore && run.System.MarkFileOld(guarded.path)) {
-    run.FileTimes.Forget();
     run.Notice("vexor: " + guarded.name + ": its command " +
                (interrupted ? "was interrupted" : "failed") +
                "; it is dated back so that the next run builds it again");
@@ -146,9 +145,7 @@ void FinishCommand(Run& run, RunningCommand& command, EndedProcess& ended, bool 
 
 /// A command of a block that a wait saw end.
 void FinishStarted(Run& run, EndedProcess ended) {
-  std::optional<RunningCommand> command = run.Running.Take(ended.handle);
-  // A command that ended may have changed any file.
-  run.FileTimes.Forget();
+  std::optional<RunningCommand> command = run.Running.Take(ended.id);
   if (!command) return;
   const bool interrupted = !run.System.Interruption().empty();
   FinishCommand(run, *command, ended, ended.exitCode != 0, interrupted);
@@ -233,16 +230,17 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
     echo += lineEnd;
     if (!starts) run.Print(echo);
   }
-  // From here on the line may change any file (a process), or the directory that relative
-  // names start from (cd); under -n it stands for a command that would have. No file
-  // answer learnt before it may stand after it.
-  run.FileTimes.Forget();
   if (run.Walk) {
     RecordForWalk(run);
     return Launch::kNone;
   }
-  // -n shows every line and runs none, so it checks none of them either.
-  if (run.RunOptions.NoExecute) return Launch::kNone;
+  // -n shows every line and runs none, so it checks none of them either. The line shown stands
+  // for a command that would have changed files: no file answer learnt before it may stand
+  // after it. (A line that runs changes them through the host, whose cache forgets by itself.)
+  if (run.RunOptions.NoExecute) {
+    run.FileTimes.Forget();
+    return Launch::kNone;
+  }
   // The interpreter's command line ends at a zero byte: the process would run less than the
   // line shows.
   if (holdsNul) {

@@ -24,7 +24,6 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
   std::string path = run.System.AbsolutePath(name);
   // A running command may be reading the file (a response file a loop rewrites).
   AwaitAllCommands(run);
-  run.FileTimes.Forget();
   run.System.WriteFile(path, content);
   run.GeneratedFiles.add(std::move(path), keep);
 }
@@ -74,7 +73,6 @@ void GenerateFile(Run& run) {
 
 void DeleteGeneratedFiles(Run& run) {
   AwaitAllCommands(run);
-  run.FileTimes.Forget();
   run.GeneratedFiles.deleteUnkept(run.System);
 }
 

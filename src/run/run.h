@@ -77,7 +77,7 @@ struct Run {
   std::string PendingDepfile;
   std::uint32_t PendingDepfileDepth = 0;
   /// What the dependency check and `exists` have learnt of files since the file system last
-  /// may have changed: emptied after every command line, cd, createfile and deletefiles.
+  /// may have changed: it forgets by itself at every change that passes through `System`.
   FileStatusCache FileTimes{System};
   /// The directive keywords read at places of the script, so that a body run again (a loop's
   /// next pass, a target called again) does not scan them again.

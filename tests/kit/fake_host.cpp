@@ -17,12 +17,13 @@ std::string FakeHost::ReadFile(const std::string& path) {
   return it->second.content;
 }
 
-void FakeHost::WriteFile(const std::string& path, std::string_view content) {
+void FakeHost::DoWriteFile(const std::string& path, std::string_view content) {
   if (failWrites) vexor::Fatal("Disk full error", path);
   Put(path, std::string(content));
 }
 
-bool FakeHost::AppendRecord(const std::string& path, std::string_view record, std::string& detail) {
+bool FakeHost::DoAppendRecord(const std::string& path, std::string_view record,
+                              std::string& detail) {
   if (failWrites) {
     detail = "append(" + path + "): disk full";
     return false;
@@ -32,7 +33,7 @@ bool FakeHost::AppendRecord(const std::string& path, std::string_view record, st
   return true;
 }
 
-bool FakeHost::RewriteUnlessBusy(
+bool FakeHost::DoRewriteUnlessBusy(
     const std::string& path,
     const std::function<std::optional<std::string>(std::string_view)>& rewrite) {
   auto it = files.find(Resolve(path));
@@ -44,7 +45,7 @@ bool FakeHost::RewriteUnlessBusy(
   return true;
 }
 
-bool FakeHost::MarkFileOld(const std::string& path) {
+bool FakeHost::DoMarkFileOld(const std::string& path) {
   auto it = files.find(Resolve(path));
   if (it == files.end()) return false;
   it->second.time = kOldTime;
@@ -63,7 +64,7 @@ T Next(std::deque<T>& scripted, T otherwise) {
 
 }  // namespace
 
-FakeHost::ProcessHandle FakeHost::StartProcess(const std::string& commandLine) {
+FakeHost::ProcessHandle FakeHost::DoStartProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
   const auto handle = static_cast<ProcessHandle>(launched.size());
   if (launched.size() == interruptAtLaunch) interruption = interruptBy;
@@ -94,7 +95,7 @@ vexor::EndedProcess FakeHost::WaitForAnyProcess() {
   return End(first);
 }
 
-std::optional<vexor::EndedProcess> FakeHost::WaitForProcess(bool block) {
+std::optional<vexor::EndedProcess> FakeHost::DoWaitForProcess(bool block) {
   if (running_.empty()) return std::nullopt;
   if (block) return WaitForAnyProcess();
   auto first = running_.end();
@@ -106,11 +107,11 @@ std::optional<vexor::EndedProcess> FakeHost::WaitForProcess(bool block) {
   return End(first);
 }
 
-std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
+std::uint32_t FakeHost::DoLaunchProcess(const std::string& commandLine) {
   const ProcessHandle handle = StartProcess(commandLine);
   for (;;) {
     const vexor::EndedProcess ended = WaitForAnyProcess();
-    if (ended.handle == handle) return ended.exitCode;
+    if (ended.id == handle) return ended.exitCode;
   }
 }
 
@@ -120,7 +121,7 @@ std::optional<std::string> FakeHost::EnvironmentText(const char* name) {
   return it->second;
 }
 
-bool FakeHost::ChangeDirectory(const std::string& path) {
+bool FakeHost::DoChangeDirectory(const std::string& path) {
   std::string target = Resolve(path);
   if (directories.count(target) == 0) return false;
   cwd = target;
