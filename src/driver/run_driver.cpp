@@ -391,20 +391,42 @@ void ListTargets(Run& run) {
   run.PrintAnswer(text);
 }
 
-/// The answer to --compdb: the target walked as -n -b would, nothing launched and nothing
-/// written, then the compile lines met as JSON, on standard output or in `file`. A run that met
-/// an error writes nothing: a half database would replace a whole one.
-void WriteCompilationDatabase(Run& run, const std::string& file) {
-  run.RunOptions.NoExecute = run.RunOptions.ForceBuild = true;
-  run.RunOptions.Verbose = false;
-  run.Walk.emplace().directory = run.System.CurrentDirectory();
-  RunPickedTarget(run);
+/// The run's own start: its clock, the shell prefix from COMSPEC, no job limit given yet.
+void StartRun(Run& run) {
+  run.RunTimer = run.System.ClockMilliseconds();
+  std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC");
+  run.ShellPrefix.assign(comspec && !comspec->empty() ? std::string_view(*comspec)
+                                                      : run.System.DefaultInterpreter());
+  run.ShellPrefix.append(" /c ");
+  run.Running.JobLimit = 0;  // none given yet
+}
+
+/// The answer to --compdb: the target run as -b would run it, by a run of its own over a
+/// CompileWalkHost (nothing launched, nothing written), then the compile lines met as JSON, on
+/// standard output or in `file`. A run that met an error writes nothing: a half database would
+/// replace a whole one.
+void WriteCompilationDatabase(Run& run, const EarlyArguments& early) {
+  CompileWalkHost walkHost(run.System, run.ShellPrefix.view());
+  Run walk(run.Out, walkHost);
+  StartRun(walk);
+  walk.ExplainOut = run.ExplainOut;
+  walk.Notices = run.Notices;
+  walk.CommandErrors = run.CommandErrors;
+  walk.ErrorOut = run.ErrorOut;
+  walk.Answering = run.Answering;
+  walk.MaxCallDepth = run.MaxCallDepth;
+  if (PickScriptAndTarget(walk, early.rest)) {
+    walk.RunOptions.ForceBuild = true;
+    walk.RunOptions.NoExecute = walk.RunOptions.Verbose = false;
+    RunPickedTarget(walk);
+  }
+  run.ErrorCount += walk.ErrorCount;
   if (run.ErrorCount != 0) return;
-  std::string text = CompilationDatabaseText(*run.Walk);
-  if (file.empty()) {
+  std::string text = CompilationDatabaseText(walkHost.Entries());
+  if (early.value.empty()) {
     run.PrintAnswer(text);
   } else {
-    run.System.WriteFile(file, text);
+    run.System.WriteFile(early.value, text);
   }
 }
 
@@ -415,15 +437,10 @@ void RunOrAnswer(Run& run, const EarlyArguments& early) {
     run.ReportInternalError("No directory after -C\r\n");
     return;
   }
+  if (early.question == Question::kCompdb) return WriteCompilationDatabase(run, early);
   if (!PickScriptAndTarget(run, early.rest)) return;
-  switch (early.question) {
-    case Question::kTargets:
-      return ListTargets(run);
-    case Question::kCompdb:
-      return WriteCompilationDatabase(run, early.value);
-    default:
-      return RunPickedTarget(run);
-  }
+  if (early.question == Question::kTargets) return ListTargets(run);
+  RunPickedTarget(run);
 }
 
 /// The line make prints when it changes directory, as editors read it.
@@ -435,13 +452,8 @@ void PrintDirectoryLine(Run& run, std::string_view what, const std::optional<std
 }  // namespace
 
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
-  run.RunTimer = run.System.ClockMilliseconds();
-  std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC");
-  run.ShellPrefix.assign(comspec && !comspec->empty() ? std::string_view(*comspec)
-                                                      : run.System.DefaultInterpreter());
-  run.ShellPrefix.append(" /c ");
+  StartRun(run);
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
-  run.Running.JobLimit = 0;  // none given yet
 
   const EarlyArguments early = TakeEarlyArguments(arguments);
   if (early.question == Question::kHelp) {

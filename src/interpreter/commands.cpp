@@ -62,27 +62,6 @@ bool ReadCdDirectory(Run& run) {
   return true;
 }
 
-/// `name` taken from the directory `base`: a name that begins with "/" or "\\", or with a drive
-/// ("C:"), stands alone.
-std::string JoinPath(const std::string& base, const std::string& name) {
-  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return name;
-  if (name.size() >= 2 && name[1] == ':') return name;
-  if (base.empty() || base.back() == '/' || base.back() == '\\') return base + name;
-  return base + "/" + name;
-}
-
-/// A --compdb walk: a cd line moves the walk's directory, as it would move vexor's; a line that
-/// compiles one source file is recorded with the directory it would run in.
-void RecordForWalk(Run& run) {
-  std::string_view line = run.CommandText.View();
-  if (IsCdLine(line)) {
-    if (ReadCdDirectory(run))
-      run.Walk->directory = JoinPath(run.Walk->directory, run.WorkText.str());
-  } else if (std::optional<CompileCommand> compile = RecogniseCompile(line)) {
-    run.Walk->entries.push_back({run.Walk->directory, std::move(*compile)});
-  }
-}
-
 /// "Process Error :" + `line`; counts a process error, and an error unless -i is given.
 void ReportProcessError(Run& run, std::string_view line) {
   std::string report = "Process Error :";
@@ -229,10 +208,6 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
     AppendPrintable(echo, command.View());
     echo += lineEnd;
     if (!starts) run.Print(echo);
-  }
-  if (run.Walk) {
-    RecordForWalk(run);
-    return Launch::kNone;
   }
   // -n shows every line and runs none, so it checks none of them either. The line shown stands
   // for a command that would have changed files: no file answer learnt before it may stand

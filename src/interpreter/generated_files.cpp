@@ -19,8 +19,6 @@ constexpr std::size_t kSectionNameCapacity = 128;
 /// Writes the file and remembers it. The name is resolved now, so that a later change of
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
-  // A --compdb walk looks at the script only: the file system stays as it was.
-  if (run.Walk) return;
   std::string path = run.System.AbsolutePath(name);
   // A running command may be reading the file (a response file a loop rewrites).
   AwaitAllCommands(run);

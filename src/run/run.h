@@ -12,7 +12,6 @@
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
 #include "run/running_commands.h"
-#include "support/compile_command.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
@@ -29,17 +28,6 @@ struct RunFlags {
   bool IgnoreErrors = false;  ///< -i: failed processes are not counted as errors
   bool NoExecute = false;     ///< -n: command lines are shown, not run
   bool Verbose = false;       ///< -v and -n: banner and echo of command lines
-};
-
-/// A walk for a compilation database (--compdb): the directory the script's cd lines have
-/// reached, without vexor changing its own, and each compile met with the directory it runs in.
-struct CompileWalk {
-  struct Entry {
-    std::string directory;
-    CompileCommand compile;
-  };
-  std::string directory;
-  std::vector<Entry> entries;
 };
 
 /// Capacity of the run's five scratch and name strings.
@@ -68,8 +56,6 @@ struct Run {
   /// Set while the run answers a question (--targets, --compdb): Print goes to ErrorOut, and
   /// only PrintAnswer reaches Out.
   bool Answering = false;
-  /// Set for a --compdb walk: command lines are recorded, never run, and no file is written.
-  std::optional<CompileWalk> Walk;
   /// The command log a script turned on; off until then.
   CommandLog Log;
   /// The depfile (as the directive named it) that the next dependency line at call depth
