@@ -218,7 +218,7 @@ TEST(RunProgram, OwnTextEndsLinesWithTheHostsLineEnd) {
   }
 }
 
-// --compdb walks the target as -n -b would: nothing launched, no file written, cd lines followed
+// --compdb walks the target as -b would run it: nothing launched, no file written, cd lines followed
 // without vexor moving; every compile line becomes an entry. Only the answer reaches Out.
 TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
   const std::string script =
