@@ -255,9 +255,10 @@ bool SettleJobLimit(Run& run) {
     }
   }
   if (limit > most) {
-    if (run.Notices != nullptr) {
-      run.Notices->write("vexor: job count " + std::to_string(limit) + " lowered to " +
-                         std::to_string(most) + ", the most commands this process can run at once");
+    if (run.Outputs.Notices != nullptr) {
+      run.Outputs.Notices->write("vexor: job count " + std::to_string(limit) + " lowered to " +
+                                 std::to_string(most) +
+                                 ", the most commands this process can run at once");
     }
     limit = most;
   }
@@ -409,11 +410,7 @@ void WriteCompilationDatabase(Run& run, const EarlyArguments& early) {
   CompileWalkHost walkHost(run.System, run.ShellPrefix.view());
   Run walk(run.Out, walkHost);
   StartRun(walk);
-  walk.ExplainOut = run.ExplainOut;
-  walk.Notices = run.Notices;
-  walk.CommandErrors = run.CommandErrors;
-  walk.ErrorOut = run.ErrorOut;
-  walk.Answering = run.Answering;
+  walk.Outputs = run.Outputs;
   walk.MaxCallDepth = run.MaxCallDepth;
   if (PickScriptAndTarget(walk, early.rest)) {
     walk.RunOptions.ForceBuild = true;
@@ -445,7 +442,7 @@ void RunOrAnswer(Run& run, const EarlyArguments& early) {
 
 /// The line make prints when it changes directory, as editors read it.
 void PrintDirectoryLine(Run& run, std::string_view what, const std::optional<std::string>& dir) {
-  if (dir && !run.Answering)
+  if (dir && !run.Outputs.Answering)
     run.PrintOwn("vexor: " + std::string(what) + " directory '" + *dir + "'\r\n");
 }
 
@@ -465,7 +462,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
     return 0;
   }
   // An answer is all a question prints on standard output.
-  run.Answering = early.question != Question::kNone;
+  run.Outputs.Answering = early.question != Question::kNone;
   const std::optional<std::string> entered = EnterDirectories(run, early);
   PrintDirectoryLine(run, "Entering", entered);
   try {
@@ -479,7 +476,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
     throw;
   }
   DeleteGeneratedFiles(run);
-  if (!run.Answering) PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
+  if (!run.Outputs.Answering) PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
   PrintDirectoryLine(run, "Leaving", entered);
   return run.ErrorCount;
 }

@@ -218,8 +218,8 @@ TEST(RunProgram, OwnTextEndsLinesWithTheHostsLineEnd) {
   }
 }
 
-// --compdb walks the target as -b would run it: nothing launched, no file written, cd lines followed
-// without vexor moving; every compile line becomes an entry. Only the answer reaches Out.
+// --compdb walks the target as -b would run it: nothing launched, no file written, cd lines
+// followed without vexor moving; every compile line becomes an entry. Only the answer reaches Out.
 TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
   const std::string script =
       "[BUILD]\r\ngcc -c main.c -o main.o\r\ncd sub\r\n<< createfile: gen.h >>\r\n@x.o x.c\r\n"
@@ -252,7 +252,7 @@ TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     vexor::CaptureSink err;
-    f.run.ErrorOut = &err;
+    f.run.Outputs.ErrorOut = &err;
     EXPECT_EQ(f.RunProgram(script, c.args), 0u);
     EXPECT_EQ(f.out.text, c.out);
     EXPECT_EQ(err.text, " done \r\n");
@@ -298,7 +298,7 @@ TEST(RunProgram, AQuestionsErrorsGoToStandardError) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     vexor::CaptureSink err;
-    f.run.ErrorOut = &err;
+    f.run.Outputs.ErrorOut = &err;
     EXPECT_EQ(f.RunProgram("[BUILD]\r\ngcc -c a.c\r\n<< bogus >>\r\n", c.args), 1u);
     EXPECT_EQ(f.out.text, "");
     EXPECT_EQ(err.text, c.err);
@@ -359,7 +359,7 @@ TEST(JobLimit, FromTheOptionTheEnvironmentOrTheProcessors) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     CaptureSink notices;
-    f.run.Notices = &notices;
+    f.run.Outputs.Notices = &notices;
     f.host.maxRunning = 16;
     if (c.jobs) f.host.environment["VEXOR_JOBS"] = *c.jobs;
     std::uint32_t status = f.RunProgram("[BUILD]\r\n", c.args);
@@ -394,7 +394,7 @@ TEST(JobLimit, TheProcessorsAreCountedAtTheFirstBlockWhenNoCountCouldPassTheMost
     for (bool block : {false, true}) {
       kit::RunFixture f;
       CaptureSink notices;
-      f.run.Notices = &notices;
+      f.run.Outputs.Notices = &notices;
       f.host.maxRunning = 16;
       f.host.processorBound = c.bound;
       f.host.processors = c.processors;

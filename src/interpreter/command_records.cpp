@@ -19,7 +19,7 @@ void CommandLogDirective(Run& run) {
                std::string(kCommandLogHeader) + "\"); it is left as it is");
     return;
   }
-  run.Log = std::move(log);
+  run.Dependencies.Log = std::move(log);
 }
 
 bool LogSaysBuild(Run& run, const CommandRecord* record, std::string& reason) {

@@ -79,9 +79,9 @@ void RecordInLog(Run& run, const GuardedCommand& guarded, bool succeeded) {
   std::optional<DepfileRecord> depfile;
   if (succeeded && !guarded.depfile.empty())
     depfile = RecordOfDepfile(run, guarded.depfile, guarded.key);
-  if (!run.Log.Append(run.System, {succeeded, guarded.key, guarded.command}, std::move(depfile),
-                      detail))
-    run.Notice("vexor: command log " + run.Log.Path() + ": " + detail);
+  if (!run.Dependencies.Log.Append(run.System, {succeeded, guarded.key, guarded.command},
+                                   std::move(depfile), detail))
+    run.Notice("vexor: command log " + run.Dependencies.Log.Path() + ": " + detail);
 }
 
 /// The end of a guarded command. When it failed or was interrupted and has written its output,
@@ -89,7 +89,7 @@ void RecordInLog(Run& run, const GuardedCommand& guarded, bool succeeded) {
 /// again; with the log on, the command is recorded as succeeded or failed.
 void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool interrupted) {
   if (!failed) {
-    if (run.Log.On()) RecordInLog(run, guarded, true);
+    if (run.Dependencies.Log.On()) RecordInLog(run, guarded, true);
     return;
   }
   // An output the command wrote is dated back, whether or not it was there before, so that
@@ -100,7 +100,7 @@ void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool inter
                (interrupted ? "was interrupted" : "failed") +
                "; it is dated back so that the next run builds it again");
   }
-  if (run.Log.On()) RecordInLog(run, guarded, false);
+  if (run.Dependencies.Log.On()) RecordInLog(run, guarded, false);
 }
 
 /// The one end of every launched command, waited for or started in a block: writes what the
@@ -115,7 +115,7 @@ void FinishCommand(Run& run, RunningCommand& command, EndedProcess& ended, bool 
   std::string out = std::move(command.echo) + ended.out.TakePiece();
   for (; !out.empty(); out = ended.out.TakePiece())
     run.Print(out);
-  OutputSink& errors = run.CommandErrors != nullptr ? *run.CommandErrors : run.Out;
+  OutputSink& errors = run.Outputs.CommandErrors != nullptr ? *run.Outputs.CommandErrors : run.Out;
   for (std::string err; !(err = ended.err.TakePiece()).empty();)
     errors.write(err);
   if (ended.exitCode != 0 && !interrupted) ReportProcessError(run, command.processLine);
@@ -213,7 +213,7 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   // for a command that would have changed files: no file answer learnt before it may stand
   // after it. (A line that runs changes them through the host, whose cache forgets by itself.)
   if (run.RunOptions.NoExecute) {
-    run.FileTimes.Forget();
+    run.Dependencies.FileTimes.Forget();
     return Launch::kNone;
   }
   // The interpreter's command line ends at a zero byte: the process would run less than the

@@ -20,7 +20,7 @@ void Explain(Run& run, std::string_view output, std::string_view answer) {
   line += output;
   line += ": ";
   line += answer;
-  run.ExplainOut->write(line);
+  run.Outputs.ExplainOut->write(line);
 }
 
 std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
@@ -33,7 +33,7 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
   TextBuffer& line = run.DependencyText;
   CountedString name(kFileNameCapacity);
   if (run.RunOptions.ForceBuild) {
-    if (run.ExplainOut != nullptr) {
+    if (run.Outputs.ExplainOut != nullptr) {
       line.MoveToStart();
       line.ReadWordInto(&name);
       Explain(run, name.view(), "building, -b ignores dates");
@@ -46,19 +46,20 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
     return false;
   }
   // One answer per word: missing, or its time.
-  const std::optional<std::uint64_t> targetTime = run.FileTimes.FileTime(name.view());
+  const std::optional<std::uint64_t> targetTime = run.Dependencies.FileTimes.FileTime(name.view());
   if (!targetTime) {
-    if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
+    if (run.Outputs.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
     return true;
   }
   // The reading of the inputs overwrites `name`; only an explanation, a depfile and the command
   // log need the output again.
-  const bool again = run.ExplainOut != nullptr || !depfile.empty() || run.Log.On();
+  const bool again =
+      run.Outputs.ExplainOut != nullptr || !depfile.empty() || run.Dependencies.Log.On();
   const std::string output = again ? name.str() : std::string();
 
   // Left to right; the first newer dependency decides, and nothing after it is looked at.
   while (line.ReadWordInto(&name) != nullptr) {
-    const std::optional<std::uint64_t> time = run.FileTimes.FileTime(name.view());
+    const std::optional<std::uint64_t> time = run.Dependencies.FileTimes.FileTime(name.view());
     if (!time) {
       std::string message = "Dependency file not found :";
       message += name.view();
@@ -67,7 +68,7 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
       return false;
     }
     if (*time > *targetTime) {
-      if (run.ExplainOut != nullptr) {
+      if (run.Outputs.ExplainOut != nullptr) {
         Explain(run, output,
                 "building, " + Stamped(run, name.view(), *time) + " is newer than " +
                     Stamped(run, output, *targetTime));
@@ -76,17 +77,18 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
     }
   }
   // After the words written on the line: the depfile's prerequisites, then the command log.
-  const CommandLog::Entry* logged = run.Log.On() ? run.Log.Find(OutputKeyOf(run, output)) : nullptr;
+  const CommandLog::Entry* logged =
+      run.Dependencies.Log.On() ? run.Dependencies.Log.Find(OutputKeyOf(run, output)) : nullptr;
   const DepfileRecord* depfileRecord = logged && logged->depfile ? &*logged->depfile : nullptr;
   const CommandRecord* commandRecord = logged && logged->command ? &*logged->command : nullptr;
   std::string reason;
   if ((!depfile.empty() &&
        DepfileSaysBuild(run, depfile, output, depfileRecord, *targetTime, reason)) ||
       LogSaysBuild(run, commandRecord, reason)) {
-    if (run.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
+    if (run.Outputs.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
     return true;
   }
-  if (run.ExplainOut != nullptr) {
+  if (run.Outputs.ExplainOut != nullptr) {
     Explain(run, output, "up to date, no input is newer than " + Stamped(run, output, *targetTime));
   }
   return false;
@@ -101,7 +103,7 @@ std::string DependencyOutput(Run& run) {
 
 bool FileExists(Run& run, const std::string& path) {
   AwaitFiles(run, {path});
-  return run.FileTimes.FileTime(path).has_value();
+  return run.Dependencies.FileTimes.FileTime(path).has_value();
 }
 
 }  // namespace vexor

@@ -135,7 +135,7 @@ TEST(CheckDependenciesTest, ExplainsEachAnswerWhenAsked) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     kit::LineSink explained;
-    f.run.ExplainOut = &explained;
+    f.run.Outputs.ExplainOut = &explained;
     f.run.RunOptions.ForceBuild = c.force;
     for (const Stamp& s : c.files)
       f.host.PutAt(s.name, "", s.time);

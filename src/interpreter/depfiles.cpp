@@ -1,7 +1,6 @@
 #include "interpreter/depfiles.h"
 
 #include <optional>
-#include <utility>
 
 #include "interpreter/commands.h"
 #include "interpreter/script_lines.h"
@@ -12,17 +11,7 @@ namespace vexor {
 void DepfileDirective(Run& run) {
   std::optional<std::string> name = ReadDirectiveFileName(run, "Syntax: << depfile: file >>\r\n");
   if (!name) return;
-  run.PendingDepfile = std::move(*name);
-  run.PendingDepfileDepth = run.CallDepth;
-}
-
-std::string TakeDepfile(Run& run) {
-  if (run.PendingDepfile.empty() || run.PendingDepfileDepth != run.CallDepth) return {};
-  return std::exchange(run.PendingDepfile, std::string());
-}
-
-void DropDepfile(Run& run, std::uint32_t depth) {
-  if (run.PendingDepfileDepth >= depth) run.PendingDepfile.clear();
+  run.Dependencies.GiveDepfile(std::move(*name), run.CallDepth);
 }
 
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
@@ -30,7 +19,7 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
   // A depfile not made yet, or deleted, must not leave the output up to date without the
   // headers it names.
   AwaitFiles(run, {depfile});
-  const std::optional<std::uint64_t> depfileTime = run.FileTimes.FileTime(depfile);
+  const std::optional<std::uint64_t> depfileTime = run.Dependencies.FileTimes.FileTime(depfile);
   if (!depfileTime) {
     reason = "its depfile " + depfile + " is missing";
     return true;
@@ -54,7 +43,7 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
   for (const std::string& path : *paths) {
     // A header deleted or renamed since the last build: the source must be compiled again,
     // which writes a new depfile.
-    const std::optional<std::uint64_t> time = run.FileTimes.FileTime(path);
+    const std::optional<std::uint64_t> time = run.Dependencies.FileTimes.FileTime(path);
     if (!time) {
       reason = "its depfile's prerequisite " + path + " is missing";
       return true;

@@ -15,7 +15,7 @@ struct Block : kit::RunFixture {
   explicit Block(std::size_t jobs = 2) {
     run.ShellPrefix.assign("sh /c ");
     run.Running.JobLimit = jobs;
-    run.CommandErrors = &err;
+    run.Outputs.CommandErrors = &err;
     host.onEnd = [this](const std::string& line) {
       trace += line.substr(7) + " ends, " + std::to_string(host.launched.size()) + " started\n";
       if (onEnd) onEnd(line.substr(7));

@@ -165,7 +165,7 @@ void RunDependencyLine(Run& run) {
   // The check's reports name the line after the "@" line, from its start.
   script.MoveTo(guarded);
   // Taken whatever the answer: a depfile belongs to this line only.
-  const std::string depfile = TakeDepfile(run);
+  const std::string depfile = run.Dependencies.TakeDepfile(run.CallDepth);
   const bool build = CheckDependencies(run, depfile);
   if (run.ErrorCount != 0) return;
   script.MoveTo(guardedEnd);
@@ -215,7 +215,7 @@ void RunLines(Run& run) {
   const std::uint32_t outer = BeginBody(run);
   RunBody(run);
   // A depfile directive that no dependency line of this body took ends with the body.
-  DropDepfile(run, run.CallDepth);
+  run.Dependencies.DropDepfile(run.CallDepth);
   EndBody(run, outer);
 }
 
