@@ -109,6 +109,36 @@ TEST(RunCommand, NoExecuteShowsLinesItWouldReject) {
   EXPECT_EQ(b.run.ErrorCount, 0u);
 }
 
+TEST(RunCommand, ReturnsWhatTheLaunchCameTo) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::uint32_t exitCode;
+    RunFlags flags;
+    bool inBlock;
+    Launch launch;
+  };
+  const Case cases[] = {
+      {"waited for, succeeded", "true", 0, {}, false, Launch::kSucceeded},
+      {"waited for, failed (with -i)", "false", 1, {.IgnoreErrors = true}, false, Launch::kFailed},
+      {"started in a block, ending later", "false", 1, {}, true, Launch::kStarted},
+      {"a cd line launches nothing", "cd sub", 0, {}, true, Launch::kNone},
+      {"-n launches nothing", "true", 0, {.NoExecute = true}, true, Launch::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdFixture f;
+    f.run.RunOptions = c.flags;
+    f.run.Running.JobLimit = 2;
+    f.run.Running.OpenBlocks = c.inBlock ? 1 : 0;
+    f.host.exitCodes = {c.exitCode};
+    f.run.CommandText.InsertString(c.line);
+    EXPECT_EQ(RunCommand(f.run), c.launch);
+    EXPECT_EQ(f.run.Running.size(), c.launch == Launch::kStarted ? 1u : 0u);
+    EXPECT_EQ(f.run.ProcessErrorCount, c.launch == Launch::kFailed ? 1u : 0u);
+  }
+}
+
 TEST(RunCommand, EachPrintedLineIsOneWrite) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");
