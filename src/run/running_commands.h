@@ -22,9 +22,10 @@ struct GuardedCommand {
   std::string depfile;
 };
 
-/// A command of a parallel block that was started and is not yet waited for.
+/// A launched command, as its end needs it: one of a parallel block from its start until a wait
+/// hands it over, or one waited for at once.
 struct RunningCommand {
-  std::uint64_t id = 0;         ///< as the host's start gave it
+  std::uint64_t id = 0;         ///< as the host's start gave it; 0 for a command waited for
   std::string processLine;      ///< the whole process command line, as "Process Error :" names it
   std::string echo;             ///< the -v echo, written just before the command's output; or empty
   GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
