@@ -266,6 +266,21 @@ TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
   }
 }
 
+// The compiles of a parallel block are started through the walk and end there at once: each is
+// an entry, in the script's order, and nothing is launched.
+TEST(RunProgram, CompdbWalksAParallelBlock) {
+  kit::RunFixture f;
+  EXPECT_EQ(f.RunProgram("[BUILD]\r\n<< parallel >>\r\ngcc -c a.c\r\ngcc -c b.c\r\ngcc -c c.c\r\n"
+                         "<< endparallel >>\r\ngcc -c d.c\r\n",
+                         {"-p:2", "--compdb"}),
+            0u);
+  std::string files;
+  for (std::size_t at = 0; (at = f.out.text.find("\"file\": \"", at)) != std::string::npos;)
+    files += f.out.text.substr(at += 9, 3) + " ";
+  EXPECT_EQ(files, "a.c b.c c.c d.c ");
+  EXPECT_TRUE(f.host.launched.empty());
+}
+
 // The walk writes no command log either.
 TEST(RunProgram, CompdbWritesNoCommandLog) {
   kit::RunFixture f;
