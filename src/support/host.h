@@ -7,14 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/ended_process.h"
 #include "support/output.h"
 
 namespace vexor {
 
-/// A command started by Host::StartProcess that has ended: the id its start gave, its exit
-/// code, and all it wrote to its standard output and to its standard error.
-using EndedProcess = platform::ProcessSet::Ended;
+/// A command started by Host::StartProcess that has ended, as the platform hands it over.
+using EndedProcess = platform::EndedProcess;
+
+namespace platform {
+class ProcessSet;
+}
 
 /// The files and processes a run touches, behind one narrow seam, in four groups: files (and
 /// the current directory names resolve against), processes, environment, clock. SystemHost
