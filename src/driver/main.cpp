@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     // Any value but an empty one asks each dependency line to say why it builds or not.
     std::string explain;
     if (platform::GetEnvironmentText("VEXOR_EXPLAIN", explain) && !explain.empty()) {
-      run.ExplainOut = &explanations;
+      run.Outputs.ExplainOut = &explanations;
     }
-    run.Notices = &explanations;
-    run.CommandErrors = &commandErrors;
-    run.ErrorOut = &commandErrors;
+    run.Outputs.Notices = &explanations;
+    run.Outputs.CommandErrors = &commandErrors;
+    run.Outputs.ErrorOut = &commandErrors;
     status = RunProgram(run, platform::CommandArguments(argc, argv));
     console.flush();
   } catch (const Interrupted& interruption) {

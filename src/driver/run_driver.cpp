@@ -300,9 +300,10 @@ bool SettleJobLimit(Run& run) {
     }
   }
   if (limit > most) {
-    if (run.Notices != nullptr) {
-      run.Notices->write("vexor: job count " + std::to_string(limit) + " lowered to " +
-                         std::to_string(most) + ", the most commands this process can run at once");
+    if (run.Outputs.Notices != nullptr) {
+      run.Outputs.Notices->write("vexor: job count " + std::to_string(limit) + " lowered to " +
+                                 std::to_string(most) +
+                                 ", the most commands this process can run at once");
     }
     limit = most;
   }
@@ -436,20 +437,40 @@ void ListTargets(Run& run) {
   run.PrintAnswer(text);
 }
 
-/// The answer to --compdb: the target walked as -n -b would, nothing launched and nothing
-/// written, then the compile lines met as JSON, on standard output or in `file`. A run that met
-/// an error writes nothing: a half database would replace a whole one.
-void WriteCompilationDatabase(Run& run, const std::string& file) {
-  run.RunOptions.NoExecute = run.RunOptions.ForceBuild = true;
-  run.RunOptions.Verbose = false;
-  run.Walk.emplace().directory = run.System.CurrentDirectory();
-  RunPickedTarget(run);
+/// The run's own start: its clock, the shell prefix from COMSPEC, no job limit given yet.
+void StartRun(Run& run) {
+  run.RunTimer = run.System.ClockMilliseconds();
+  std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC");
+  run.ShellPrefix.assign(comspec && !comspec->empty() ? std::string_view(*comspec)
+                                                      : run.System.DefaultInterpreter());
+  run.ShellPrefix.append(" ");
+  run.ShellPrefix.append(run.System.InterpreterSwitch());
+  run.ShellPrefix.append(" ");
+  run.Running.JobLimit = 0;  // none given yet
+}
+
+/// The answer to --compdb: the target run as -b would run it, by a run of its own over a
+/// CompileWalkHost (nothing launched, nothing written), then the compile lines met as JSON, on
+/// standard output or in `file`. A run that met an error writes nothing: a half database would
+/// replace a whole one.
+void WriteCompilationDatabase(Run& run, const EarlyArguments& early) {
+  CompileWalkHost walkHost(run.System, run.ShellPrefix.view());
+  Run walk(run.Out, walkHost);
+  StartRun(walk);
+  walk.Outputs = run.Outputs;
+  walk.MaxCallDepth = run.MaxCallDepth;
+  if (PickScriptAndTarget(walk, early.rest)) {
+    walk.RunOptions.ForceBuild = true;
+    walk.RunOptions.NoExecute = walk.RunOptions.Verbose = false;
+    RunPickedTarget(walk);
+  }
+  run.ErrorCount += walk.ErrorCount;
   if (run.ErrorCount != 0) return;
-  std::string text = CompilationDatabaseText(*run.Walk);
-  if (file.empty()) {
+  std::string text = CompilationDatabaseText(walkHost.Entries());
+  if (early.value.empty()) {
     run.PrintAnswer(text);
   } else {
-    run.System.WriteFile(file, text);
+    run.System.WriteFile(early.value, text);
   }
 }
 
@@ -460,35 +481,23 @@ void RunOrAnswer(Run& run, const EarlyArguments& early) {
     run.ReportInternalError("No directory after -C\r\n");
     return;
   }
+  if (early.question == Question::kCompdb) return WriteCompilationDatabase(run, early);
   if (!PickScriptAndTarget(run, early.rest)) return;
-  switch (early.question) {
-    case Question::kTargets:
-      return ListTargets(run);
-    case Question::kCompdb:
-      return WriteCompilationDatabase(run, early.value);
-    default:
-      return RunPickedTarget(run);
-  }
+  if (early.question == Question::kTargets) return ListTargets(run);
+  RunPickedTarget(run);
 }
 
 /// The line make prints when it changes directory, as editors read it.
 void PrintDirectoryLine(Run& run, std::string_view what, const std::optional<std::string>& dir) {
-  if (dir && !run.Answering)
+  if (dir && !run.Outputs.Answering)
     run.PrintOwn("vexor: " + std::string(what) + " directory '" + *dir + "'\r\n");
 }
 
 }  // namespace
 
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
-  run.RunTimer = run.System.ClockMilliseconds();
-  std::optional<std::string> comspec = run.System.EnvironmentText("COMSPEC");
-  run.ShellPrefix.assign(comspec && !comspec->empty() ? std::string_view(*comspec)
-                                                      : run.System.DefaultInterpreter());
-  run.ShellPrefix.append(" ");
-  run.ShellPrefix.append(run.System.InterpreterSwitch());
-  run.ShellPrefix.append(" ");
+  StartRun(run);
   if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
-  run.Running.JobLimit = 0;  // none given yet
 
   const EarlyArguments early = TakeEarlyArguments(arguments);
   if (early.question == Question::kHelp) {
@@ -500,7 +509,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
     return 0;
   }
   // An answer is all a question prints on standard output.
-  run.Answering = early.question != Question::kNone;
+  run.Outputs.Answering = early.question != Question::kNone;
   const std::optional<std::string> entered = EnterDirectories(run, early);
   PrintDirectoryLine(run, "Entering", entered);
   try {
@@ -514,7 +523,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
     throw;
   }
   DeleteGeneratedFiles(run);
-  if (!run.Answering) PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
+  if (!run.Outputs.Answering) PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
   PrintDirectoryLine(run, "Leaving", entered);
   return run.ErrorCount;
 }

@@ -218,8 +218,8 @@ TEST(RunProgram, OwnTextEndsLinesWithTheHostsLineEnd) {
   }
 }
 
-// --compdb walks the target as -n -b would: nothing launched, no file written, cd lines followed
-// without vexor moving; every compile line becomes an entry. Only the answer reaches Out.
+// --compdb walks the target as -b would run it: nothing launched, no file written, cd lines
+// followed without vexor moving; every compile line becomes an entry. Only the answer reaches Out.
 TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
   const std::string script =
       "[BUILD]\r\ngcc -c main.c -o main.o\r\ncd sub\r\n<< createfile: gen.h >>\r\n@x.o x.c\r\n"
@@ -252,7 +252,7 @@ TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     vexor::CaptureSink err;
-    f.run.ErrorOut = &err;
+    f.run.Outputs.ErrorOut = &err;
     EXPECT_EQ(f.RunProgram(script, c.args), 0u);
     EXPECT_EQ(f.out.text, c.out);
     EXPECT_EQ(err.text, " done \r\n");
@@ -264,6 +264,21 @@ TEST(RunProgram, CompdbWalksTheTargetAndAnswersAlone) {
       EXPECT_EQ(f.host.files[c.file].content, json);
     }
   }
+}
+
+// The compiles of a parallel block are started through the walk and end there at once: each is
+// an entry, in the script's order, and nothing is launched.
+TEST(RunProgram, CompdbWalksAParallelBlock) {
+  kit::RunFixture f;
+  EXPECT_EQ(f.RunProgram("[BUILD]\r\n<< parallel >>\r\ngcc -c a.c\r\ngcc -c b.c\r\ngcc -c c.c\r\n"
+                         "<< endparallel >>\r\ngcc -c d.c\r\n",
+                         {"-p:2", "--compdb"}),
+            0u);
+  std::string files;
+  for (std::size_t at = 0; (at = f.out.text.find("\"file\": \"", at)) != std::string::npos;)
+    files += f.out.text.substr(at += 9, 3) + " ";
+  EXPECT_EQ(files, "a.c b.c c.c d.c ");
+  EXPECT_TRUE(f.host.launched.empty());
 }
 
 // The walk writes no command log either.
@@ -298,7 +313,7 @@ TEST(RunProgram, AQuestionsErrorsGoToStandardError) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     vexor::CaptureSink err;
-    f.run.ErrorOut = &err;
+    f.run.Outputs.ErrorOut = &err;
     EXPECT_EQ(f.RunProgram("[BUILD]\r\ngcc -c a.c\r\n<< bogus >>\r\n", c.args), 1u);
     EXPECT_EQ(f.out.text, "");
     EXPECT_EQ(err.text, c.err);
@@ -359,7 +374,7 @@ TEST(JobLimit, FromTheOptionTheEnvironmentOrTheProcessors) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     CaptureSink notices;
-    f.run.Notices = &notices;
+    f.run.Outputs.Notices = &notices;
     f.host.maxRunning = 16;
     if (c.jobs) f.host.environment["VEXOR_JOBS"] = *c.jobs;
     std::uint32_t status = f.RunProgram("[BUILD]\r\n", c.args);
@@ -394,7 +409,7 @@ TEST(JobLimit, TheProcessorsAreCountedAtTheFirstBlockWhenNoCountCouldPassTheMost
     for (bool block : {false, true}) {
       kit::RunFixture f;
       CaptureSink notices;
-      f.run.Notices = &notices;
+      f.run.Outputs.Notices = &notices;
       f.host.maxRunning = 16;
       f.host.processorBound = c.bound;
       f.host.processors = c.processors;

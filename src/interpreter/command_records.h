@@ -18,15 +18,4 @@ void CommandLogDirective(Run& run);
 /// reports; an expansion error counts as a change); `reason` then says why.
 bool LogSaysBuild(Run& run, const CommandRecord* record, std::string& reason);
 
-/// Runs the guarded line (run.CommandText, expanded) of the dependency line whose output is
-/// `output`; its end is GuardedCommandEnded, at once or, in a parallel block, when the command is
-/// collected. Under -n it only shows the line.
-void RunGuardedCommand(Run& run, const std::string& output);
-
-/// The end of a guarded command. When it failed or was interrupted and has written its output,
-/// the output is dated back (Host::MarkFileOld) with a notice, so that the next run builds it
-/// again; with the log on, the command is recorded as succeeded or failed, and after a success
-/// what its depfile lists is recorded too.
-void GuardedCommandEnded(Run& run, const GuardedCommand& guarded, bool failed, bool interrupted);
-
 }  // namespace vexor

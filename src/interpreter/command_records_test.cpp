@@ -21,7 +21,7 @@ const std::string kScript =
 /// (none when empty); a launch named in `writes` puts out.o, `exits` scripts the exit codes.
 struct LogRun {
   explicit LogRun(const std::string& log) {
-    f.run.ExplainOut = f.run.Notices = &errors;
+    f.run.Outputs.ExplainOut = f.run.Outputs.Notices = &errors;
     f.host.PutAt("out.o", "", 10);
     f.host.PutAt("a.c", "", 5);
     if (!log.empty()) f.host.PutAt("log", log, 1);
@@ -236,7 +236,7 @@ TEST(FailedCommandTest, OutputsItWroteAreDatedBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LogRun r("");
-    r.f.run.ExplainOut = nullptr;
+    r.f.run.Outputs.ExplainOut = nullptr;
     r.f.run.RunOptions.ForceBuild = c.existed;
     if (!c.existed) r.f.host.files.erase("/work/out.o");
     r.f.host.exitCodes = {c.exit};
@@ -258,7 +258,7 @@ TEST(FailedCommandTest, OutputsItWroteAreDatedBack) {
 // records, for each of the commands that ran side by side.
 TEST(FailedCommandTest, InAParallelBlockAtTheCommandsEnd) {
   LogRun r("");
-  r.f.run.ExplainOut = nullptr;
+  r.f.run.Outputs.ExplainOut = nullptr;
   r.f.run.Running.JobLimit = 2;
   r.f.host.files.erase("/work/out.o");
   r.f.host.PutAt("b.c", "", 5);

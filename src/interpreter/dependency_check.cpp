@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "interpreter/command_records.h"
+#include "interpreter/commands.h"
 #include "interpreter/depfiles.h"
-#include "interpreter/parallel_blocks.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -20,7 +20,7 @@ void Explain(Run& run, std::string_view output, std::string_view answer) {
   line += output;
   line += ": ";
   line += answer;
-  run.ExplainOut->write(line);
+  run.Outputs.ExplainOut->write(line);
 }
 
 std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
@@ -29,13 +29,11 @@ std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
 
 }  // namespace
 
-bool CheckDependencies(Run& run) {
+bool CheckDependencies(Run& run, const std::string& depfile) {
   TextBuffer& line = run.DependencyText;
   CountedString name(kFileNameCapacity);
-  // Taken whatever the answer: a depfile belongs to this line only.
-  const std::string& depfile = TakeDepfile(run);
   if (run.RunOptions.ForceBuild) {
-    if (run.ExplainOut != nullptr) {
+    if (run.Outputs.ExplainOut != nullptr) {
       line.MoveToStart();
       line.ReadWordInto(&name);
       Explain(run, name.view(), "building, -b ignores dates");
@@ -48,25 +46,27 @@ bool CheckDependencies(Run& run) {
     return false;
   }
   // One answer per word: missing, or its time.
-  const std::optional<std::uint64_t> targetTime = run.FileTimes.FileTime(name.view());
+  const std::optional<std::uint64_t> targetTime = run.Dependencies.FileTimes.FileTime(name.view());
   if (!targetTime) {
-    if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
+    if (run.Outputs.ExplainOut != nullptr) Explain(run, name.view(), "building, it does not exist");
     return true;
   }
   // An output dated back after its command failed counts as missing: dating alone cannot make a
   // line whose output is its only word build again.
   if (run.System.IsMarkedOld(*targetTime)) {
-    if (run.ExplainOut != nullptr) Explain(run, name.view(), "building, its last command failed");
+    if (run.Outputs.ExplainOut != nullptr)
+      Explain(run, name.view(), "building, its last command failed");
     return true;
   }
   // The reading of the inputs overwrites `name`; only an explanation, a depfile and the command
   // log need the output again.
-  const bool again = run.ExplainOut != nullptr || !depfile.empty() || run.Log.On();
+  const bool again =
+      run.Outputs.ExplainOut != nullptr || !depfile.empty() || run.Dependencies.Log.On();
   const std::string output = again ? name.str() : std::string();
 
   // Left to right; the first newer dependency decides, and nothing after it is looked at.
   while (line.ReadWordInto(&name) != nullptr) {
-    const std::optional<std::uint64_t> time = run.FileTimes.FileTime(name.view());
+    const std::optional<std::uint64_t> time = run.Dependencies.FileTimes.FileTime(name.view());
     if (!time) {
       std::string message = "Dependency file not found :";
       message += name.view();
@@ -75,7 +75,7 @@ bool CheckDependencies(Run& run) {
       return false;
     }
     if (*time > *targetTime) {
-      if (run.ExplainOut != nullptr) {
+      if (run.Outputs.ExplainOut != nullptr) {
         Explain(run, output,
                 "building, " + Stamped(run, name.view(), *time) + " is newer than " +
                     Stamped(run, output, *targetTime));
@@ -84,17 +84,18 @@ bool CheckDependencies(Run& run) {
     }
   }
   // After the words written on the line: the depfile's prerequisites, then the command log.
-  const CommandLog::Entry* logged = run.Log.On() ? run.Log.Find(OutputKeyOf(run, output)) : nullptr;
+  const CommandLog::Entry* logged =
+      run.Dependencies.Log.On() ? run.Dependencies.Log.Find(OutputKeyOf(run, output)) : nullptr;
   const DepfileRecord* depfileRecord = logged && logged->depfile ? &*logged->depfile : nullptr;
   const CommandRecord* commandRecord = logged && logged->command ? &*logged->command : nullptr;
   std::string reason;
   if ((!depfile.empty() &&
        DepfileSaysBuild(run, depfile, output, depfileRecord, *targetTime, reason)) ||
       LogSaysBuild(run, commandRecord, reason)) {
-    if (run.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
+    if (run.Outputs.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
     return true;
   }
-  if (run.ExplainOut != nullptr) {
+  if (run.Outputs.ExplainOut != nullptr) {
     Explain(run, output, "up to date, no input is newer than " + Stamped(run, output, *targetTime));
   }
   return false;
@@ -109,7 +110,7 @@ std::string DependencyOutput(Run& run) {
 
 bool FileExists(Run& run, const std::string& path) {
   AwaitFiles(run, {path});
-  return run.FileTimes.FileTime(path).has_value();
+  return run.Dependencies.FileTimes.FileTime(path).has_value();
 }
 
 }  // namespace vexor

@@ -33,7 +33,7 @@ struct DependencyCase {
 bool CheckLine(kit::RunFixture& f) {
   f.run.ScriptText().Advance(1);
   FetchLine(f.run, f.run.DependencyText);
-  return CheckDependencies(f.run);
+  return CheckDependencies(f.run, {});
 }
 
 constexpr std::uint64_t k2Pow32 = std::uint64_t{1} << 32;
@@ -135,7 +135,7 @@ TEST(CheckDependenciesTest, ExplainsEachAnswerWhenAsked) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     kit::LineSink explained;
-    f.run.ExplainOut = &explained;
+    f.run.Outputs.ExplainOut = &explained;
     f.run.RunOptions.ForceBuild = c.force;
     for (const Stamp& s : c.files)
       f.host.PutAt(s.name, "", s.time);

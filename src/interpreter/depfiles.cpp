@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "interpreter/parallel_blocks.h"
+#include "interpreter/commands.h"
 #include "interpreter/script_lines.h"
 #include "support/depfile.h"
 
@@ -27,21 +27,7 @@ DepfilePrerequisites ReadDepfileOf(Run& run, const std::string& depfile) {
 void DepfileDirective(Run& run) {
   std::optional<std::string> name = ReadDirectiveFileName(run, "Syntax: << depfile: file >>\r\n");
   if (!name) return;
-  run.PendingDepfile = std::move(*name);
-  run.PendingDepfileDepth = run.CallDepth;
-}
-
-const std::string& TakeDepfile(Run& run) {
-  run.LineDepfile.clear();
-  if (!run.PendingDepfile.empty() && run.PendingDepfileDepth == run.CallDepth) {
-    run.LineDepfile = std::move(run.PendingDepfile);
-    run.PendingDepfile.clear();
-  }
-  return run.LineDepfile;
-}
-
-void DropDepfile(Run& run, std::uint32_t depth) {
-  if (run.PendingDepfileDepth >= depth) run.PendingDepfile.clear();
+  run.Dependencies.GiveDepfile(std::move(*name), run.CallDepth);
 }
 
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
@@ -49,7 +35,7 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
   // A depfile not made yet, or deleted, must not leave the output up to date without the
   // headers it names.
   AwaitFiles(run, {depfile});
-  const std::optional<std::uint64_t> depfileTime = run.FileTimes.FileTime(depfile);
+  const std::optional<std::uint64_t> depfileTime = run.Dependencies.FileTimes.FileTime(depfile);
   if (!depfileTime) {
     reason = "its depfile " + depfile + " is missing";
     return true;
@@ -76,7 +62,7 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
   for (const std::string& path : *paths) {
     // A header deleted or renamed since the last build: the source must be compiled again,
     // which writes a new depfile.
-    const std::optional<std::uint64_t> time = run.FileTimes.FileTime(path);
+    const std::optional<std::uint64_t> time = run.Dependencies.FileTimes.FileTime(path);
     if (!time) {
       reason = "its depfile's prerequisite " + path + " is missing";
       return true;

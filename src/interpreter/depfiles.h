@@ -14,13 +14,6 @@ namespace vexor {
 /// Cursor ends at the start of the next line, except after a syntax error.
 void DepfileDirective(Run& run);
 
-/// The depfile the dependency line being checked reads: the directive's, taken into
-/// run.LineDepfile, when it was given in this target; empty otherwise.
-const std::string& TakeDepfile(Run& run);
-
-/// Drops a depfile that no dependency line of the body at call depth `depth` took.
-void DropDepfile(Run& run, std::uint32_t depth);
-
 /// The depfile's answer for `output`, dated `outputTime`: true (build) when the depfile is
 /// missing or cannot be read, or one of its prerequisites is missing or newer; `reason` then
 /// says why, for an explanation. A depfile that cannot be read is also a notice. A depfile with

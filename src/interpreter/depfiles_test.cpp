@@ -114,7 +114,7 @@ TEST(DepfileTest, PrerequisitesAfterTheLinesWords) {
     SCOPED_TRACE(c.name);
     kit::RunFixture f;
     kit::LineSink errors;
-    f.run.ExplainOut = f.run.Notices = &errors;
+    f.run.Outputs.ExplainOut = f.run.Outputs.Notices = &errors;
     f.run.RunOptions.ForceBuild = c.force;
     f.host.PutAt("out.o", "", 10);
     f.host.PutAt("a.c", "", 5);

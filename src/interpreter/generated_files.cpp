@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "interpreter/parallel_blocks.h"
+#include "interpreter/commands.h"
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
@@ -19,12 +19,9 @@ constexpr std::size_t kSectionNameCapacity = 128;
 /// Writes the file and remembers it. The name is resolved now, so that a later change of
 /// directory neither leaves the file behind nor deletes another one of the same name.
 void WriteGenerated(Run& run, const std::string& name, std::string_view content, bool keep) {
-  // A --compdb walk looks at the script only: the file system stays as it was.
-  if (run.Walk) return;
   std::string path = run.System.AbsolutePath(name);
   // A running command may be reading the file (a response file a loop rewrites).
   AwaitAllCommands(run);
-  run.FileTimes.Forget();
   run.System.WriteFile(path, content);
   run.GeneratedFiles.add(std::move(path), keep);
 }
@@ -74,7 +71,6 @@ void GenerateFile(Run& run) {
 
 void DeleteGeneratedFiles(Run& run) {
   AwaitAllCommands(run);
-  run.FileTimes.Forget();
   run.GeneratedFiles.deleteUnkept(run.System);
 }
 

@@ -15,7 +15,7 @@ struct Block : kit::RunFixture {
   explicit Block(std::size_t jobs = 2) {
     run.ShellPrefix.assign("sh /c ");
     run.Running.JobLimit = jobs;
-    run.CommandErrors = &err;
+    run.Outputs.CommandErrors = &err;
     host.onEnd = [this](const std::string& line) {
       trace += line.substr(7) + " ends, " + std::to_string(host.launched.size()) + " started\n";
       if (onEnd) onEnd(line.substr(7));
@@ -76,7 +76,7 @@ TEST(ParallelBlock, AJobserverThatCannotBeUsedMeansOneCommandAtATime) {
     SCOPED_TRACE(c.name);
     Block b(c.jobs);
     CaptureSink notices;
-    b.run.Notices = &notices;
+    b.run.Outputs.Notices = &notices;
     b.run.RunOptions.NoExecute = c.noExecute;
     b.host.unusableJobserver = "--jobserver-auth=3,4: descriptor 3 is not open";
     b.host.durations = {5, 1, 1, 1, 5, 1};

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "interpreter/command_execution.h"
 #include "interpreter/command_records.h"
+#include "interpreter/commands.h"
 #include "interpreter/conditionals.h"
 #include "interpreter/dependency_check.h"
 #include "interpreter/depfiles.h"
@@ -164,13 +164,15 @@ void RunDependencyLine(Run& run) {
   const std::uint32_t guardedEnd = script.Position();
   // The check's reports name the line after the "@" line, from its start.
   script.MoveTo(guarded);
-  const bool build = CheckDependencies(run);
+  // Taken whatever the answer: a depfile belongs to this line only.
+  const std::string depfile = run.Dependencies.TakeDepfile(run.CallDepth);
+  const bool build = CheckDependencies(run, depfile);
   if (run.ErrorCount != 0) return;
   script.MoveTo(guardedEnd);
   if (build) ExpandMacros(run, run.CommandText);
   script.NextLine();
   if (!build) return;
-  RunGuardedCommand(run, DependencyOutput(run));
+  RunGuardedCommand(run, DependencyOutput(run), depfile);
 }
 
 /// The lines of a body, as RunLines runs them between its begin and end.
@@ -200,9 +202,8 @@ void RunBody(Run& run) {
         break;
       case LineKind::kCommand:
         FetchCommandLine(run);
-        run.Running.LookedBeforeStart = true;
-        ExecuteCommand(run);
-        run.Running.LookedBeforeStart = false;
+        // The look for ended commands at the top of this loop is the one before its start.
+        RunCommand(run, nullptr, true);
         break;
     }
   }
@@ -214,7 +215,7 @@ void RunLines(Run& run) {
   const std::uint32_t outer = BeginBody(run);
   RunBody(run);
   // A depfile directive that no dependency line of this body took ends with the body.
-  DropDepfile(run, run.CallDepth);
+  run.Dependencies.DropDepfile(run.CallDepth);
   EndBody(run, outer);
 }
 

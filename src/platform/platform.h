@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/captured_text.h"
+#include "platform/ended_process.h"
 
 namespace vexor::platform {
 
@@ -121,14 +122,8 @@ std::uint32_t LaunchProcess(const std::string& commandLine);
 /// runs when the set goes away is left to itself, its pipes closed.
 class ProcessSet {
  public:
-  /// A command that has ended: the id Start gave, its exit code (the fixed non-zero code when
-  /// it could not start) and what it wrote to each stream.
-  struct Ended {
-    std::uint64_t id = 0;
-    std::uint32_t exitCode = 0;
-    CapturedText out;
-    CapturedText err;
-  };
+  /// A command that has ended, with the id Start gave.
+  using Ended = EndedProcess;
 
   ProcessSet();
   ~ProcessSet();

@@ -36,6 +36,10 @@ std::size_t HashOf(std::string_view path) {
 }  // namespace
 
 std::optional<std::uint64_t> FileStatusCache::FileTime(std::string_view path) {
+  if (host_.FileChanges() != changes_) {
+    Forget();
+    changes_ = host_.FileChanges();
+  }
   if (slots_.empty()) slots_.assign(kFirstSlots, 0);
   const std::size_t hash = HashOf(path);
   const std::size_t mask = slots_.size() - 1;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "kit/fake_host.h"
 
 namespace vexor {
@@ -48,6 +51,52 @@ TEST(FileStatusCacheTest, ManyPathsStayDistinctAcrossGrowthAndForget) {
     }
     EXPECT_EQ(host.fileTimeCalls, 1000u * (round + 1));
     cache.Forget();
+  }
+}
+
+// Every host operation that may change a file or the current directory makes the next answer
+// come from the host again, without the cache being told: a stale answer would run or pass over
+// the wrong line.
+TEST(FileStatusCacheTest, SeesAChangeThroughEachHostOperation) {
+  struct Case {
+    const char* name;
+    std::function<void(kit::FakeHost&)> change;
+    std::optional<std::uint64_t> after;  ///< what "a" is after the change
+    bool startsFirst = false;  ///< a command that writes "a" when it ends was started before
+  };
+  std::string detail;
+  const Case cases[] = {
+      {"WriteFile", [](kit::FakeHost& h) { h.WriteFile("a", "x"); }, 1},
+      {"DeleteFile", [](kit::FakeHost& h) { h.DeleteFile("a"); }, std::nullopt},
+      {"AppendRecord", [&](kit::FakeHost& h) { h.AppendRecord("a", "x", detail); }, 1},
+      {"RewriteUnlessBusy",
+       [](kit::FakeHost& h) { h.RewriteUnlessBusy("a", [] { return std::optional<std::string>("x"); }); }, 1},
+      {"MarkFileOld", [](kit::FakeHost& h) { h.MarkFileOld("a"); }, kit::FakeHost::kOldTime},
+      {"ChangeDirectory", [](kit::FakeHost& h) { h.ChangeDirectory("sub"); }, 20},
+      {"LaunchProcess", [](kit::FakeHost& h) { h.LaunchProcess("touch a"); }, 30},
+      // A started command may write while it runs.
+      {"StartProcess",
+       [](kit::FakeHost& h) {
+         h.StartProcess("true");
+         h.PutAt("a", "", 30);
+       },
+       30},
+      {"WaitForProcess", [](kit::FakeHost& h) { h.WaitForProcess(true); }, 30, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::FakeHost host;
+    host.directories.insert("/work/sub");
+    host.PutAt("a", "", 10);
+    host.PutAt("/work/sub/a", "", 20);
+    host.onEnd = [&host](const std::string& line) {
+      if (line == "touch a") host.PutAt("a", "", 30);
+    };
+    if (c.startsFirst) host.StartProcess("touch a");
+    FileStatusCache cache(host);
+    EXPECT_EQ(cache.FileTime("a"), std::optional<std::uint64_t>(10));
+    c.change(host);
+    EXPECT_EQ(cache.FileTime("a"), c.after);
   }
 }
 

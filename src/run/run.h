@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "run/command_log.h"
-#include "run/file_status_cache.h"
+#include "run/dependency_state.h"
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
+#include "run/run_outputs.h"
 #include "run/running_commands.h"
-#include "support/compile_command.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
@@ -29,17 +28,6 @@ struct RunFlags {
   bool IgnoreErrors = false;  ///< -i: failed processes are not counted as errors
   bool NoExecute = false;     ///< -n: command lines are shown, not run
   bool Verbose = false;       ///< -v and -n: banner and echo of command lines
-};
-
-/// A walk for a compilation database (--compdb): the directory the script's cd lines have
-/// reached, without vexor changing its own, and each compile met with the directory it runs in.
-struct CompileWalk {
-  struct Entry {
-    std::string directory;
-    CompileCommand compile;
-  };
-  std::string directory;
-  std::vector<Entry> entries;
 };
 
 /// A macro definition given on the command line: the macro's name and the argument as given.
@@ -61,32 +49,10 @@ struct Run {
 
   OutputSink& Out;
   Host& System;
-  /// Where dependency lines explain their answers, one line each; null when nobody asked
-  /// (the environment variable VEXOR_EXPLAIN).
-  OutputSink* ExplainOut = nullptr;
-  /// Where notices for standard error go, one line a write; null: not shown.
-  OutputSink* Notices = nullptr;
-  /// Where the standard error of a parallel block's commands goes, whole; null: to `Out`.
-  OutputSink* CommandErrors = nullptr;
-  /// Standard error, raw bytes: where a run that answers a question prints all but its answer;
-  /// null: that text goes nowhere.
-  OutputSink* ErrorOut = nullptr;
-  /// Set while the run answers a question (--targets, --compdb): Print goes to ErrorOut, and
-  /// only PrintAnswer reaches Out.
-  bool Answering = false;
-  /// Set for a --compdb walk: command lines are recorded, never run, and no file is written.
-  std::optional<CompileWalk> Walk;
-  /// The command log a script turned on; off until then.
-  CommandLog Log;
-  /// The depfile (as the directive named it) that the next dependency line at call depth
-  /// PendingDepfileDepth reads; empty when there is none.
-  std::string PendingDepfile;
-  std::uint32_t PendingDepfileDepth = 0;
-  /// The depfile of the dependency line being run, taken from PendingDepfile; empty when none.
-  std::string LineDepfile;
-  /// What the dependency check and `exists` have learnt of files since the file system last
-  /// may have changed: emptied after every command line, cd, createfile and deletefiles.
-  FileStatusCache FileTimes{System};
+  /// Where the run's text goes besides `Out`.
+  RunOutputs Outputs;
+  /// The depfile pending for the next dependency line, the file-status cache, the command log.
+  DependencyState Dependencies{System};
   /// The directive keywords read at places of the script, so that a body run again (a loop's
   /// next pass, a target called again) does not scan them again.
   ScanMemo Directives;
@@ -128,10 +94,8 @@ struct Run {
   /// The script's text, in which the interpreter moves its cursor.
   TextBuffer& ScriptText();
 
-  /// Writes `line` to Notices, when there is one.
-  void Notice(std::string_view line) {
-    if (Notices != nullptr) Notices->write(line);
-  }
+  /// Writes `line` to the notices, when they are shown.
+  void Notice(std::string_view line) { Outputs.Notice(line); }
   /// Writes `text` to the output sink (to ErrorOut while answering).
   void Print(std::string_view text) {
     if (OutputSink* sink = PrintSink()) sink->write(text);
@@ -141,7 +105,7 @@ struct Run {
     if (OutputSink* sink = PrintSink()) sink->writeJoined(a, b, c);
   }
   /// Where Print writes: the output sink, or ErrorOut (null: nowhere) while answering.
-  OutputSink* PrintSink() { return !Answering ? &Out : ErrorOut; }
+  OutputSink* PrintSink() { return !Outputs.Answering ? &Out : Outputs.ErrorOut; }
   /// Writes an answer to the output sink.
   void PrintAnswer(std::string_view text) { Out.write(text); }
   /// The line end of the text vexor writes itself: the host's ("\n" on POSIX, "\r\n" on

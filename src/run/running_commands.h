@@ -22,9 +22,10 @@ struct GuardedCommand {
   std::string depfile;
 };
 
-/// A command of a parallel block that was started and is not yet waited for.
+/// A launched command, as its end needs it: one of a parallel block from its start until a wait
+/// hands it over, or one waited for at once.
 struct RunningCommand {
-  std::uint64_t id = 0;         ///< as the host's start gave it
+  std::uint64_t id = 0;         ///< as the host's start gave it; 0 for a command waited for
   std::string processLine;      ///< the whole process command line, as "Process Error :" names it
   std::string echo;             ///< the -v echo, written just before the command's output; or empty
   GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
@@ -43,6 +44,9 @@ class RunningCommands {
   /// LastPart gives it, not empty); letters compared as OutputKey folds them.
   bool MayProduce(std::string_view last, bool windowsNames) const;
   std::size_t size() const { return commands_.size(); }
+  /// True when a command line now starts in a parallel block instead of being waited for: a
+  /// block is open and the job limit is above 1.
+  bool InBlock() const { return OpenBlocks > 0 && JobLimit > 1; }
   bool empty() const { return commands_.empty(); }
 
   /// How many commands a block runs at once; 1 runs them as if there were no block.
@@ -53,12 +57,6 @@ class RunningCommands {
   std::uint32_t OpenBlocks = 0;
   /// Of those, the ones the body now running opened.
   std::uint32_t BodyBlocks = 0;
-  /// What the dependency line just checked guards, for the command it guards; name empty
-  /// otherwise.
-  GuardedCommand Guarded;
-  /// Set while a command line runs right after the look for ended commands made before it:
-  /// that look is also the one before its start.
-  bool LookedBeforeStart = false;
 
  private:
   std::vector<RunningCommand> commands_;

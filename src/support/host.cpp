@@ -61,33 +61,31 @@ std::optional<std::string> SystemHost::ReadRegularFile(const std::string& path, 
   return content;
 }
 
-void SystemHost::WriteFile(const std::string& path, std::string_view content) {
+void SystemHost::DoWriteFile(const std::string& path, std::string_view content) {
   if (output_ != nullptr) output_->flush();
   std::string detail;
   auto status = platform::WriteWholeFile(path, content, processNumber_, detail);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
 }
 
-bool SystemHost::DeleteFile(const std::string& path) {
+bool SystemHost::DoDeleteFile(const std::string& path) {
   return platform::DeleteFile(path);
 }
 
-std::uint32_t SystemHost::LaunchProcess(const std::string& commandLine) {
+std::uint32_t SystemHost::DoLaunchProcess(const std::string& commandLine) {
   if (output_ != nullptr) output_->flush();
   return platform::LaunchProcess(commandLine);
 }
 
-std::uint64_t SystemHost::StartProcess(const std::string& commandLine) {
+std::uint64_t SystemHost::DoStartProcess(const std::string& commandLine) {
   return processes_->Start(commandLine);
 }
 
-std::optional<EndedProcess> SystemHost::WaitForProcess(bool block) {
+std::optional<EndedProcess> SystemHost::DoWaitForProcess(bool block) {
   // The commands of a block write into their pipes, not here: what vexor printed needs to be
   // out only before it waits.
   if (block && output_ != nullptr) output_->flush();
-  std::optional<platform::ProcessSet::Ended> ended = processes_->Wait(block);
-  if (!ended) return std::nullopt;
-  return EndedProcess{ended->id, ended->exitCode, std::move(ended->out), std::move(ended->err)};
+  return processes_->Wait(block);
 }
 
 std::string SystemHost::OfferJobs(std::size_t limit) {
@@ -121,7 +119,7 @@ std::string SystemHost::CurrentDirectory() {
   return *directory;
 }
 
-bool SystemHost::ChangeDirectory(const std::string& path) {
+bool SystemHost::DoChangeDirectory(const std::string& path) {
   currentDirectory_.clear();
   return platform::ChangeDirectory(path);
 }
@@ -148,15 +146,15 @@ bool SystemHost::CdTakesDriveSwitch() {
   return platform::CdTakesDriveSwitch();
 }
 
-bool SystemHost::AppendRecord(const std::string& path, std::string_view record,
-                              std::string& detail) {
+bool SystemHost::DoAppendRecord(const std::string& path, std::string_view record,
+                                std::string& detail) {
   // The shared lock may have to wait for a rewrite.
   if (output_ != nullptr) output_->flush();
   return platform::AppendRecord(path, record, detail) == platform::FileStatus::kOk;
 }
 
-bool SystemHost::RewriteUnlessBusy(const std::string& path,
-                                   const std::function<std::optional<std::string>()>& rewrite) {
+bool SystemHost::DoRewriteUnlessBusy(const std::string& path,
+                                     const std::function<std::optional<std::string>()>& rewrite) {
   // A rewrite that fails or finds the file busy leaves a log that is whole, only longer.
   std::string detail;
   return platform::RewriteUnlessBusy(path, rewrite, detail) == platform::RewriteStatus::kRewritten;
@@ -174,7 +172,7 @@ bool SystemHost::IsMarkedOld(std::uint64_t time) {
   return platform::IsMarkedOld(time);
 }
 
-bool SystemHost::MarkFileOld(const std::string& path) {
+bool SystemHost::DoMarkFileOld(const std::string& path) {
   return platform::MarkFileOld(path);
 }
 

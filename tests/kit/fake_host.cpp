@@ -23,12 +23,13 @@ std::optional<std::string> FakeHost::ReadRegularFile(const std::string& path, st
   return content;
 }
 
-void FakeHost::WriteFile(const std::string& path, std::string_view content) {
+void FakeHost::DoWriteFile(const std::string& path, std::string_view content) {
   if (failWrites) vexor::Fatal("Disk full error", path);
   Put(path, std::string(content));
 }
 
-bool FakeHost::AppendRecord(const std::string& path, std::string_view record, std::string& detail) {
+bool FakeHost::DoAppendRecord(const std::string& path, std::string_view record,
+                              std::string& detail) {
   if (failWrites) {
     detail = "append(" + path + "): disk full";
     return false;
@@ -38,8 +39,8 @@ bool FakeHost::AppendRecord(const std::string& path, std::string_view record, st
   return true;
 }
 
-bool FakeHost::RewriteUnlessBusy(const std::string& path,
-                                 const std::function<std::optional<std::string>()>& rewrite) {
+bool FakeHost::DoRewriteUnlessBusy(const std::string& path,
+                                   const std::function<std::optional<std::string>()>& rewrite) {
   auto it = files.find(Resolve(path));
   if (lockBusy || it == files.end()) return false;
   std::optional<std::string> text = rewrite();
@@ -56,7 +57,7 @@ void FakeHost::ReadFileInPieces(const std::string& path,
     piece(std::string_view(content).substr(at, kPiece));
 }
 
-bool FakeHost::MarkFileOld(const std::string& path) {
+bool FakeHost::DoMarkFileOld(const std::string& path) {
   auto it = files.find(Resolve(path));
   if (it == files.end()) return false;
   it->second.time = kOldTime;
@@ -75,7 +76,7 @@ T Next(std::deque<T>& scripted, T otherwise) {
 
 }  // namespace
 
-FakeHost::ProcessHandle FakeHost::StartProcess(const std::string& commandLine) {
+FakeHost::ProcessHandle FakeHost::DoStartProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
   const auto handle = static_cast<ProcessHandle>(launched.size());
   if (launched.size() == interruptAtLaunch) interruption = interruptBy;
@@ -106,7 +107,7 @@ vexor::EndedProcess FakeHost::WaitForAnyProcess() {
   return End(first);
 }
 
-std::optional<vexor::EndedProcess> FakeHost::WaitForProcess(bool block) {
+std::optional<vexor::EndedProcess> FakeHost::DoWaitForProcess(bool block) {
   if (running_.empty()) return std::nullopt;
   if (block) return WaitForAnyProcess();
   auto first = running_.end();
@@ -118,11 +119,11 @@ std::optional<vexor::EndedProcess> FakeHost::WaitForProcess(bool block) {
   return End(first);
 }
 
-std::uint32_t FakeHost::LaunchProcess(const std::string& commandLine) {
+std::uint32_t FakeHost::DoLaunchProcess(const std::string& commandLine) {
   const ProcessHandle handle = StartProcess(commandLine);
   for (;;) {
     const vexor::EndedProcess ended = WaitForAnyProcess();
-    if (ended.handle == handle) return ended.exitCode;
+    if (ended.id == handle) return ended.exitCode;
   }
 }
 
@@ -132,7 +133,7 @@ std::optional<std::string> FakeHost::EnvironmentText(const char* name) {
   return it->second;
 }
 
-bool FakeHost::ChangeDirectory(const std::string& path) {
+bool FakeHost::DoChangeDirectory(const std::string& path) {
   std::string target = Resolve(path);
   if (directories.count(target) == 0) return false;
   cwd = target;

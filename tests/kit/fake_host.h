@@ -39,30 +39,19 @@ class FakeHost final : public vexor::Host {
   /// The file's content; nullopt when it is one of specialFiles or holds more than `bound`
   /// bytes; the fatal "File open failure" when it is not there.
   std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t bound) override;
-  /// Puts the file; with failWrites set, the fatal "Disk full error" and no file changes, as a
-  /// real write fails.
-  void WriteFile(const std::string& path, std::string_view content) override;
-  /// Records the path asked for and deletes the file; false when there is none.
-  bool DeleteFile(const std::string& path) override {
-    deleted.push_back(Resolve(path));
-    return files.erase(deleted.back()) != 0;
-  }
+  /// The file's content in pieces of kPiece bytes, so that readers meet pieces that end
+  /// anywhere in a line.
+  void ReadFileInPieces(const std::string& path,
+                        const std::function<void(std::string_view)>& piece) override;
+  static constexpr std::size_t kPiece = 5;
   /// A command started and not yet waited for; 1 for the first started, then 2, 3, ...
   using ProcessHandle = std::uint64_t;
   /// Which command a wait saw end, its exit code and its outputs.
   using Ended = vexor::EndedProcess;
-  /// Starts a command: records the command line in `launched`, gives it the next scripted exit
-  /// code (0 when none is left), the next scripted duration (1 ms when none is left) and the
-  /// next scripted outputs, and notes the interruption when it is launch number
-  /// interruptAtLaunch.
-  ProcessHandle StartProcess(const std::string& commandLine) override;
   /// Waits for any running command: the one that ends first (started at the clock's time then,
   /// plus its duration) ends, the earlier started on a tie; the clock moves to its end and
   /// onEnd runs with its command line. With no command running, the test fails fatally.
   vexor::EndedProcess WaitForAnyProcess();
-  /// WaitForAnyProcess when `block`; otherwise only a command whose end the clock has reached
-  /// ends (a duration of 0 ends at once). nullopt when none runs or none has ended.
-  std::optional<vexor::EndedProcess> WaitForProcess(bool block) override;
   /// `unusableJobserver`.
   std::string OfferJobs(std::size_t /*limit*/) override { return unusableJobserver; }
   /// `maxRunning`.
@@ -73,10 +62,7 @@ class FakeHost final : public vexor::Host {
   std::size_t ProcessorBound() override { return processorBound; }
   /// False: the fake's names are POSIX names.
   bool WindowsNames() override { return false; }
-  /// StartProcess, then waits until that command has ended; meant for when no other runs.
-  std::uint32_t LaunchProcess(const std::string& commandLine) override;
   std::string CurrentDirectory() override { return cwd; }
-  bool ChangeDirectory(const std::string& path) override;
   std::string AbsolutePath(const std::string& name) override { return Resolve(name); }
   /// Empty until the launch numbered `interruptAtLaunch` (1 for the first) has run.
   std::string_view Interruption() override { return interruption; }
@@ -93,19 +79,6 @@ class FakeHost final : public vexor::Host {
   /// `lineEnd`.
   std::string_view LineEnd() override { return lineEnd; }
 
-  /// Appends to the file's content (a new file when missing), stamped with the next tick;
-  /// with failWrites set, false and nothing changes.
-  bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
-  /// Applies `rewrite` unless lockBusy is set; counted in rewrites.
-  bool RewriteUnlessBusy(const std::string& path,
-                         const std::function<std::optional<std::string>()>& rewrite) override;
-  /// The file's content in pieces of kPiece bytes, so that readers meet pieces that end
-  /// anywhere in a line.
-  void ReadFileInPieces(const std::string& path,
-                        const std::function<void(std::string_view)>& piece) override;
-  static constexpr std::size_t kPiece = 5;
-  /// Sets the file's time to kOldTime; false for a directory or a missing file.
-  bool MarkFileOld(const std::string& path) override;
   /// The time MarkFileOld gives: older than any tick Put hands out.
   static constexpr std::uint64_t kOldTime = 0;
   bool IsMarkedOld(std::uint64_t time) override { return time == kOldTime; }
@@ -143,6 +116,37 @@ class FakeHost final : public vexor::Host {
   std::string interruption;            ///< the interruption noted so far
 
  private:
+  // The operations that may change files, each counted by the host's FileChanges().
+  /// Puts the file; with failWrites set, the fatal "Disk full error" and no file changes, as a
+  /// real write fails.
+  void DoWriteFile(const std::string& path, std::string_view content) override;
+  /// Records the path asked for and deletes the file; false when there is none.
+  bool DoDeleteFile(const std::string& path) override {
+    deleted.push_back(Resolve(path));
+    return files.erase(deleted.back()) != 0;
+  }
+  /// Starts a command: records the command line in `launched`, gives it the next scripted exit
+  /// code (0 when none is left), the next scripted duration (1 ms when none is left) and the
+  /// next scripted outputs, and notes the interruption when it is launch number
+  /// interruptAtLaunch.
+  ProcessHandle DoStartProcess(const std::string& commandLine) override;
+  /// WaitForAnyProcess when `block`; otherwise only a command whose end the clock has reached
+  /// ends (a duration of 0 ends at once). nullopt when none runs or none has ended.
+  std::optional<vexor::EndedProcess> DoWaitForProcess(bool block) override;
+  /// StartProcess, then waits until that command has ended; meant for when no other runs.
+  std::uint32_t DoLaunchProcess(const std::string& commandLine) override;
+  /// Enters a directory of `directories`; false for any other.
+  bool DoChangeDirectory(const std::string& path) override;
+  /// Appends to the file's content (a new file when missing), stamped with the next tick;
+  /// with failWrites set, false and nothing changes.
+  bool DoAppendRecord(const std::string& path, std::string_view record,
+                      std::string& detail) override;
+  /// Applies `rewrite` unless lockBusy is set; counted in rewrites.
+  bool DoRewriteUnlessBusy(const std::string& path,
+                           const std::function<std::optional<std::string>()>& rewrite) override;
+  /// Sets the file's time to kOldTime; false for a directory or a missing file.
+  bool DoMarkFileOld(const std::string& path) override;
+
   struct Running {
     vexor::EndedProcess ended;
     std::string commandLine;

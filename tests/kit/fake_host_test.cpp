@@ -25,13 +25,13 @@ TEST(FakeHost, WaitsEndCommandsInTheOrderOfTheirEnds) {
   EXPECT_TRUE(done.empty());
 
   FakeHost::Ended first = host.WaitForAnyProcess();
-  EXPECT_EQ(first.handle, b);
+  EXPECT_EQ(first.id, b);
   EXPECT_EQ(first.exitCode, 11u);
   // Started at 1 with a duration of 1, d ends at 2, before c (3) and with nothing to tie.
   const FakeHost::ProcessHandle d = host.StartProcess("d");
   std::vector<FakeHost::ProcessHandle> order;
   for (int i = 0; i < 3; ++i)
-    order.push_back(host.WaitForAnyProcess().handle);
+    order.push_back(host.WaitForAnyProcess().id);
   EXPECT_EQ(order, (std::vector<FakeHost::ProcessHandle>{d, c, a}));
   EXPECT_EQ(done, (std::vector<std::string>{"b@1", "d@2", "c@3", "a@5"}));
   EXPECT_EQ(host.milliseconds, 5u);
@@ -42,8 +42,8 @@ TEST(FakeHost, TiesEndInStartOrderAndLaunchWaitsForItsOwnCommand) {
   host.durations = {2, 2};
   const FakeHost::ProcessHandle first = host.StartProcess("first");
   const FakeHost::ProcessHandle second = host.StartProcess("second");
-  EXPECT_EQ(host.WaitForAnyProcess().handle, first);
-  EXPECT_EQ(host.WaitForAnyProcess().handle, second);
+  EXPECT_EQ(host.WaitForAnyProcess().id, first);
+  EXPECT_EQ(host.WaitForAnyProcess().id, second);
 
   host.exitCodes = {7};
   EXPECT_EQ(host.LaunchProcess("alone"), 7u);

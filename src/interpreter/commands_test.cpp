@@ -1,4 +1,4 @@
-#include "interpreter/command_execution.h"
+#include "interpreter/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct CdFixture : kit::RunFixture {
   }
 };
 
-TEST(ExecuteCommand, LinesThatAreNotLaunched) {
+TEST(RunCommand, LinesThatAreNotLaunched) {
   struct Case {
     const char* name;
     std::string script;
@@ -102,26 +102,56 @@ TEST(ExecuteCommand, LinesThatAreNotLaunched) {
   }
 }
 
-TEST(ExecuteCommand, NoExecuteShowsLinesItWouldReject) {
+TEST(RunCommand, NoExecuteShowsLinesItWouldReject) {
   CdFixture b;
   b.RunBody("cd sub && make\r\necho a\0b\r\n"s, RunFlags{.NoExecute = true, .Verbose = true});
   EXPECT_EQ(b.out.text, ">cd sub && make\r\n>echo a b\r\n");
   EXPECT_EQ(b.run.ErrorCount, 0u);
 }
 
-TEST(ExecuteCommand, EachPrintedLineIsOneWrite) {
+TEST(RunCommand, ReturnsWhatTheLaunchCameTo) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::uint32_t exitCode;
+    RunFlags flags;
+    bool inBlock;
+    Launch launch;
+  };
+  const Case cases[] = {
+      {"waited for, succeeded", "true", 0, {}, false, Launch::kSucceeded},
+      {"waited for, failed (with -i)", "false", 1, {.IgnoreErrors = true}, false, Launch::kFailed},
+      {"started in a block, ending later", "false", 1, {}, true, Launch::kStarted},
+      {"a cd line launches nothing", "cd sub", 0, {}, true, Launch::kNone},
+      {"-n launches nothing", "true", 0, {.NoExecute = true}, true, Launch::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CdFixture f;
+    f.run.RunOptions = c.flags;
+    f.run.Running.JobLimit = 2;
+    f.run.Running.OpenBlocks = c.inBlock ? 1 : 0;
+    f.host.exitCodes = {c.exitCode};
+    f.run.CommandText.InsertString(c.line);
+    EXPECT_EQ(RunCommand(f.run), c.launch);
+    EXPECT_EQ(f.run.Running.size(), c.launch == Launch::kStarted ? 1u : 0u);
+    EXPECT_EQ(f.run.ProcessErrorCount, c.launch == Launch::kFailed ? 1u : 0u);
+  }
+}
+
+TEST(RunCommand, EachPrintedLineIsOneWrite) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");
   f.run.RunOptions.Verbose = true;
   f.run.RunOptions.IgnoreErrors = true;
   f.host.exitCodes = {3};
   f.run.CommandText.InsertString("fails");
-  ExecuteCommand(f.run);
+  RunCommand(f.run);
   EXPECT_EQ(f.out.text, ">fails\r\nProcess Error :sh /c  fails\r\n");
   EXPECT_EQ(f.out.writes, 2u);
 }
 
-TEST(ExecuteCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
+TEST(RunCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");
   f.host.exitCodes = {130};
@@ -129,7 +159,7 @@ TEST(ExecuteCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
   f.host.interruptBy = "SIGTERM";
   f.run.CommandText.InsertString("sleep 30");
   try {
-    ExecuteCommand(f.run);
+    RunCommand(f.run);
     ADD_FAILURE() << "no interruption raised";
   } catch (const Interrupted& interruption) {
     EXPECT_STREQ(interruption.what(), "SIGTERM");

@@ -1,0 +1,300 @@
+#include "interpreter/commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "interpreter/depfiles.h"
+#include "support/ascii.h"
+#include "support/counted_string.h"
+#include "support/fatal.h"
+
+namespace vexor {
+
+namespace {
+
+/// Capacity of the command line handed to the interpreter; longer is fatal.
+constexpr std::size_t kProcessLineCapacity = 1024;
+
+// A word of a dependency line is a file name; this is room for any the check itself can take.
+constexpr std::size_t kWordCapacity = 4096;
+
+bool IsCdLine(std::string_view text) {
+  return text.size() >= 3 && (text[0] == 'c' || text[0] == 'C') &&
+         (text[1] == 'd' || text[1] == 'D') && text[2] == ' ';
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+/// Reads the directory of a "cd " line into WorkText; false, reported, when more follows it.
+/// The directory is one word read by the command text's rules (quotes group); anything after it
+/// is an error rather than dropped unseen, since "cd sub && make" would otherwise change the
+/// directory and report the line a success.
+bool ReadCdDirectory(Run& run) {
+  TextBuffer& command = run.CommandText;
+  command.MoveToStart();
+  command.Advance(3);
+  command.SkipChars(kBlanks);
+  std::string_view text = command.View();
+  std::uint32_t at = command.Position();
+  // cmd.exe's cd takes /d (change the drive too) before the directory; vexor's change of
+  // directory always does.
+  if (run.System.CdTakesDriveSwitch() && at + 2 < text.size() && text[at] == '/' &&
+      (text[at + 1] == 'd' || text[at + 1] == 'D') && IsBlank(text[at + 2])) {
+    command.Advance(2);
+    command.SkipChars(kBlanks);
+    at = command.Position();
+  }
+  command.ReadWordInto(&run.WorkText);
+  // A single-quoted word leaves the cursor on its closing quote.
+  if (text[at] == '\'' && command.PeekChar() == '\'') command.Advance(1);
+  command.SkipChars(kBlanks);
+  if (!command.AtEnd()) {
+    std::string message = "Text after the directory of a cd line :";
+    message += text.substr(command.Position());
+    message += "\r\n";
+    run.ReportErrorOfLineBeingRun(message);
+    return false;
+  }
+  return true;
+}
+
+/// "Process Error :" + `line`; counts a process error, and an error unless -i is given.
+void ReportProcessError(Run& run, std::string_view line) {
+  std::string report = "Process Error :";
+  report += line;
+  report += run.LineEnd();
+  run.Print(report);
+  ++run.ProcessErrorCount;
+  if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
+}
+
+/// Appends the guarded command's end to the command log; a failure to write is a notice.
+void RecordInLog(Run& run, const GuardedCommand& guarded, bool succeeded) {
+  std::string detail;
+  // What the depfile the command has just written lists: the next run need not read it.
+  std::optional<DepfileRecord> depfile;
+  if (succeeded && !guarded.depfile.empty())
+    depfile = RecordOfDepfile(run, guarded.depfile, guarded.key);
+  if (!run.Dependencies.Log.Append(run.System, {succeeded, guarded.key, guarded.command},
+                                   std::move(depfile), detail))
+    run.Notice("vexor: command log " + run.Dependencies.Log.Path() + ": " + detail);
+}
+
+/// The end of a guarded command. When it failed or was interrupted and has written its output,
+/// the output is dated back (Host::MarkFileOld) with a notice, so that the next run builds it
+/// again; with the log on, the command is recorded as succeeded or failed.
+void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool interrupted) {
+  if (!failed) {
+    if (run.Dependencies.Log.On()) RecordInLog(run, guarded, true);
+    return;
+  }
+  // An output the command wrote is dated back, whether or not it was there before, so that
+  // neither dates nor a rerun with -b can take it for a finished one.
+  const std::optional<std::uint64_t> after = run.System.FileTime(guarded.path);
+  if (after && after != guarded.timeBefore && run.System.MarkFileOld(guarded.path)) {
+    run.Notice("vexor: " + guarded.name + ": its command " +
+               (interrupted ? "was interrupted" : "failed") +
+               "; it is dated back so that the next run builds it again");
+  }
+  if (run.Dependencies.Log.On()) RecordInLog(run, guarded, false);
+}
+
+/// The one end of every launched command, waited for or started in a block: writes what the
+/// block captured, whole and in one piece per stream (its echo and standard output, its
+/// standard error), then its "Process Error :" line when it failed, then ends what it guards.
+/// `failed` is the guarded output's verdict; an interrupted command is not a process error, as
+/// the run ends by the interruption.
+void FinishCommand(Run& run, RunningCommand& command, EndedProcess& ended, bool failed,
+                   bool interrupted) {
+  // Output that spilled to disk goes out a piece at a time, so writing it needs no more memory
+  // than capturing it did; what stayed in memory is one piece, printed with the echo.
+  std::string out = std::move(command.echo) + ended.out.TakePiece();
+  for (; !out.empty(); out = ended.out.TakePiece())
+    run.Print(out);
+  OutputSink& errors = run.Outputs.CommandErrors != nullptr ? *run.Outputs.CommandErrors : run.Out;
+  for (std::string err; !(err = ended.err.TakePiece()).empty();)
+    errors.write(err);
+  run.ReportLostOutput(command.processLine, ended);
+  if (ended.exitCode != 0 && !interrupted) ReportProcessError(run, command.processLine);
+  if (!command.guarded.name.empty()) EndGuarded(run, command.guarded, failed, interrupted);
+}
+
+/// A command of a block that a wait saw end.
+void FinishStarted(Run& run, EndedProcess ended) {
+  std::optional<RunningCommand> command = run.Running.Take(ended.id);
+  if (!command) return;
+  const bool interrupted = !run.System.Interruption().empty();
+  FinishCommand(run, *command, ended, ended.exitCode != 0, interrupted);
+}
+
+/// With an interruption noted, waits for every running command, writes what each printed and
+/// ends the run by the interruption.
+void EndIfInterrupted(Run& run) {
+  std::string_view interruption = run.System.Interruption();
+  if (interruption.empty()) return;
+  while (std::optional<EndedProcess> ended = run.System.WaitForProcess(true))
+    FinishStarted(run, std::move(*ended));
+  throw Interrupted(std::string(interruption));
+}
+
+/// Hands over the next command to end, waiting for one when `block`; false when there is none.
+bool HandOverOne(Run& run, bool block) {
+  if (run.Running.empty()) return false;
+  std::optional<EndedProcess> ended = run.System.WaitForProcess(block);
+  if (!ended) return false;
+  FinishStarted(run, std::move(*ended));
+  EndIfInterrupted(run);
+  return true;
+}
+
+/// Starts `processLine` in the block, once fewer than the job limit run (waiting for one to end
+/// otherwise) and no command has failed; counts it. `echo` is written just before its output.
+Launch StartInBlock(Run& run, std::string processLine, std::string echo,
+                    const GuardedCommand* guarded, bool looked) {
+  // Errors already counted (the line's own expansion) do not keep the line from running; a
+  // failure that ends here does.
+  const std::uint32_t errors = run.ErrorCount;
+  // The caller's look, just made, stands for the one before the start: only the line's
+  // expansion came between.
+  if (!looked) {
+    CollectEndedCommands(run);
+  } else if (!run.Running.empty()) {
+    EndIfInterrupted(run);
+  }
+  while (run.ErrorCount == errors && run.Running.size() >= run.Running.JobLimit)
+    HandOverOne(run, true);
+  if (run.ErrorCount != errors) return Launch::kNone;
+  ++run.ProcessCount;
+  const std::uint64_t handle = run.System.StartProcess(processLine);
+  run.Running.Add(
+      {handle, std::move(processLine), std::move(echo), guarded ? *guarded : GuardedCommand{}});
+  return Launch::kStarted;
+}
+
+/// Launches `processLine` and waits for it.
+Launch LaunchAndWait(Run& run, std::string processLine, const GuardedCommand* guarded) {
+  ++run.ProcessCount;
+  EndedProcess ended{0, run.System.LaunchProcess(processLine), {}, {}};
+  const std::string interruption(run.System.Interruption());
+  const bool interrupted = !interruption.empty();
+  RunningCommand command{0, std::move(processLine), {}, guarded ? *guarded : GuardedCommand{}};
+  // A command waited for when the run was interrupted did not run to its own end.
+  const bool failed = ended.exitCode != 0 || interrupted;
+  FinishCommand(run, command, ended, failed, interrupted);
+  if (interrupted) throw Interrupted(interruption);
+  return failed ? Launch::kFailed : Launch::kSucceeded;
+}
+
+}  // namespace
+
+Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
+  TextBuffer& command = run.CommandText;
+  command.Trim();
+  const bool holdsNul = FindByte(command.TextPtr(), command.Length(), 0) != nullptr;
+  // A command a parallel block starts has its echo written with its output, when it ends.
+  const bool starts =
+      run.Running.InBlock() && !run.RunOptions.NoExecute && !IsCdLine(command.View()) && !holdsNul;
+  std::string echo;
+  if (run.RunOptions.Verbose && !starts && !holdsNul) {
+    // The usual echo (-v, -n): printed at once from its pieces, with no text composed.
+    run.PrintJoined(">", command.View(), run.LineEnd());
+  } else if (run.RunOptions.Verbose) {
+    const std::string_view lineEnd = run.LineEnd();
+    echo.reserve(1 + command.Length() + lineEnd.size());
+    echo += '>';
+    AppendPrintable(echo, command.View());
+    echo += lineEnd;
+    if (!starts) run.Print(echo);
+  }
+  // -n shows every line and runs none, so it checks none of them either. The line shown stands
+  // for a command that would have changed files: no file answer learnt before it may stand
+  // after it. (A line that runs changes them through the host, whose cache forgets by itself.)
+  if (run.RunOptions.NoExecute) {
+    run.Dependencies.FileTimes.Forget();
+    return Launch::kNone;
+  }
+  // The interpreter's command line ends at a zero byte: the process would run less than the
+  // line shows.
+  if (holdsNul) {
+    run.ReportErrorOfLineBeingRun("Command line holds a zero byte\r\n");
+    return Launch::kNone;
+  }
+  if (IsCdLine(command.View())) {
+    // A directory that cannot be entered fails the line: the lines after it would otherwise
+    // run in the wrong directory.
+    if (ReadCdDirectory(run) && !run.System.ChangeDirectory(run.WorkText.str()))
+      ReportProcessError(run, command.View());
+    return Launch::kNone;
+  }
+
+  CountedString processLine(kProcessLineCapacity);
+  processLine.assign(run.ShellPrefix.view());
+  processLine.append(" ");
+  processLine.append(command.View());
+  if (starts) return StartInBlock(run, processLine.str(), std::move(echo), guarded, looked);
+  return LaunchAndWait(run, processLine.str(), guarded);
+}
+
+Launch RunGuardedCommand(Run& run, const std::string& output, const std::string& depfile) {
+  if (run.RunOptions.NoExecute || output.empty()) return RunCommand(run);
+  run.CommandText.Trim();
+  std::string path = run.System.AbsolutePath(output);
+  std::string key = OutputKey(path, run.System.WindowsNames());
+  const GuardedCommand guarded{output,
+                               std::move(path),
+                               std::move(key),
+                               run.System.FileTime(output),
+                               std::string(run.CommandText.View()),
+                               depfile.empty() ? std::string() : run.System.AbsolutePath(depfile)};
+  return RunCommand(run, &guarded);
+}
+
+void CollectEndedCommands(Run& run) {
+  while (HandOverOne(run, false)) {
+  }
+  if (!run.Running.empty()) EndIfInterrupted(run);
+}
+
+std::string OutputKeyOf(Run& run, const std::string& name) {
+  return OutputKey(run.System.AbsolutePath(name), run.System.WindowsNames());
+}
+
+void AwaitFiles(Run& run, const std::vector<std::string>& names) {
+  if (run.Running.empty()) return;
+  // A name whose last part ends no running output's key cannot name one: most words of a
+  // dependency line are left there, without making their full path.
+  const bool windowsNames = run.System.WindowsNames();
+  std::vector<std::string> keys;
+  for (const std::string& name : names) {
+    std::string_view last = LastPart(name, windowsNames);
+    if (last.empty() || run.Running.MayProduce(last, windowsNames))
+      keys.push_back(OutputKeyOf(run, name));
+  }
+  auto busy = [&run, &keys] {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&run](const std::string& key) { return run.Running.Produces(key); });
+  };
+  while (busy() && HandOverOne(run, true)) {
+  }
+}
+
+void AwaitWordsOf(Run& run, TextBuffer& line) {
+  if (run.Running.empty()) return;
+  std::vector<std::string> names;
+  CountedString word(kWordCapacity);
+  line.MoveToStart();
+  while (line.ReadWordInto(&word) != nullptr)
+    names.push_back(word.str());
+  AwaitFiles(run, names);
+}
+
+void AwaitAllCommands(Run& run) {
+  while (HandOverOne(run, true)) {
+  }
+}
+
+}  // namespace vexor
