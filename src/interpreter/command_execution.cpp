@@ -5,22 +5,16 @@
 
 #include "interpreter/parallel_blocks.h"
 #include "support/ascii.h"
+#include "support/capacities.h"
 #include "support/fatal.h"
 
 namespace vexor {
 
 namespace {
 
-/// Capacity of the command line handed to the interpreter; longer is fatal.
-constexpr std::size_t kProcessLineCapacity = 1024;
-
 bool IsCdLine(std::string_view text) {
   return text.size() >= 3 && (text[0] == 'c' || text[0] == 'C') &&
          (text[1] == 'd' || text[1] == 'D') && text[2] == ' ';
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
 }
 
 /// Reads the directory of a "cd " line into WorkText; false, reported, when more follows it.

@@ -7,15 +7,13 @@
 #include "interpreter/command_execution.h"
 #include "interpreter/command_records.h"
 #include "interpreter/script_lines.h"
+#include "support/capacities.h"
 #include "support/counted_string.h"
 #include "support/fatal.h"
 
 namespace vexor {
 
 namespace {
-
-// A word of a dependency line is a file name; this is room for any the check itself can take.
-constexpr std::size_t kWordCapacity = 4096;
 
 /// Writes what an ended command left, whole and in one piece per stream: its echo and standard
 /// output, its standard error, then its "Process Error :" line when it failed.
@@ -137,7 +135,7 @@ void AwaitFiles(Run& run, const std::vector<std::string>& names) {
 void AwaitWordsOf(Run& run, TextBuffer& line) {
   if (run.Running.empty()) return;
   std::vector<std::string> names;
-  CountedString word(kWordCapacity);
+  CountedString word(kAwaitedWordCapacity);
   line.MoveToStart();
   while (line.ReadWordInto(&word) != nullptr)
     names.push_back(word.str());

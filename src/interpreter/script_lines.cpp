@@ -6,13 +6,11 @@
 #include <iterator>
 
 #include "macros/macro_expansion.h"
+#include "support/capacities.h"
 
 namespace vexor {
 
 namespace {
-
-// The longest file name a directive takes, as a dependency line's words.
-constexpr std::size_t kFileNameCapacity = 256;
 
 /// The ASCII letters and digits.
 constexpr CharTable kAlnumTable{[] {
@@ -199,7 +197,7 @@ std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view synt
     run.ReportScriptError(syntax);
     return std::nullopt;
   }
-  CountedString name(kFileNameCapacity);
+  CountedString name(kDirectiveFileNameCapacity);
   ReadExpandedWord(run, name);
   if (run.ErrorCount != 0) return std::nullopt;
   if (name.view().empty()) {

@@ -12,6 +12,7 @@
 #include "run/generated_file_list.h"
 #include "run/macro_table.h"
 #include "run/running_commands.h"
+#include "support/capacities.h"
 #include "support/compile_command.h"
 #include "support/counted_string.h"
 #include "support/host.h"
@@ -41,9 +42,6 @@ struct CompileWalk {
   std::string directory;
   std::vector<Entry> entries;
 };
-
-/// Capacity of the run's five scratch and name strings.
-inline constexpr std::size_t kRunStringCapacity = 503;
 
 /// All state of one run, passed by reference to every part of the program. Output goes to
 /// `Out`; files and processes are reached through `System`.

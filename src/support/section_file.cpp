@@ -1,15 +1,9 @@
 #include "support/section_file.h"
 
 #include "support/ascii.h"
+#include "support/capacities.h"
 
 namespace vexor {
-
-namespace {
-
-// The "[" + name + "]" pattern and an entry's line are held at most this long.
-constexpr std::size_t kPatternCapacity = 4096;
-
-}  // namespace
 
 SectionFile::SectionFile(Host& host, const std::string& path) {
   text.CreateFromFile(host, path);
@@ -22,7 +16,7 @@ void SectionFile::Destroy() {
 }
 
 bool SectionFile::FindHeader(std::string_view section) {
-  CountedString pattern(kPatternCapacity);
+  CountedString pattern(kSectionPatternCapacity);
   pattern.assign("[");
   pattern.append(section);
   pattern.append("]");
