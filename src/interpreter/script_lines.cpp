@@ -75,6 +75,18 @@ constexpr bool KeywordsAreLowerCase() {
 }
 static_assert(KeywordsAreLowerCase());
 
+/// Whether every row has a handler and a code of its own.
+constexpr bool RowsAreWhole() {
+  for (std::size_t i = 0; i < std::size(kDirectives); ++i) {
+    if (kDirectives[i].run == nullptr || kDirectives[i].code == Keyword::kNone) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kDirectives[j].code == kDirectives[i].code) return false;
+    }
+  }
+  return true;
+}
+static_assert(RowsAreWhole(), "every directive row needs its handler and its own code");
+
 /// The row of the keyword equal to the leading run of ASCII letters and digits of `word`.
 const Directive* FindDirective(std::string_view word) {
   const std::size_t limit = std::min(word.size(), kLongestKeyword + 1);
