@@ -384,7 +384,7 @@ std::optional<std::string> EnterDirectories(Run& run, const EarlyArguments& earl
 void ListTargets(Run& run) {
   LoadScript(run);
   std::string text;
-  for (const std::string& name : TargetNames(run.ScriptText().View())) {
+  for (const std::string& name : TargetNames(*run.Script)) {
     text += name;
     text += run.LineEnd();
   }
