@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "kit/test_support.h"
 
 namespace vexor::platform::process_test {
