@@ -236,7 +236,7 @@ void FindTarget(Run& run) {
   } else {
     run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
     run.Notice("vexor: error: target '" + run.TargetName.str() + "' not found" +
-               DidYouMean(NearestName(run.TargetName.view(), TargetNames(script.View()), true)));
+               DidYouMean(NearestName(run.TargetName.view(), TargetNames(*run.Script), true)));
   }
 }
 
@@ -430,7 +430,7 @@ std::optional<std::string> EnterDirectories(Run& run, const EarlyArguments& earl
 void ListTargets(Run& run) {
   LoadScript(run);
   std::string text;
-  for (const std::string& name : TargetNames(run.ScriptText().View())) {
+  for (const std::string& name : TargetNames(*run.Script)) {
     text += name;
     text += run.LineEnd();
   }

@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "kit/test_support.h"
+
 namespace vexor {
 namespace {
 
 /// The names joined by "|".
 std::string Listed(std::string_view script) {
   std::string text;
-  for (const std::string& name : TargetNames(script))
+  for (const std::string& name : TargetNames(*kit::Doc(script)))
     text += (text.empty() ? "" : "|") + name;
   return text;
 }

@@ -7,6 +7,7 @@
 
 #include "interpreter/depfiles.h"
 #include "support/ascii.h"
+#include "support/capacities.h"
 #include "support/counted_string.h"
 #include "support/fatal.h"
 
@@ -14,19 +15,9 @@ namespace vexor {
 
 namespace {
 
-/// Capacity of the command line handed to the interpreter; longer is fatal.
-constexpr std::size_t kProcessLineCapacity = 1024;
-
-// A word of a dependency line is a file name; this is room for any the check itself can take.
-constexpr std::size_t kWordCapacity = 4096;
-
 bool IsCdLine(std::string_view text) {
   return text.size() >= 3 && (text[0] == 'c' || text[0] == 'C') &&
          (text[1] == 'd' || text[1] == 'D') && text[2] == ' ';
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
 }
 
 /// Reads the directory of a "cd " line into WorkText; false, reported, when more follows it.
@@ -285,7 +276,7 @@ void AwaitFiles(Run& run, const std::vector<std::string>& names) {
 void AwaitWordsOf(Run& run, TextBuffer& line) {
   if (run.Running.empty()) return;
   std::vector<std::string> names;
-  CountedString word(kWordCapacity);
+  CountedString word(kAwaitedWordCapacity);
   line.MoveToStart();
   while (line.ReadWordInto(&word) != nullptr)
     names.push_back(word.str());

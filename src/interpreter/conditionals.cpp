@@ -4,14 +4,12 @@
 
 #include "interpreter/dependency_check.h"
 #include "support/ascii.h"
+#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr std::size_t kFirstOperandCapacity = 256;
-constexpr std::size_t kSecondOperandCapacity = 4096;
 
 constexpr std::string_view kExpectingClose = "Expecting '>'\r\n";
 constexpr std::string_view kIfSyntax = "Syntax error in <<if>>\r\n";

@@ -6,13 +6,12 @@
 #include "interpreter/command_records.h"
 #include "interpreter/commands.h"
 #include "interpreter/depfiles.h"
+#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr std::size_t kFileNameCapacity = 256;
 
 // One line on the run's explanation stream, when somebody asked for it (VEXOR_EXPLAIN).
 void Explain(Run& run, std::string_view output, std::string_view answer) {
@@ -31,7 +30,7 @@ std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
 
 bool CheckDependencies(Run& run, const std::string& depfile) {
   TextBuffer& line = run.DependencyText;
-  CountedString name(kFileNameCapacity);
+  CountedString name(kDependencyWordCapacity);
   if (run.RunOptions.ForceBuild) {
     if (run.Outputs.ExplainOut != nullptr) {
       line.MoveToStart();
@@ -102,7 +101,7 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
 }
 
 std::string DependencyOutput(Run& run) {
-  CountedString name(kFileNameCapacity);
+  CountedString name(kDependencyWordCapacity);
   run.DependencyText.MoveToStart();
   if (run.DependencyText.ReadWordInto(&name) == nullptr) return {};
   return name.str();

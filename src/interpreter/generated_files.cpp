@@ -8,13 +8,12 @@
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
+#include "support/capacities.h"
 #include "support/section_file.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr std::size_t kSectionNameCapacity = 128;
 
 /// Writes the file and remembers it. The name is resolved now, so that a later change of
 /// directory neither leaves the file behind nor deletes another one of the same name.
@@ -30,7 +29,7 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 
 void GenerateFile(Run& run) {
   TextBuffer& script = run.ScriptText();
-  CountedString name(kSectionNameCapacity);
+  CountedString name(kGeneratedSectionNameCapacity);
   ReadExpandedWord(run, name);
 
   bool keep = false;

@@ -5,13 +5,13 @@
 
 #include "interpreter/script_lines.h"
 #include "interpreter/target_interpreter.h"
+#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
 
 namespace {
 
-constexpr std::size_t kWordCapacity = 256;
 constexpr std::string_view kIterator = "%";
 
 /// Passes over a loop body without running it, from the cursor to just after its matching
@@ -62,7 +62,7 @@ void ForEachDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
   if (run.ErrorCount != 0) return;
   script.SkipChars(kBlanks);
-  CountedString word(kWordCapacity);
+  CountedString word(kLoopWordCapacity);
   script.ReadWordInto(&word);
   const std::string listName = word.str();
   MacroNode* list = run.MacroTable.lookup(listName);

@@ -6,13 +6,11 @@
 #include <iterator>
 
 #include "macros/macro_expansion.h"
+#include "support/capacities.h"
 
 namespace vexor {
 
 namespace {
-
-// The longest file name a directive takes, as a dependency line's words.
-constexpr std::size_t kFileNameCapacity = 256;
 
 /// The ASCII letters and digits.
 constexpr CharTable kAlnumTable{[] {
@@ -76,6 +74,19 @@ constexpr bool KeywordsAreLowerCase() {
   return true;
 }
 static_assert(KeywordsAreLowerCase());
+
+/// Whether every row has a code of its own. (A row without its handler is the compiler's
+/// missing-initializer warning: a handler's address is no constant to test here.)
+constexpr bool CodesAreDistinct() {
+  for (std::size_t i = 0; i < std::size(kDirectives); ++i) {
+    if (kDirectives[i].code == Keyword::kNone) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kDirectives[j].code == kDirectives[i].code) return false;
+    }
+  }
+  return true;
+}
+static_assert(CodesAreDistinct(), "every directive row needs a code of its own");
 
 /// The row of the keyword equal to the leading run of ASCII letters and digits of `word`.
 const Directive* FindDirective(std::string_view word) {
@@ -199,7 +210,7 @@ std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view synt
     run.ReportScriptError(syntax);
     return std::nullopt;
   }
-  CountedString name(kFileNameCapacity);
+  CountedString name(kDirectiveFileNameCapacity);
   ReadExpandedWord(run, name);
   if (run.ErrorCount != 0) return std::nullopt;
   if (name.view().empty()) {

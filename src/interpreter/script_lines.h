@@ -13,35 +13,57 @@
 
 namespace vexor {
 
-/// Directive keyword codes, numbered from 0 without gaps (the dispatcher's table follows them).
+/// Directive keyword codes, one per row of kDirectives; kNone is no directive.
 enum class Keyword : std::uint32_t {
-  kNone = 0,
-  kCreateFile = 1,
-  kDeleteFiles = 2,
-  kElse = 3,
-  kElseIf = 4,
-  kEndFor = 5,
-  kEndIf = 6,
-  kError = 7,
-  kForEach = 8,
-  kIf = 9,
-  kMacro = 10,
-  kMessage = 11,
-  kWorkingDir = 12,
-  kParallel = 13,
-  kEndParallel = 14,
-  kCommandLog = 15,
-  kDepfile = 16,
+  kNone,
+  kCreateFile,
+  kDeleteFiles,
+  kElse,
+  kElseIf,
+  kEndFor,
+  kEndIf,
+  kError,
+  kForEach,
+  kIf,
+  kMacro,
+  kMessage,
+  kWorkingDir,
+  kParallel,
+  kEndParallel,
+  kCommandLog,
+  kDepfile,
 };
 
 /// How a directive bounds a loop body.
 enum class LoopMark { kNone, kOpens, kCloses };
 
-/// One directive as the script spells it: its keyword, its code, and what a pass over lines
-/// that are not run must know of it.
+/// Runs a directive, the cursor on the character that ended its keyword word; `code` tells
+/// apart the rows that share a handler.
+using DirectiveHandler = void (*)(Run& run, Keyword code);
+
+/// The handlers of kDirectives' rows, defined with the dispatcher (target_interpreter.cpp):
+/// each hands its directive to its family's file.
+namespace handlers {
+void CreateFile(Run& run, Keyword code);
+void DeleteFiles(Run& run, Keyword code);
+void EndOfBranch(Run& run, Keyword code);
+void EndFor(Run& run, Keyword code);
+void ForEach(Run& run, Keyword code);
+void If(Run& run, Keyword code);
+void Macro(Run& run, Keyword code);
+void Message(Run& run, Keyword code);
+void WorkingDir(Run& run, Keyword code);
+void Parallel(Run& run, Keyword code);
+void LogCommands(Run& run, Keyword code);
+void Depfile(Run& run, Keyword code);
+}  // namespace handlers
+
+/// One directive: its keyword as the script spells it, its code, its handler, and what a pass
+/// over lines that are not run must know of it.
 struct Directive {
   std::string_view keyword;
   Keyword code;
+  DirectiveHandler run;
   /// The mark that ends the directive's text when a ":" follows the keyword: the text runs over
   /// line breaks up to it. Empty when the directive ends with its line.
   std::string_view textEnd = {};
@@ -49,24 +71,25 @@ struct Directive {
   LoopMark loop = LoopMark::kNone;
 };
 
-/// Every directive, one row each (the dispatcher gives each code its handler).
+/// Every directive, one row each: the one list the keyword look-up, the dispatcher and the
+/// passes over lines not run all read.
 inline constexpr Directive kDirectives[] = {
-    {"createfile", Keyword::kCreateFile},
-    {"deletefiles", Keyword::kDeleteFiles},
-    {"else", Keyword::kElse},
-    {"elseif", Keyword::kElseIf},
-    {"endfor", Keyword::kEndFor, {}, LoopMark::kCloses},
-    {"endif", Keyword::kEndIf},
-    {"error", Keyword::kError, ">>"},
-    {"foreach", Keyword::kForEach, {}, LoopMark::kOpens},
-    {"if", Keyword::kIf},
-    {"macro", Keyword::kMacro, ">"},
-    {"message", Keyword::kMessage, ">>"},
-    {"workingdir", Keyword::kWorkingDir},
-    {"parallel", Keyword::kParallel},
-    {"endparallel", Keyword::kEndParallel},
-    {"commandlog", Keyword::kCommandLog},
-    {"depfile", Keyword::kDepfile},
+    {"createfile", Keyword::kCreateFile, handlers::CreateFile},
+    {"deletefiles", Keyword::kDeleteFiles, handlers::DeleteFiles},
+    {"else", Keyword::kElse, handlers::EndOfBranch},
+    {"elseif", Keyword::kElseIf, handlers::EndOfBranch},
+    {"endfor", Keyword::kEndFor, handlers::EndFor, {}, LoopMark::kCloses},
+    {"endif", Keyword::kEndIf, handlers::EndOfBranch},
+    {"error", Keyword::kError, handlers::Message, ">>"},
+    {"foreach", Keyword::kForEach, handlers::ForEach, {}, LoopMark::kOpens},
+    {"if", Keyword::kIf, handlers::If},
+    {"macro", Keyword::kMacro, handlers::Macro, ">"},
+    {"message", Keyword::kMessage, handlers::Message, ">>"},
+    {"workingdir", Keyword::kWorkingDir, handlers::WorkingDir},
+    {"parallel", Keyword::kParallel, handlers::Parallel},
+    {"endparallel", Keyword::kEndParallel, handlers::Parallel},
+    {"commandlog", Keyword::kCommandLog, handlers::LogCommands},
+    {"depfile", Keyword::kDepfile, handlers::Depfile},
 };
 
 /// What a line is, by its first non-blank character.

@@ -17,7 +17,7 @@
 
 namespace vexor {
 
-namespace {
+namespace handlers {
 
 // A handler hands its directive to its family's file. The ":" or ">" after a keyword is tested
 // here only where the family's entry point starts after it (or, for deletefiles and endfor,
@@ -70,6 +70,10 @@ void WorkingDir(Run& run, Keyword) {
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
 }
 
+void EndOfBranch(Run& run, Keyword code) {
+  vexor::EndOfBranch(run, code);
+}
+
 void Parallel(Run& run, Keyword code) {
   if (code == Keyword::kParallel) {
     OpenParallelBlock(run);
@@ -78,42 +82,9 @@ void Parallel(Run& run, Keyword code) {
   }
 }
 
-/// The handler of each keyword code (kDirectives, script_lines.h, spells the keywords).
-struct Handler {
-  Keyword code;
-  DirectiveHandler run;
-};
-constexpr Handler kHandlers[] = {
-    {Keyword::kNone, nullptr},
-    {Keyword::kCreateFile, CreateFile},
-    {Keyword::kDeleteFiles, DeleteFiles},
-    {Keyword::kElse, EndOfBranch},
-    {Keyword::kElseIf, EndOfBranch},
-    {Keyword::kEndFor, EndFor},
-    {Keyword::kEndIf, EndOfBranch},
-    {Keyword::kError, Message},
-    {Keyword::kForEach, ForEach},
-    {Keyword::kIf, If},
-    {Keyword::kMacro, Macro},
-    {Keyword::kMessage, Message},
-    {Keyword::kWorkingDir, WorkingDir},
-    {Keyword::kParallel, Parallel},
-    {Keyword::kEndParallel, Parallel},
-    {Keyword::kCommandLog, LogCommands},
-    {Keyword::kDepfile, Depfile},
-};
+}  // namespace handlers
 
-// Every code has its handler at its own index, and every keyword row a code in the table.
-constexpr bool InCodeOrder() {
-  for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
-    if (static_cast<std::size_t>(kHandlers[i].code) != i) return false;
-  }
-  for (const Directive& d : kDirectives) {
-    if (static_cast<std::size_t>(d.code) >= std::size(kHandlers)) return false;
-  }
-  return std::size(kHandlers) == std::size(kDirectives) + 1;
-}
-static_assert(InCodeOrder(), "one handler per keyword code, in code order");
+namespace {
 
 /// A directive line: runs its handler; true when the directive ends the body.
 bool RunDirective(Run& run) {
@@ -122,7 +93,7 @@ bool RunDirective(Run& run) {
     run.ReportScriptError("Unknown command\r\n");
     return false;
   }
-  kHandlers[static_cast<std::size_t>(directive->code)].run(run, directive->code);
+  directive->run(run, directive->code);
   return directive->loop == LoopMark::kCloses;
 }
 

@@ -5,10 +5,6 @@
 
 namespace vexor {
 
-/// Runs a directive, the cursor on the character that ended its keyword word; `code` tells
-/// apart the rows that share a handler.
-using DirectiveHandler = void (*)(Run& run, Keyword code);
-
 /// Runs the lines of a body from the cursor until the body ends: the end of the script, a line
 /// that begins with "[", an endfor directive (cursor after its line) or the first counted
 /// error. Does nothing when ErrorCount is not 0.

@@ -9,15 +9,12 @@
 
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
+#include "support/capacities.h"
 #include "support/char_set.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr std::size_t kSectionNameCapacity = 256;
-constexpr std::size_t kDirectiveNameCapacity = 128;
-constexpr std::size_t kSectionLineCapacity = 4096;
 
 constexpr std::string_view kExpectingAssignment =
     "expecting '=' or '+=' after macro declaration\r\n";
@@ -168,8 +165,8 @@ std::string_view NextName(const TextBuffer& script) {
 
 void ApplyMacroSection(Run& run) {
   TextBuffer& script = run.ScriptText();
-  CountedString name(kSectionNameCapacity);
-  CountedString line(kSectionLineCapacity);
+  CountedString name(kMacrosSectionNameCapacity);
+  CountedString line(kMacrosSectionLineCapacity);
   // One string for every value of the section, emptied for each: its storage is kept.
   std::string value;
   // Sized at once, the index is faulted in once and never moved.
@@ -217,7 +214,7 @@ void MacroDirective(Run& run) {
   script.Advance(1);
   // The name is used where it stands in the script, which nothing edits during the directive.
   std::string_view name = script.ReadWordView();
-  CheckCapacity(name.size(), kDirectiveNameCapacity);
+  CheckCapacity(name.size(), kMacroDirectiveNameCapacity);
   const std::optional<Assignment> assignment = ReadAssignment(run, name);
   if (!assignment) return;
   std::uint32_t equals = script.Position();

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "support/ascii.h"
+#include "support/capacities.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr std::size_t kMacroNameCapacity = 128;
 
 /// A run of "$" before a reference counts as at most this long. Longer runs are taken as equal,
 /// which keeps the number of expansion contexts finite; no script writes so many.

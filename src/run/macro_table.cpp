@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "support/ascii.h"
+#include "support/capacities.h"
 #include "support/fatal.h"
 #include "support/name_hash.h"
 

@@ -116,7 +116,4 @@ class MacroTable final : public NodeList {
   std::size_t indexed_ = 0;
 };
 
-/// Capacity of the name of a command-line definition.
-inline constexpr std::size_t kDefinitionNameCapacity = 100;
-
 }  // namespace vexor

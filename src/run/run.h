@@ -12,6 +12,7 @@
 #include "run/macro_table.h"
 #include "run/run_outputs.h"
 #include "run/running_commands.h"
+#include "support/capacities.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
@@ -35,9 +36,6 @@ struct CommandLineDefinition {
   std::string name;
   std::string argument;
 };
-
-/// Capacity of the run's five scratch and name strings.
-inline constexpr std::size_t kRunStringCapacity = 503;
 
 /// All state of one run, passed by reference to every part of the program. Output goes to
 /// `Out`; files and processes are reached through `System`.

@@ -41,6 +41,11 @@ constexpr int DigitValue(unsigned char c, bool hex) {
 
 /// Blanks and tabs, the characters most trims remove.
 inline constexpr std::string_view kSpaceTab = " \t";
+
+/// Whether `c` is one of kSpaceTab: a blank or a tab, which separate words on a line.
+constexpr bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 /// Blanks, tabs, CR and LF.
 inline constexpr std::string_view kWhitespace = " \t\r\n";
 

@@ -13,10 +13,6 @@ constexpr std::string_view kCompilerNames[] = {"cc",    "gcc",     "g++", "c++",
 constexpr std::string_view kLaunchers[] = {"ccache", "sccache", "distcc", "icecc"};
 constexpr std::string_view kSourceEndings[] = {".c", ".cc", ".cpp", ".cxx", ".c++", ".m", ".mm"};
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 /// Where the command the shell runs first ends: the first "|", "&&", ";", "<" or ">" outside
 /// quotes, with the digits of a redirection such as "2>" before it.
 std::size_t CommandEnd(std::string_view line) {

@@ -3,15 +3,12 @@
 #include <string>
 #include <unordered_set>
 
+#include "support/ascii.h"
 #include "support/source_dependencies.h"
 
 namespace vexor {
 
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
 
 /// Reads make rules left to right. A rule's words up to its colon are targets, the rest of its
 /// logical line prerequisites.
@@ -30,7 +27,8 @@ class MakeRules {
   /// One step: a blank, a continuation, a line end, a comment, or a word.
   void Step() {
     const char c = text_[at_];
-    if (IsBlank(c)) {
+    // A CR is passed over as a blank: the LF of a CR LF line end ends the line.
+    if (IsBlank(c) || c == '\r') {
       ++at_;
     } else if (c == '\\' && (LineEndAt(at_ + 1) > 0 || at_ + 1 == text_.size())) {
       // A continuation; one at the very end of the file continues into nothing.
@@ -57,7 +55,7 @@ class MakeRules {
     return 0;
   }
 
-  static bool Ends(char c) { return IsBlank(c) || c == '\n'; }
+  static bool Ends(char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
 
   /// True when the byte after `i` ends a word (or there is none).
   bool EndsAfter(std::size_t i) const { return i + 1 >= text_.size() || Ends(text_[i + 1]); }

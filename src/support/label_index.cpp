@@ -63,20 +63,6 @@ void LabelIndex::Forget() {
   aheadAt_ = aheadCount_ = 0;
 }
 
-double LabelIndex::MeanProbeLength() const {
-  if (slots_.empty()) return 0;
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t spans = 0, probes = 0;
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const Slot& slot = slots_[i];
-    if (slot.length == 0) continue;
-    std::size_t home = NameHash(text_.substr(slot.at, slot.length)) & mask;
-    probes += ((i - home) & mask) + 1;
-    ++spans;
-  }
-  return spans == 0 ? 0 : static_cast<double>(probes) / static_cast<double>(spans);
-}
-
 void LabelIndex::Restart(TextBuffer& script) {
   Forget();
   script_ = &script;

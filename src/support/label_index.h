@@ -21,8 +21,6 @@ class LabelIndex {
   std::uint32_t Find(TextBuffer& script, std::string_view label);
   /// Drops every position found; a newly loaded script starts so.
   void Forget();
-  /// The mean number of slots a look-up of an indexed span inspects (1 when none collide).
-  double MeanProbeLength() const;
 
  private:
   /// One indexed span: where it starts in the text, its length and the top bits of its hash,

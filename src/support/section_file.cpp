@@ -1,15 +1,9 @@
 #include "support/section_file.h"
 
 #include "support/ascii.h"
+#include "support/capacities.h"
 
 namespace vexor {
-
-namespace {
-
-// The "[" + name + "]" pattern and an entry's line are held at most this long.
-constexpr std::size_t kPatternCapacity = 4096;
-
-}  // namespace
 
 SectionFile::SectionFile(Host& host, const std::string& path) {
   text.CreateFromFile(host, path);
@@ -22,7 +16,7 @@ void SectionFile::Destroy() {
 }
 
 bool SectionFile::FindHeader(std::string_view section) {
-  CountedString pattern(kPatternCapacity);
+  CountedString pattern(kSectionPatternCapacity);
   pattern.assign("[");
   pattern.append(section);
   pattern.append("]");
@@ -39,7 +33,13 @@ bool SectionFile::FindSection(std::string_view section) {
 std::uint32_t SectionFile::LocateSection(std::string_view section) {
   flags = 0;
   if (!FindHeader(section)) return kNotFound;
-  headerPos = text.Position();
+  return LocateSectionAt(text.Position());
+}
+
+std::uint32_t SectionFile::LocateSectionAt(std::uint32_t header) {
+  flags = 0;
+  text.MoveTo(header);
+  headerPos = header;
   const char* base = text.View().data();
   const std::uint32_t p = text.NextLine();
   bodyStart = p;
@@ -60,7 +60,7 @@ std::uint32_t SectionFile::LocateSection(std::string_view section) {
     }
     bodyEnd = end < bodyStart ? bodyStart : end;
     flags |= kTextBlock;
-    from = q;
+    closeTagPos = from = q;
   } else if (text.MatchAtNoCase("<bin>") != kNotFound) {
     bodyStart = p + 5;
     const std::uint32_t q = text.FindNoCase("</bin>");
@@ -68,7 +68,7 @@ std::uint32_t SectionFile::LocateSection(std::string_view section) {
     // The character just before "</bin>" is only ever read as a pair's second digit.
     bodyEnd = q - 1;
     flags |= kBinBlock;
-    from = q;
+    closeTagPos = from = q;
   } else {
     from = p + 1;
   }

@@ -106,6 +106,9 @@ class SectionFile final {
   /// Finds the section and fills the location fields; kNotFound when missing or a block
   /// without its closing tag.
   std::uint32_t LocateSection(std::string_view section);
+  /// As LocateSection, for the header whose "[" stands at `header`: the body's start, or
+  /// kNotFound for a block without its closing tag.
+  std::uint32_t LocateSectionAt(std::uint32_t header);
   /// From the cursor to the end of the current section, finds the entry whose trimmed key
   /// equals `key` exactly; the cursor ends just after its "=". A line over 4096 characters
   /// is fatal.
@@ -125,6 +128,8 @@ class SectionFile final {
   std::uint32_t nextHeaderPos = 0;
   std::uint32_t bodyStart = 0;
   std::uint32_t bodyEnd = 0;
+  /// Where a block's closing tag starts, when `flags` tell of a block.
+  std::uint32_t closeTagPos = 0;
   std::uint8_t stripComments = 0;
 
  private:

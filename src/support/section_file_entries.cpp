@@ -1,13 +1,12 @@
 // The key=value entries of a section, its numbered lines, and the edits of both.
 
 #include "support/ascii.h"
+#include "support/capacities.h"
 #include "support/section_file.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr std::size_t kLineCapacity = 4096;
 
 /// The characters that come before a number and end it: zero byte, blanks, ",", ":", ";", "_".
 bool IsNumberSeparator(unsigned char c) {
@@ -57,7 +56,7 @@ void SectionFile::SaveAs(Host& host, const std::string& path) {
 }
 
 bool SectionFile::FindKey(std::string_view key) {
-  CountedString line(kLineCapacity);
+  CountedString line(kEntryLineCapacity);
   while (!text.AtEnd()) {
     text.CopyLineRestTo(&line);
     std::string_view rest = line.view();

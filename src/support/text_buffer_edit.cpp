@@ -11,10 +11,6 @@ namespace vexor {
 
 namespace {
 
-bool IsBlank(char c) {
-  return kBlanks.contains(static_cast<unsigned char>(c));
-}
-
 bool IsLineEnd(char c) {
   return c == '\r' || c == '\n';
 }
@@ -28,14 +24,14 @@ bool EndsLine(const char* text, std::uint32_t pos) {
 // The position after the nearest blank at or before `pos`, or 0; `text[length]` is NUL.
 std::uint32_t WordStartOf(const char* text, std::uint32_t pos) {
   std::int64_t p = pos;
-  while (p >= 0 && !IsBlank(text[p]))
+  while (p >= 0 && !kBlanks.contains(text[p]))
     --p;
   return static_cast<std::uint32_t>(p + 1);
 }
 
 // The first blank at or after `pos`, or `length`.
 std::uint32_t WordEndOf(const char* text, std::uint32_t length, std::uint32_t pos) {
-  while (pos < length && !IsBlank(text[pos]))
+  while (pos < length && !kBlanks.contains(text[pos]))
     ++pos;
   return pos;
 }
@@ -121,7 +117,7 @@ void TextBuffer::OverwriteChar(char c, std::uint32_t n) {
 
 void TextBuffer::TrimStart() {
   std::uint32_t first = 0;
-  while (first < length_ && IsBlank(text_[first]))
+  while (first < length_ && kBlanks.contains(text_[first]))
     ++first;
   cursor_ = 0;
   if (first < length_) CloseGap(first);  // blanks only: left as they are
@@ -256,7 +252,7 @@ std::uint32_t TextBuffer::WordEnd() {
 
 std::uint32_t TextBuffer::CopyWordTo(CountedString* dest) const {
   if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
-  if (IsBlank(text_[cursor_])) return kNotFound;
+  if (kBlanks.contains(text_[cursor_])) return kNotFound;
   std::uint32_t start = WordStartOf(text_.data(), cursor_);
   CopyRangeTo(start, WordEndOf(text_.data(), length_, cursor_), *dest);
   return start;
@@ -264,7 +260,7 @@ std::uint32_t TextBuffer::CopyWordTo(CountedString* dest) const {
 
 std::uint32_t TextBuffer::CopyWordRestTo(CountedString* dest) const {
   if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
-  if (IsBlank(text_[cursor_])) return kNotFound;
+  if (kBlanks.contains(text_[cursor_])) return kNotFound;
   CopyRangeTo(cursor_, WordEndOf(text_.data(), length_, cursor_), *dest);
   return cursor_;
 }

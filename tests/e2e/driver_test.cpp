@@ -23,18 +23,6 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-const std::string kInternal = "Internal Error\r\n\t";
-const std::string kUsage =
-    "\r\n vexor\r\n 1.0.006\r\n\r\n Usage: vexor [-bjnvis?h] [macro=value] [makefile[.vxr]]\r\n"
-    "Default: looks for script file called \"vexor\" in current dir.\r\n\r\n"
-    " Options:\r\n"
-    "  -jtarget\t\ttarget entry point, default BUILD\r\n"
-    "  -b\t\t\tbuild regardless of dependency dates\r\n"
-    "  -n\t\t\tdisplay commands, no execution\r\n"
-    "  -v\t\t\tverbose; displays extra information and warnings\r\n"
-    "  -i\t\t\tdoes not stop after build errors\r\n"
-    "  -? or -h\t\tdispaly help\r\n";
-
 // A script whose targets each say who they are; echo prints the same on both shells.
 const std::string kTargets =
     "[BUILD]\r\necho build\r\n[lib]\r\necho lib\r\n[clean]\r\necho clean\r\n"

@@ -77,6 +77,36 @@ inline constexpr char kRunDirMark = '\x1c';
 /// The closing summary as printed, time field masked.
 std::string Summary(unsigned processes, unsigned processErrors);
 using kit::ScriptError;
+
+/// What the usage screen prints (-h, -?, and a run without a script).
+inline const std::string kUsage =
+    "\r\n vexor\r\n 1.0.006\r\n\r\n Usage: vexor [-bjnvis?h] [macro=value] [makefile[.vxr]]\r\n"
+    "Default: looks for script file called \"vexor\" in current dir.\r\n\r\n"
+    " Options:\r\n"
+    "  -jtarget\t\ttarget entry point, default BUILD\r\n"
+    "  -b\t\t\tbuild regardless of dependency dates\r\n"
+    "  -n\t\t\tdisplay commands, no execution\r\n"
+    "  -v\t\t\tverbose; displays extra information and warnings\r\n"
+    "  -i\t\t\tdoes not stop after build errors\r\n"
+    "  -? or -h\t\tdispaly help\r\n";
+
+/// What --help prints after the usage screen.
+inline const std::string kFurtherOptions =
+    "\r\n Further options:\r\n"
+    "  -p:N\t\t\trun up to N commands of a parallel block at once\r\n"
+    "  -C:DIR, -C DIR\t\tchange into DIR first, as if started there\r\n"
+    "  --targets\t\tlist the script's targets, one a line\r\n"
+    "  --compdb[:FILE]\twrite compile_commands.json to standard output or FILE\r\n"
+    "  --help\t\t\tthis screen\r\n"
+    "  --version\t\tprint the version\r\n"
+    "\r\n Environment:\r\n"
+    "  COMSPEC\t\tthe command interpreter (POSIX: /bin/sh when unset)\r\n"
+    "  VEXOR_JOBS\t\tthe default of -p\r\n"
+    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n";
+
+/// What an internal error (a bad argument, a missing target, no script) starts with.
+inline const std::string kInternal = "Internal Error\r\n\t";
+
 /// The banner printed by -v and -n.
 std::string Banner();
 /// The interpreter's path and its switch as they stand in "Process Error :" lines.

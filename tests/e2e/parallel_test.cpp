@@ -106,11 +106,11 @@ const std::vector<Case> kParallel = {
     {.name = "a bad job count",
      .script = "[BUILD]\r\necho no\r\n",
      .args = {"-p:0"},
-     .out = "Internal Error\r\n\tBad job count\r\n" + Summary(0, 0),
+     .out = kInternal + "Bad job count\r\n" + Summary(0, 0),
      .status = 1},
     {.name = "a bad VEXOR_JOBS",
      .script = "[BUILD]\r\necho no\r\n",
-     .out = "Internal Error\r\n\tBad job count\r\n" + Summary(0, 0),
+     .out = kInternal + "Bad job count\r\n" + Summary(0, 0),
      .status = 1,
      .env = {"VEXOR_JOBS=many"}},
 };

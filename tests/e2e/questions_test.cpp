@@ -9,29 +9,6 @@
 namespace e2e {
 namespace {
 
-const std::string kInternal = "Internal Error\r\n\t";
-const std::string kHelp =
-    "\r\n vexor\r\n 1.0.006\r\n\r\n Usage: vexor [-bjnvis?h] [macro=value] [makefile[.vxr]]\r\n"
-    "Default: looks for script file called \"vexor\" in current dir.\r\n\r\n"
-    " Options:\r\n"
-    "  -jtarget\t\ttarget entry point, default BUILD\r\n"
-    "  -b\t\t\tbuild regardless of dependency dates\r\n"
-    "  -n\t\t\tdisplay commands, no execution\r\n"
-    "  -v\t\t\tverbose; displays extra information and warnings\r\n"
-    "  -i\t\t\tdoes not stop after build errors\r\n"
-    "  -? or -h\t\tdispaly help\r\n"
-    "\r\n Further options:\r\n"
-    "  -p:N\t\t\trun up to N commands of a parallel block at once\r\n"
-    "  -C:DIR, -C DIR\t\tchange into DIR first, as if started there\r\n"
-    "  --targets\t\tlist the script's targets, one a line\r\n"
-    "  --compdb[:FILE]\twrite compile_commands.json to standard output or FILE\r\n"
-    "  --help\t\t\tthis screen\r\n"
-    "  --version\t\tprint the version\r\n"
-    "\r\n Environment:\r\n"
-    "  COMSPEC\t\tthe command interpreter (POSIX: /bin/sh when unset)\r\n"
-    "  VEXOR_JOBS\t\tthe default of -p\r\n"
-    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n";
-
 // Targets of every kind, and sections that are none: file contents, a text block, [MACROS].
 const std::string kScript =
     "[MACROS]\r\nCC = cc\r\n[BUILD]\r\necho build > ran.txt\r\n<< message: hello >>\r\n"
@@ -50,11 +27,11 @@ const std::vector<Case> kQuestions = {
     {.name = "help prints the usage screen and the further options and runs nothing",
      .script = kScript,
      .args = {"--help"},
-     .out = kHelp,
+     .out = kUsage + kFurtherOptions,
      .after = {{"ran.txt", std::nullopt}}},
     {.name = "help looks for no script and wins wherever it stands",
      .args = {"-h", "-x", "--help"},
-     .out = kHelp,
+     .out = kUsage + kFurtherOptions,
      .scriptFile = ""},
     {.name = "version prints the project's version",
      .script = kScript,

@@ -6,59 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <set>
 #include <sstream>
 
 #include "kit/test_support.h"
 #include "platform/platform.h"
 #include "platform/posix/spawn.h"
+#include "platform/process_set_test.h"
 
 namespace vexor::platform {
+
+namespace process_test {
+
+std::string Own(const ShellText& text) {
+  return text.posix;
+}
+
+std::string InShell(const ShellText& text) {
+  return "/bin/sh -c  " + text.posix;
+}
+
+}  // namespace process_test
+
 namespace {
 
-/// Every command of `set`, waited for, as "id:code:[out][err]" by id.
-std::map<std::uint64_t, std::string> WaitAll(ProcessSet& set) {
-  std::map<std::uint64_t, std::string> ended;
-  while (auto done = set.Wait(true))
-    ended[done->id] = std::to_string(done->exitCode) + ":[" + kit::TakeAll(done->out) + "][" +
-                      kit::TakeAll(done->err) + "]";
-  return ended;
-}
-
 std::string Sh(const std::string& text) {
-  return "/bin/sh -c  " + text;
-}
-
-TEST(ProcessSet, EachCommandsOutputComesWholeAndApart) {
-  ProcessSet set;
-  std::uint64_t a = set.Start(Sh("for i in 1 2 3; do echo a$i; echo e$i >&2; sleep 0.01; done"));
-  std::uint64_t b = set.Start(Sh("for i in 1 2 3; do echo b$i; sleep 0.01; done; exit 3"));
-  std::uint64_t c = set.Start("/no/such/program -c  exit 0");
-  std::uint64_t d = set.Start(Sh("cat; echo read $?"));  // standard input is the null device
-  EXPECT_EQ(set.Running(), 4u);
-  auto ended = WaitAll(set);
-  EXPECT_EQ(ended[a], "0:[a1\na2\na3\n][e1\ne2\ne3\n]");
-  EXPECT_EQ(ended[b], "3:[b1\nb2\nb3\n][]");
-  EXPECT_EQ(ended[c], "127:[][]");
-  EXPECT_EQ(ended[d], "0:[read 0\n][]");
-  EXPECT_EQ(set.Running(), 0u);
-  EXPECT_FALSE(set.Wait(true).has_value());
-}
-
-// The first command can only end once the second has run: the two run at the same time.
-TEST(ProcessSet, CommandsRunSideBySide) {
-  kit::TempDir dir;
-  std::string flag = dir.Path("flag");
-  ProcessSet set;
-  std::uint64_t waiter = set.Start(Sh("i=0; while [ ! -e '" + flag +
-                                      "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done; "
-                                      "[ -e '" +
-                                      flag + "' ]"));
-  std::uint64_t maker = set.Start(Sh("sleep 0.05; : > '" + flag + "'"));
-  auto ended = WaitAll(set);
-  EXPECT_EQ(ended[waiter], "0:[][]");
-  EXPECT_EQ(ended[maker], "0:[][]");
+  return process_test::InShell({text, ""});
 }
 
 TEST(ProcessSet, WaitWithoutBlockingAnswersAtOnce) {
@@ -73,28 +46,6 @@ TEST(ProcessSet, WaitWithoutBlockingAnswersAtOnce) {
   ASSERT_TRUE(done.has_value());
   EXPECT_EQ(done->id, id);
   EXPECT_EQ(kit::TakeAll(done->out), "gone\n");
-}
-
-// A process the command left behind keeps the pipe open; the command has ended all the same.
-TEST(ProcessSet, AnEndedCommandIsNotHeldByWhatItLeftRunning) {
-  kit::TempDir dir;
-  std::string pid = dir.Path("pid");
-  ProcessSet set;
-  set.Start(Sh("sleep 60 & echo $! > '" + pid + "'; echo started"));
-  auto done = set.Wait(true);
-  ASSERT_TRUE(done.has_value());
-  EXPECT_EQ(kit::TakeAll(done->out), "started\n");
-  ::kill(std::stoi(kit::ReadWhole(pid)), SIGKILL);
-}
-
-TEST(ProcessSet, LongOutputPassesThroughWhole) {
-  ProcessSet set;
-  set.Start(
-      Sh("head -c 3000000 /dev/zero | tr '\\0' a; head -c 2500000 /dev/zero | tr '\\0' b >&2"));
-  auto done = set.Wait(true);
-  ASSERT_TRUE(done.has_value());
-  EXPECT_EQ(kit::TakeAll(done->out), std::string(3000000, 'a'));
-  EXPECT_EQ(kit::TakeAll(done->err), std::string(2500000, 'b'));
 }
 
 /// What the descriptors above 2 that every child inherits from this process stand for: those

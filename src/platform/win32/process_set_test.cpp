@@ -4,82 +4,37 @@
 
 #include "kit/test_support.h"
 #include "platform/platform.h"
+#include "platform/process_set_test.h"
 #include "platform/win32/windows_api.h"
 
 namespace vexor::platform {
-namespace {
 
-/// Every command of `set`, waited for, as "code:[out][err]" by id.
-std::map<std::uint64_t, std::string> WaitAll(ProcessSet& set) {
-  std::map<std::uint64_t, std::string> ended;
-  while (auto done = set.Wait(true))
-    ended[done->id] = std::to_string(done->exitCode) + ":[" + kit::TakeAll(done->out) + "][" +
-                      kit::TakeAll(done->err) + "]";
-  return ended;
+namespace process_test {
+
+std::string Own(const ShellText& text) {
+  return text.cmd;
 }
 
-std::string Cmd(const std::string& text) {
+std::string InShell(const ShellText& text) {
   std::string comspec;
   GetEnvironmentText("COMSPEC", comspec);
-  return comspec + " /c  " + text;
+  return comspec + " /c  " + text.cmd;
+}
+
+}  // namespace process_test
+
+namespace {
+
+using process_test::WaitAll;
+
+std::string Cmd(const std::string& text) {
+  return process_test::InShell({"", text});
 }
 
 /// A command that waits about three seconds for `flag` to exist: exit 0 once it does, else 1.
 std::string WaitForFlag(const std::string& flag) {
   return Cmd("for /l %i in (1,1,3) do @if not exist \"" + flag +
              "\" ping -n 2 127.0.0.1 >nul& if exist \"" + flag + "\" (exit 0) else exit 1");
-}
-
-TEST(ProcessSet, EachCommandsOutputComesWholeAndApart) {
-  ProcessSet set;
-  std::uint64_t a = set.Start(Cmd("echo a1& echo e1 1>&2& echo a2"));
-  std::uint64_t b = set.Start(Cmd("echo b& exit 3"));
-  std::uint64_t c = set.Start("C:\\no\\such\\program.exe /c  exit 0");
-  std::uint64_t d = set.Start(Cmd("more"));  // standard input is the null device
-  EXPECT_EQ(set.Running(), 4u);
-  auto ended = WaitAll(set);
-  EXPECT_EQ(ended[a], "0:[a1\r\na2\r\n][e1 \r\n]");
-  EXPECT_EQ(ended[b], "3:[b\r\n][]");
-  EXPECT_EQ(ended[c], "9009:[][]");
-  EXPECT_EQ(ended[d], "0:[][]");
-  EXPECT_EQ(set.Running(), 0u);
-  EXPECT_FALSE(set.Wait(true).has_value());
-}
-
-// The first command can only end once the second has run: the two run at the same time.
-TEST(ProcessSet, CommandsRunSideBySide) {
-  kit::TempDir dir;
-  std::string flag = dir.Path("flag");
-  ProcessSet set;
-  std::uint64_t waiter =
-      set.Start(Cmd("for /l %i in (1,1,60) do @if not exist \"" + flag +
-                    "\" ping -n 2 127.0.0.1 >nul& if exist \"" + flag + "\" (exit 0) else exit 1"));
-  std::uint64_t maker = set.Start(Cmd("ping -n 2 127.0.0.1 >nul& echo x>\"" + flag + "\""));
-  auto ended = WaitAll(set);
-  EXPECT_EQ(ended[waiter], "0:[][]");
-  EXPECT_EQ(ended[maker], "0:[][]");
-}
-
-// A process the command left behind holds the pipe; the command has ended all the same.
-TEST(ProcessSet, AnEndedCommandIsNotHeldByWhatItLeftRunning) {
-  ProcessSet set;
-  set.Start(Cmd("start /b ping -n 60 127.0.0.1 >nul& echo started"));
-  auto done = set.Wait(true);
-  ASSERT_TRUE(done.has_value());
-  EXPECT_EQ(kit::TakeAll(done->out), "started\r\n");
-}
-
-TEST(ProcessSet, LongOutputPassesThroughWhole) {
-  kit::TempDir dir;
-  std::string big(3000000, 'a');
-  std::string file = dir.File("big.txt", big);
-  ProcessSet set;
-  set.Start(Cmd("type \"" + file + "\""));
-  auto done = set.Wait(true);
-  ASSERT_TRUE(done.has_value());
-  const std::string out = kit::TakeAll(done->out);
-  EXPECT_EQ(out.size(), big.size());
-  EXPECT_EQ(out, big);
 }
 
 // Under make's semaphore jobserver holding one token two commands run at once: the third
