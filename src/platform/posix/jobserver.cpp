@@ -35,10 +35,12 @@ void Jobserver::JoinFromEnvironment() {
   if (::fstat(auth.read, &readStatus) != 0 || ::fstat(auth.write, &writeStatus) != 0 ||
       !S_ISFIFO(readStatus.st_mode) || !S_ISFIFO(writeStatus.st_mode))
     return;
-  // The read end is shared with make and every other client: making it non-blocking would
-  // change it for them too. Opened again through /proc, it is a read end of vexor's own.
+    // The read end is shared with make and every other client: making it non-blocking would
+    // change it for them too. Opened again through Linux's /proc, it is a read end of vexor's own.
+#ifdef VEXOR_HAVE_PROC_FD_REOPEN
   std::string own = "/proc/self/fd/" + std::to_string(auth.read);
   read_ = ::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
   if (read_ < 0) {
     read_ = ::fcntl(auth.read, F_DUPFD_CLOEXEC, 0);
     readMayBlock_ = true;
