@@ -35,9 +35,9 @@ void Jobserver::JoinFromEnvironment() {
   if (::fstat(auth.read, &readStatus) != 0 || ::fstat(auth.write, &writeStatus) != 0 ||
       !S_ISFIFO(readStatus.st_mode) || !S_ISFIFO(writeStatus.st_mode))
     return;
-    // The read end is shared with make and every other client: making it non-blocking would
-    // change it for them too. Opened again through Linux's /proc, it is a read end of vexor's own.
 #ifdef VEXOR_HAVE_PROC_FD_REOPEN
+  // The read end is shared with make and every other client: making it non-blocking would
+  // change it for them too. Opened again through Linux's /proc, it is a read end of vexor's own.
   std::string own = "/proc/self/fd/" + std::to_string(auth.read);
   read_ = ::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif
