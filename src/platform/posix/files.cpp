@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef VEXOR_HAVE_GETAUXVAL_EUID
+#include <sys/auxv.h>
+#endif
+
 #include "platform/platform.h"
 #include "platform/posix/system_error.h"
 
@@ -18,8 +21,11 @@ namespace vexor::platform {
 
 namespace {
 
-#ifdef O_PATH
+// A directory on the way is opened only to be searched, which needs no permission to read it.
+#if defined(VEXOR_HAVE_O_PATH)
 constexpr int kDirectoryOpen = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#elif defined(O_SEARCH)
+constexpr int kDirectoryOpen = O_SEARCH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
@@ -80,19 +86,26 @@ constexpr std::size_t kSlack = 16;
 /// Nanoseconds from 1970, signed, moved up by 2^63 so that unsigned order is time order for
 /// files dated before 1970 too.
 std::uint64_t TimeOf(const struct stat& info) {
+  // VEXOR_STAT_MTIME is the field configure found: st_mtim, or st_mtimespec (macOS).
+  const timespec& modified = info.VEXOR_STAT_MTIME;
   std::int64_t nanoseconds =
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+      static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
   return static_cast<std::uint64_t>(nanoseconds) + (std::uint64_t{1} << 63);
 }
 
 /// Whether the process may use the file at `place` as `access` (R_OK or W_OK) asks, with the
 /// owner's bit for `ownerBit`. The mode bits answer for a file everyone may use, for root and for
-/// the file's owner; only someone else's file costs a further question. The effective user comes
-/// from the auxiliary vector the kernel hands every process, so asking costs no system call.
+/// the file's owner; only someone else's file costs a further question. On Linux the effective
+/// user comes from the auxiliary vector the kernel hands every process, so asking costs no
+/// system call.
 bool Permits(const struct stat& info, const Place& place, int access, mode_t ownerBit) {
   const mode_t everyone = ownerBit | (ownerBit >> 3) | (ownerBit >> 6);
   if ((info.st_mode & everyone) == everyone) return true;
+#ifdef VEXOR_HAVE_GETAUXVAL_EUID
   const uid_t user = static_cast<uid_t>(::getauxval(AT_EUID));
+#else
+  const uid_t user = ::geteuid();
+#endif
   if (user == 0) return true;
   if (info.st_uid == user) {
     if (info.st_mode & ownerBit) return true;

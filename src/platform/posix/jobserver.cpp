@@ -50,10 +50,12 @@ std::string Jobserver::Join(const JobserverAuth& auth) {
       return "descriptor " + std::to_string(fd) + " is not open (add '+' to the parent make rule)";
     if (!S_ISFIFO(status.st_mode)) return "descriptor " + std::to_string(fd) + " is not a pipe";
   }
+#ifdef VEXOR_HAVE_PROC_FD_REOPEN
   // The read end is shared with make and every other client: making it non-blocking would
-  // change it for them too. Opened again through /proc, it is a read end of vexor's own.
+  // change it for them too. Opened again through Linux's /proc, it is a read end of vexor's own.
   std::string own = "/proc/self/fd/" + std::to_string(auth.read);
   read_ = ::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
   if (read_ < 0) {
     read_ = ::fcntl(auth.read, F_DUPFD_CLOEXEC, 0);
     readMayBlock_ = true;

@@ -24,7 +24,6 @@
 //   grandchildren miss one sent to vexor alone in the second: the terminal leaves nothing finer.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,13 +31,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/interruption.h"
 #include "platform/posix/spawn.h"
+#include "platform/posix/start_child.h"
 
 extern char** environ;
 
@@ -65,7 +64,7 @@ bool SentByProcess(const siginfo_t* info) {
   switch (info->si_code) {
     case SI_USER:
     case SI_QUEUE:
-#ifdef SI_TKILL
+#ifdef VEXOR_HAVE_SI_TKILL
     case SI_TKILL:
 #endif
       return info->si_pid != gSelf;
@@ -163,82 +162,6 @@ std::vector<std::string> ProgramPaths(const std::string& word) {
   }
 }
 
-/// What the child of a start needs, made ready by the parent.
-struct ChildPlan {
-  char* const* argv;
-  char* const* environment;
-  std::span<const Placement> placements;
-  const std::vector<std::string>* programs;
-  int error = 0;  // the child's errno when no program could run
-};
-
-/// The child of a start, up to its program. It runs in the parent's memory, on a stack of its
-/// own, while the parent waits (as vfork): it allocates nothing and makes only system calls.
-/// It starts with every signal blocked; the parent's handlers must not run here, so the signals
-/// vexor catches go back to their default before the start mask is set (exec resets the others'
-/// handlers, and ignored signals stay ignored as exec leaves them).
-int RunChild(void* data) {
-  ChildPlan& plan = *static_cast<ChildPlan*>(data);
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  for (int signal : kInterruptions) {
-    if (sigismember(&gCaught, signal) == 1) ::sigaction(signal, &byDefault, nullptr);
-  }
-  // SIGPIPE at its default, so that a command's own broken pipe ends it as usual.
-  ::sigaction(SIGPIPE, &byDefault, nullptr);
-  if (gOwnGroups && ::setpgid(0, 0) != 0) {
-    plan.error = errno;
-    ::_exit(kCannotStart);
-  }
-  for (const Placement& place : plan.placements) {
-    int done =
-        place.from == place.to ? ::fcntl(place.from, F_SETFD, 0) : ::dup2(place.from, place.to);
-    if (done < 0) {
-      plan.error = errno;
-      ::_exit(kCannotStart);
-    }
-  }
-  ::sigprocmask(SIG_SETMASK, &gStartMask, nullptr);
-  // As a PATH search does: a file that is there but may not run is reported if nothing else runs.
-  int error = ENOENT;
-  for (const std::string& program : *plan.programs) {
-    ::execve(program.c_str(), plan.argv, plan.environment);
-    if (errno == EACCES) {
-      error = EACCES;
-    } else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENODEV &&
-               errno != ETIMEDOUT) {
-      error = errno;
-      break;
-    }
-  }
-  plan.error = error;
-  ::_exit(kCannotStart);
-}
-
-/// Starts the child that runs `plan` and returns its pid once it runs its program; -1, with it
-/// reaped, when it cannot. With `pidfd`, a process descriptor for it goes there (-1 on kernels
-/// without them).
-pid_t StartChild(ChildPlan& plan, int* pidfd) {
-  // The child shares vexor's memory and runs on this stack until its program runs, while the
-  // parent waits (CLONE_VFORK): no page of vexor's is copied, and no stack mapped and unmapped.
-  // It comes from the heap rather than this frame so that what the child leaves there (an
-  // address sanitizer's marks, for one) never lies under the parent's later frames.
-  constexpr std::size_t kStack = 32 * 1024;
-  std::unique_ptr<char[]> stack(new char[kStack]);
-  void* top = stack.get() + kStack;
-  const int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
-  pid_t child = -1;
-  if (pidfd != nullptr) child = ::clone(RunChild, top, flags | CLONE_PIDFD, &plan, pidfd);
-  if (pidfd == nullptr || (child < 0 && errno == EINVAL))
-    child = ::clone(RunChild, top, flags, &plan);
-  if (child < 0 || plan.error == 0) return child;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (pidfd != nullptr && *pidfd >= 0) ::close(*pidfd);
-  if (pidfd != nullptr) *pidfd = -1;
-  return -1;
-}
-
 bool HasControllingTerminal() {
   int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
@@ -289,15 +212,27 @@ pid_t SpawnCommand(const std::string& commandLine, std::span<const Placement> pl
     argv.push_back(word.data());
   argv.push_back(nullptr);
   std::vector<std::string> programs = ProgramPaths(words[0]);
-  ChildPlan plan{argv.data(), environment != nullptr ? environment : environ, placements,
-                 &programs};
+  // The signals vexor catches go back to their default in the child before its mask is set, so
+  // that vexor's handlers never run there; SIGPIPE too, so that a command's own broken pipe ends
+  // it as usual.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (gPrepared) defaults = gCaught;
+  sigaddset(&defaults, SIGPIPE);
 
   // Every signal is blocked from the check that nothing was noted until the new child is in the
-  // array, and the child starts with them blocked (see RunChild).
+  // array, and the child starts with them blocked.
   sigset_t all, saved;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &saved);
   if (!gPrepared) gStartMask = saved;
+  ChildPlan plan{.argv = argv.data(),
+                 .environment = environment != nullptr ? environment : environ,
+                 .placements = placements,
+                 .programs = &programs,
+                 .defaults = &defaults,
+                 .mask = &gStartMask,
+                 .ownGroup = gOwnGroups};
   pid_t child = gInterruption == 0 ? StartChild(plan, pidfd) : -1;
   if (child > 0) Track(child);
   // A signal that came during the start is handled here, with the child in the array.

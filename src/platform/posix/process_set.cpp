@@ -1,11 +1,12 @@
-// Several commands at once on POSIX: each with two pipes for its output and a process
+// Several commands at once on POSIX: each with two pipes for its output and, on Linux, a process
 // descriptor, all waited for in one poll.
 //
 // Every descriptor is opened close-on-exec, so a command holds only its own pipes' write ends,
 // as its standard output and standard error; when it exits they close unless a process it left
 // holds them. That is why a command counts as ended when its process descriptor says it has
-// exited, not at end-of-file. On kernels without process descriptors the wait looks for ended
-// commands every 10 ms instead.
+// exited, not at end-of-file. Without process descriptors (other systems, older kernels) the
+// poll looks at the pipe SIGCHLD writes to (child_ends.h), and each note has every command
+// without one asked whether it has ended.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,8 +22,11 @@
 
 #include "platform/captured_text.h"
 #include "platform/platform.h"
+#include "platform/posix/child_ends.h"
 #include "platform/posix/jobserver.h"
+#include "platform/posix/pipe.h"
 #include "platform/posix/spawn.h"
+#include "platform/posix/start_child.h"
 
 namespace vexor::platform {
 
@@ -89,6 +93,7 @@ struct ProcessSet::State {
   Jobserver jobs;                // a token for each running command beyond the first
   int null = -1;                 // the null device, every command's standard input
   std::size_t withoutPidfd = 0;  // running commands the kernel gave no process descriptor
+  int childEnds = -1;            // the pipe of WatchChildEnds, once one is without
   std::vector<pollfd> fds;       // what a poll looks at, kept from one poll to the next
 
   /// Queues the command at `it`, whose process has exited with `status`, as ended, with what
@@ -144,7 +149,8 @@ void ProcessSet::State::Poll(bool block, int also) {
   // pipe of a command seen ended is looked at after the command closed its ends, and is usually
   // seen hung up and empty, closed without a read. Nothing else is trusted (TakeRest): any other
   // state is looked at again.
-  fds.assign(1, {also, POLLIN, 0});
+  const bool watching = withoutPidfd > 0 && childEnds >= 0;
+  fds.assign({{also, POLLIN, 0}, {watching ? childEnds : -1, POLLIN, 0}});
   for (auto& [id, child] : running)
     fds.push_back({child.pidfd, POLLIN, 0});  // -1 without one: poll skips it
   const std::size_t pipesAt = fds.size();
@@ -152,15 +158,18 @@ void ProcessSet::State::Poll(bool block, int also) {
     for (Stream& stream : child.streams)
       fds.push_back({stream.fd, POLLIN, 0});
   }
-  int timeout = !block ? 0 : withoutPidfd > 0 ? 10 : -1;
+  // Where not even the pipe of child ends could be made, every look asks, every 10 ms.
+  int timeout = !block ? 0 : withoutPidfd > 0 && !watching ? 10 : -1;
   if (::poll(fds.data(), fds.size(), timeout) < 0) return;
+  const bool someEnded = !watching || (fds[1].revents != 0 && TakeChildEnds());
   std::size_t index = 0;
   for (auto it = running.begin(); it != running.end(); ++index) {
     auto next = std::next(it);
     Child& child = it->second;
     const pollfd* pipes = &fds[pipesAt + 2 * index];
-    // Without a process descriptor nothing was polled after an exit: every look asks.
-    bool mayHaveExited = child.pidfd < 0 || fds[1 + index].revents != 0;
+    bool mayHaveExited = child.pidfd < 0 ? someEnded : fds[2 + index].revents != 0;
+    // Without a process descriptor, what the pipes showed may have been looked at before the
+    // exit: none of it is trusted.
     int seen[2] = {child.pidfd < 0 ? -1 : pipes[0].revents,
                    child.pidfd < 0 ? -1 : pipes[1].revents};
     if (!mayHaveExited || !Reap(it, seen)) {
@@ -205,10 +214,12 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   std::uint64_t id = ++state.lastId;
   state.TakeToken();
   if (state.null < 0) state.null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  // Made before a command's own descriptors, among what the set keeps for every command.
+  if (!StartsGiveProcessDescriptors()) state.childEnds = WatchChildEnds();
   int out[2] = {-1, -1}, err[2] = {-1, -1};
   int pidfd = -1;
   pid_t pid = -1;
-  if (state.null >= 0 && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0) {
+  if (state.null >= 0 && OpenPipe(out) && OpenPipe(err)) {
     // dup2 in the child clears close-on-exec on the copies it makes, and only on them; a
     // descriptor put on itself is inherited with close-on-exec cleared: the jobserver's ends.
     Placement places[5] = {{state.null, 0}, {out[1], 1}, {err[1], 2}};
@@ -229,7 +240,10 @@ std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   Child& child = state.running[id];
   child.pid = pid;
   child.pidfd = pidfd;
-  if (pidfd < 0) ++state.withoutPidfd;
+  if (pidfd < 0) {
+    ++state.withoutPidfd;
+    if (state.childEnds < 0) state.childEnds = WatchChildEnds();  // a kernel without them
+  }
   child.streams[0].fd = out[0];
   child.streams[1].fd = err[0];
   return id;

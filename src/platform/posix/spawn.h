@@ -25,8 +25,8 @@ struct Placement {
 /// group of its own where interruptions are passed on, with `placements` made in the child in
 /// order, and `environment` (null: vexor's own). Returns its pid, or -1 when it cannot start or
 /// an interruption is noted; with `pidfd`, also a process descriptor for it there (close-on-exec;
-/// -1 where the kernel has none). From its start until Untrack, every interruption noted is
-/// passed on to it.
+/// -1 where the kernel or the build has none). From its start until Untrack, every interruption
+/// noted is passed on to it.
 pid_t SpawnCommand(const std::string& commandLine, std::span<const Placement> placements = {},
                    char* const* environment = nullptr, int* pidfd = nullptr);
 

@@ -36,7 +36,7 @@ void* AllocateTable(std::size_t bytes) {
   if (aligned != start) munmap(mapped, aligned - start);
   if (const std::uintptr_t tail = start + kHugePage - aligned; tail != 0)
     munmap(reinterpret_cast<void*>(aligned + size), tail);
-#ifdef MADV_HUGEPAGE
+#ifdef VEXOR_HAVE_MADV_HUGEPAGE
   madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
