@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "interpreter/depfiles.h"
+#include "run/depfile_reading.h"
 #include "support/ascii.h"
 #include "support/capacities.h"
 #include "support/counted_string.h"
@@ -69,7 +69,7 @@ void RecordInLog(Run& run, const GuardedCommand& guarded, bool succeeded) {
   // What the depfile the command has just written lists: the next run need not read it.
   std::optional<DepfileRecord> depfile;
   if (succeeded && !guarded.depfile.empty())
-    depfile = RecordOfDepfile(run, guarded.depfile, guarded.key);
+    depfile = RecordOfDepfile(run.System, guarded.depfile, guarded.key);
   if (!run.Dependencies.Log.Append(run.System, {succeeded, guarded.key, guarded.command},
                                    std::move(depfile), detail))
     run.Notice("vexor: command log " + run.Dependencies.Log.Path() + ": " + detail);

@@ -4,25 +4,9 @@
 
 #include "interpreter/commands.h"
 #include "interpreter/script_lines.h"
-#include "support/depfile.h"
+#include "run/depfile_reading.h"
 
 namespace vexor {
-
-namespace {
-
-// A compiler writes a few KiB for a source, a few MiB for one that includes tens of thousands of
-// headers by long paths; a file past this is no depfile, and reading it would only cost memory.
-constexpr std::size_t kDepfileBound = std::size_t{64} << 20;
-
-/// What `depfile` lists; an error without a place (line 0) when it is no regular file within the
-/// bound (a FIFO would wait for a writer, a device may never end).
-DepfilePrerequisites ReadDepfileOf(Run& run, const std::string& depfile) {
-  std::optional<std::string> text = run.System.ReadRegularFile(depfile, kDepfileBound);
-  if (!text) return {{}, DepfileError{0, 0, "not a regular file of at most 64 MiB"}};
-  return ReadDepfile(*text);
-}
-
-}  // namespace
 
 void DepfileDirective(Run& run) {
   std::optional<std::string> name = ReadDirectiveFileName(run, "Syntax: << depfile: file >>\r\n");
@@ -45,7 +29,7 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
   if (logged != nullptr && logged->depfileTime == *depfileTime) {
     paths = &logged->prerequisites;
   } else {
-    read = ReadDepfileOf(run, depfile);
+    read = ReadDepfileOf(run.System, depfile);
   }
   if (read.error) {
     const DepfileError& error = *read.error;
@@ -75,15 +59,6 @@ bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view out
     }
   }
   return false;
-}
-
-std::optional<DepfileRecord> RecordOfDepfile(Run& run, const std::string& depfile,
-                                             const std::string& key) {
-  const std::optional<std::uint64_t> time = run.System.FileTime(depfile);
-  if (!time) return std::nullopt;
-  DepfilePrerequisites read = ReadDepfileOf(run, depfile);
-  if (read.error) return std::nullopt;
-  return DepfileRecord{key, *time, std::move(read.paths)};
 }
 
 }  // namespace vexor

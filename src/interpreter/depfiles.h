@@ -21,9 +21,4 @@ void DepfileDirective(Run& run);
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
                       const DepfileRecord* logged, std::uint64_t outputTime, std::string& reason);
 
-/// What `depfile` (a full path) lists now, as the log's record for the output `key`; nullopt
-/// when it is missing or cannot be read.
-std::optional<DepfileRecord> RecordOfDepfile(Run& run, const std::string& depfile,
-                                             const std::string& key);
-
 }  // namespace vexor

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "kit/test_support.h"
 #include "platform/platform.h"
@@ -103,10 +104,16 @@ TEST(ProcessSet, ACommandWithoutDescriptorsCannotStartAndLeavesNoneOpen) {
           ::getrlimit(RLIMIT_NOFILE, &limit);
           limit.rlim_cur = static_cast<rlim_t>(first + room);
           ::setrlimit(RLIMIT_NOFILE, &limit);
+          // Only the descriptors free before the start count: the process may hold some of
+          // the numbers above the first free one already (a shell's inherited ones).
+          std::vector<int> free;
+          for (int fd = first; fd < first + room; ++fd) {
+            if (::fcntl(fd, F_GETFD) < 0) free.push_back(fd);
+          }
           set.Start(Sh("true"));
           auto done = set.Wait(true);
           bool closed = true;
-          for (int fd = first; fd < first + room; ++fd)
+          for (int fd : free)
             closed = closed && ::fcntl(fd, F_GETFD) < 0;
           std::_Exit(done && done->exitCode == kCannotStart && closed ? 0 : 1);
         },
