@@ -11,7 +11,7 @@ namespace vexor {
 void DepfileDirective(Run& run) {
   std::optional<std::string> name = ReadDirectiveFileName(run, "Syntax: << depfile: file >>\r\n");
   if (!name) return;
-  run.Dependencies.GiveDepfile(std::move(*name), run.CallDepth);
+  run.Dependencies.GiveDepfile(std::move(*name), run.TargetDepth);
 }
 
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,

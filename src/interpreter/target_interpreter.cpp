@@ -116,7 +116,11 @@ void CallTarget(Run& run) {
   }
   script.NextLine();
   ++run.CallDepth;
+  ++run.TargetDepth;
   RunLines(run);
+  // A depfile directive that no dependency line of the called target took ends with it.
+  run.Dependencies.DropDepfile(run.TargetDepth);
+  --run.TargetDepth;
   --run.CallDepth;
   script.MoveTo(resume);
   script.NextLine();
@@ -136,7 +140,7 @@ void RunDependencyLine(Run& run) {
   // The check's reports name the line after the "@" line, from its start.
   script.MoveTo(guarded);
   // Taken whatever the answer: a depfile belongs to this line only.
-  const std::string depfile = run.Dependencies.TakeDepfile(run.CallDepth);
+  const std::string depfile = run.Dependencies.TakeDepfile(run.TargetDepth);
   const bool build = CheckDependencies(run, depfile);
   if (run.ErrorCount != 0) return;
   script.MoveTo(guardedEnd);
@@ -185,8 +189,6 @@ void RunBody(Run& run) {
 void RunLines(Run& run) {
   const std::uint32_t outer = BeginBody(run);
   RunBody(run);
-  // A depfile directive that no dependency line of this body took ends with the body.
-  run.Dependencies.DropDepfile(run.CallDepth);
   EndBody(run, outer);
 }
 

@@ -16,8 +16,9 @@ class DependencyState {
  public:
   explicit DependencyState(Host& host) : FileTimes(host) {}
 
-  /// Makes `depfile` (as the directive named it) the one the next dependency line of the body
-  /// at call depth `depth` reads, in place of any pending one.
+  /// Makes `depfile` (as the directive named it) the one the next dependency line of the target
+  /// at call depth `depth` (target calls alone, loop passes not counted) reads, in place of any
+  /// pending one.
   void GiveDepfile(std::string depfile, std::uint32_t depth) {
     pending_ = std::move(depfile);
     pendingDepth_ = depth;
@@ -27,7 +28,7 @@ class DependencyState {
     if (pending_.empty() || pendingDepth_ != depth) return {};
     return std::exchange(pending_, std::string());
   }
-  /// Drops a pending depfile that no dependency line of the body at call depth `depth` took.
+  /// Drops a pending depfile that no dependency line of the target at call depth `depth` took.
   void DropDepfile(std::uint32_t depth) {
     if (pendingDepth_ >= depth) pending_.clear();
   }

@@ -85,6 +85,9 @@ struct Run {
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.
   std::uint32_t CallDepth = 0;
+  /// Nesting depth of "#" target calls alone: the target a depfile directive belongs to, whose
+  /// next dependency line takes it, loop passes or not in between.
+  std::uint32_t TargetDepth = 0;
   /// Target calls nest at most this deep: far beyond any real script, and shallow enough that a
   /// target calling itself ends with an error instead of exhausting the stack.
   std::uint32_t MaxCallDepth = 200;

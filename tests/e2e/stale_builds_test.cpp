@@ -229,6 +229,37 @@ TEST(StaleBuilds, TheOutputOfAFailedCommandIsBuiltAgain) {
   EXPECT_EQ(Counts(o[2]), Counts(2, 1));
 }
 
+// A depfile directive belongs to the next dependency line of its target, with a loop between
+// them or not: before a loop it is taken by the line in the loop's first pass, and one given in
+// a loop's last pass is taken by the first line after the loop.
+TEST(StaleBuilds, ADepfileIsTakenAcrossALoop) {
+  const std::string make = "[BUILD]\r\necho h>h.h\r\necho x: h.h>d.d\r\n";
+  const std::vector<Outcome> o = RunSteps({
+      {.name = "the source", .script = "[BUILD]\r\n", .files = {{"a.c", "c"}}},
+      {.name = "the object", .script = "[BUILD]\r\necho o>a.o\r\n"},
+      {.name = "a newer header in the depfile", .script = make},
+      {.name = "the depfile before the loop",
+       .script = "[BUILD]\r\n<< depfile: d.d >>\r\n<< foreach: L >>\r\n@$(%).o $(%).c\r\n"
+                 "echo n>$(%).o\r\n<< endfor >>\r\n",
+       .args = {"L=a"},
+       .env = {"VEXOR_EXPLAIN=1"}},
+      {.name = "the header newer again", .script = make},
+      {.name = "the depfile in the loop's last pass",
+       .script = "[BUILD]\r\n<< foreach: L >>\r\n<< depfile: d.d >>\r\n<< endfor >>\r\n"
+                 "@a.o a.c\r\necho n>a.o\r\n",
+       .args = {"L=x a"},
+       .env = {"VEXOR_EXPLAIN=1"}},
+  });
+  ASSERT_EQ(o.size(), 6u);
+  for (std::size_t step : {3u, 5u}) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Counts(o[step]), Counts(1, 0));
+    EXPECT_EQ(
+        Err(o[step]).rfind("vexor explain: a.o: building, its depfile's prerequisite h.h (", 0), 0u)
+        << Err(o[step]);
+  }
+}
+
 // An output that is the line's only word has nothing newer to be built by: dated back after a
 // failure (or an interruption), it counts as missing until its command succeeds; in a block too.
 TEST(StaleBuilds, AFailedOutputWithoutInputsIsBuiltAgain) {
