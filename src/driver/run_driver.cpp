@@ -7,9 +7,12 @@
 
 #include "driver/compilation_database.h"
 #include "driver/target_list.h"
+#include "driver/timings_page.h"
+#include "driver/trace_file.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
+#include "run/timeline.h"
 #include "support/ascii.h"
 #include "support/section_file.h"
 
@@ -53,6 +56,8 @@ constexpr std::string_view kHelpText =
     "  -C:DIR, -C DIR\t\tchange into DIR first, as if started there\r\n"
     "  --targets\t\tlist the script's targets, one a line\r\n"
     "  --compdb[:FILE]\twrite compile_commands.json to standard output or FILE\r\n"
+    "  --trace:FILE\t\twrite the run's commands as a Chrome trace event file\r\n"
+    "  --timings:FILE\t\twrite the run's commands as a timings page (HTML)\r\n"
     "  --help\t\t\tthis screen\r\n"
     "  --version\t\tprint the version\r\n"
     "\r\n Environment:\r\n"
@@ -295,13 +300,21 @@ bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   return true;
 }
 
-void RunPickedTarget(Run& run) {
+/// Loads the script and runs the target picked; the target's run is a span of `timeline`,
+/// when there is one.
+void RunPickedTarget(Run& run, Timeline* timeline) {
   LoadScript(run);
   FindTarget(run);
   if (run.RunOptions.Verbose) {
     run.PrintOwn("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
   }
+  std::optional<std::size_t> span;
+  if (timeline != nullptr) {
+    span = timeline->BeginSpan(SpanKind::kTarget, "[" + run.TargetName.str() + "]",
+                               TimelineNow(run.System));
+  }
   RunScript(run);
+  if (span) timeline->EndSpan(*span, TimelineNow(run.System));
 }
 
 /// The questions vexor answers instead of running a target.
@@ -322,27 +335,65 @@ constexpr QuestionWord kQuestionWords[] = {
     {"--compdb", Question::kCompdb, true},
 };
 
+/// The files a run writes from its timeline at its end; empty: not asked for.
+struct TimelineFiles {
+  std::string trace;    ///< --trace:FILE
+  std::string timings;  ///< --timings:FILE
+};
+
 /// What the arguments say before any is classified: the directories of -C, in order, the
-/// question asked (a later one replaces an earlier one), and the arguments left to classify.
+/// question asked (a later one replaces an earlier one), the timeline files asked for, and the
+/// arguments left to classify.
 struct EarlyArguments {
   std::vector<std::string> directories;
   bool directoryMissing = false;  ///< -C was the last argument
   Question question = Question::kNone;
   std::string value;  ///< the question's value: --compdb's FILE
+  TimelineFiles timelineFiles;
   std::vector<std::string> rest;
 };
+
+/// Options that name a file the run's timeline is written to; the run goes on. Each takes its
+/// FILE after ":" or "=", and a later one replaces an earlier one.
+struct TimelineWord {
+  std::string_view word;
+  std::string TimelineFiles::*file;
+};
+
+constexpr TimelineWord kTimelineWords[] = {
+    {"--trace", &TimelineFiles::trace},
+    {"--timings", &TimelineFiles::timings},
+};
+
+/// True when `argument` is `word` followed by ":" or "=" and its value, which goes to `value`.
+bool TakeValue(std::string_view argument, std::string_view word, std::string& value) {
+  if (argument.size() <= word.size() || !argument.starts_with(word) ||
+      (argument[word.size()] != ':' && argument[word.size()] != '=')) {
+    return false;
+  }
+  value = argument.substr(word.size() + 1);
+  return true;
+}
 
 /// The row of kQuestionWords that `argument` matches, with its value; null when none does.
 const QuestionWord* MatchQuestion(std::string_view argument, std::string& value) {
   for (const QuestionWord& row : kQuestionWords) {
     if (argument == row.word) return &row;
-    if (row.takesValue && argument.size() > row.word.size() && argument.starts_with(row.word) &&
-        (argument[row.word.size()] == ':' || argument[row.word.size()] == '=')) {
-      value = argument.substr(row.word.size() + 1);
-      return &row;
-    }
+    if (row.takesValue && TakeValue(argument, row.word, value)) return &row;
   }
   return nullptr;
+}
+
+/// True when `argument` is a row of kTimelineWords with a FILE, which goes to `files`.
+bool TakeTimelineFile(std::string_view argument, TimelineFiles& files) {
+  for (const TimelineWord& row : kTimelineWords) {
+    std::string file;
+    if (TakeValue(argument, row.word, file) && !file.empty()) {
+      files.*row.file = std::move(file);
+      return true;
+    }
+  }
+  return false;
 }
 
 /// Takes -C:DIR, -CDIR and "-C DIR" (either case, as every option letter), and the question
@@ -363,7 +414,7 @@ EarlyArguments TakeEarlyArguments(const std::vector<std::string>& arguments) {
     } else if (const QuestionWord* row = MatchQuestion(argument, value)) {
       early.question = row->question;
       early.value = std::move(value);
-    } else {
+    } else if (!TakeTimelineFile(argument, early.timelineFiles)) {
       early.rest.push_back(arguments[i]);
     }
   }
@@ -398,7 +449,7 @@ void WriteCompilationDatabase(Run& run, const std::string& file) {
   run.RunOptions.NoExecute = run.RunOptions.ForceBuild = true;
   run.RunOptions.Verbose = false;
   run.Walk.emplace().directory = run.System.CurrentDirectory();
-  RunPickedTarget(run);
+  RunPickedTarget(run, nullptr);
   if (run.ErrorCount != 0) return;
   std::string text = CompilationDatabaseText(*run.Walk);
   if (file.empty()) {
@@ -408,9 +459,10 @@ void WriteCompilationDatabase(Run& run, const std::string& file) {
   }
 }
 
-/// The run after the arguments that come first: the script chosen and the target run, or the
-/// question about them answered.
-void RunOrAnswer(Run& run, const EarlyArguments& early) {
+/// The run after the arguments that come first: the script chosen and the target run, its
+/// commands and spans noted in `timeline` when there is one, or the question about them
+/// answered.
+void RunOrAnswer(Run& run, const EarlyArguments& early, Timeline* timeline) {
   if (early.directoryMissing) {
     run.ReportInternalError("No directory after -C\r\n");
     return;
@@ -422,8 +474,47 @@ void RunOrAnswer(Run& run, const EarlyArguments& early) {
     case Question::kCompdb:
       return WriteCompilationDatabase(run, early.value);
     default:
-      return RunPickedTarget(run);
+      return RunPickedTarget(run, timeline);
   }
+}
+
+/// The run's timeline, when a file was asked of it, and the files it goes to, named as
+/// absolute paths when the run starts: the script's cd lines move vexor's directory.
+struct TimelineReport {
+  std::optional<Timeline> timeline;
+  TimelineFiles files;
+
+  /// Ends the timeline at the run's end and writes each file asked for; a file that cannot be
+  /// written is fatal.
+  void Write(Run& run) {
+    if (!timeline) return;
+    timeline->Close(TimelineNow(run.System));
+    if (!files.trace.empty()) run.System.WriteFile(files.trace, TraceFileText(*timeline));
+    if (!files.timings.empty()) run.System.WriteFile(files.timings, TimingsPageText(*timeline));
+  }
+
+  /// Write on the way out of a run that is ending by an exception: a file that cannot be
+  /// written is told on standard error, and the run's own end goes on.
+  void WriteBeforeEnd(Run& run) {
+    try {
+      Write(run);
+    } catch (const FatalError& error) {
+      run.Notice(FatalReportText(error));
+    }
+  }
+};
+
+/// The report the early arguments ask for: none for a question, which runs no command.
+TimelineReport StartTimelineReport(Run& run, const EarlyArguments& early) {
+  TimelineReport report;
+  const TimelineFiles& asked = early.timelineFiles;
+  if (early.question != Question::kNone || (asked.trace.empty() && asked.timings.empty())) {
+    return report;
+  }
+  report.timeline.emplace(TimelineNow(run.System));
+  if (!asked.trace.empty()) report.files.trace = run.System.AbsolutePath(asked.trace);
+  if (!asked.timings.empty()) report.files.timings = run.System.AbsolutePath(asked.timings);
+  return report;
 }
 
 /// The line make prints when it changes directory, as editors read it.
@@ -456,17 +547,23 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   run.Answering = early.question != Question::kNone;
   const std::optional<std::string> entered = EnterDirectories(run, early);
   PrintDirectoryLine(run, "Entering", entered);
+  TimelineReport report = StartTimelineReport(run, early);
   try {
-    RunOrAnswer(run, early);
+    RunOrAnswer(run, early, report.timeline ? &*report.timeline : nullptr);
     // An interruption that came while vexor did its own work ends the run here.
     std::string_view interruption = run.System.Interruption();
     if (!interruption.empty()) throw Interrupted(std::string(interruption));
   } catch (const Interrupted&) {
     // The files of an interrupted run are deleted as at its normal end; no summary follows.
     DeleteGeneratedFiles(run);
+    report.WriteBeforeEnd(run);
+    throw;
+  } catch (const FatalError&) {
+    report.WriteBeforeEnd(run);
     throw;
   }
   DeleteGeneratedFiles(run);
+  report.Write(run);
   if (!run.Answering) PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
   PrintDirectoryLine(run, "Leaving", entered);
   return run.ErrorCount;
