@@ -64,9 +64,15 @@ std::string TraceFileText(const Timeline& timeline) {
                         {"output", command.output},
                         {"exit code", exitCode}}}});
   }
-  Json trace = {{"traceEvents", std::move(events)}, {"displayTimeUnit", "ms"}};
-  // Command lines are bytes on POSIX; JSON text is UTF-8, so a stray byte must not end the run.
-  return trace.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+  // One event a line: a large trace stays readable and can be searched line by line. Command
+  // lines are bytes on POSIX; JSON text is UTF-8, so a stray byte must not end the run.
+  std::string text = "{\"displayTimeUnit\": \"ms\", \"traceEvents\": [\n";
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    text += events[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += i + 1 < events.size() ? ",\n" : "\n";
+  }
+  text += "]}\n";
+  return text;
 }
 
 }  // namespace vexor

@@ -18,7 +18,7 @@ inline constexpr int kSpanTid = 0;
 /// microseconds) per command, on the thread of its slot, named by CommandDescription and with
 /// the command line, script line, output and exit code (null: still running at the end) as
 /// "args"; one per span on thread kSpanTid; and the names of the process and its threads.
-/// Bytes that are not UTF-8 are written as U+FFFD.
+/// One event a line; bytes that are not UTF-8 are written as U+FFFD.
 std::string TraceFileText(const Timeline& timeline);
 
 }  // namespace vexor

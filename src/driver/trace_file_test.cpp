@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,7 +27,11 @@ std::vector<json> Events(const json& trace, const char* ph) {
 // all the timeline knows of it as arguments; nothing else is on those threads.
 TEST(TraceFile, EveryCommandIsOneCompleteEventOnItsSlot) {
   const Timeline timeline = kit::SampleTimeline();
-  const json trace = json::parse(TraceFileText(timeline));
+  const std::string text = TraceFileText(timeline);
+  const json trace = json::parse(text);
+  // One event a line, between the line that opens the list and the one that closes it.
+  EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+            trace.at("traceEvents").size() + 2);
   std::vector<json> commands;
   for (const json& event : Events(trace, "X")) {
     EXPECT_EQ(event.at("pid"), kTracePid);

@@ -10,9 +10,9 @@
 
 namespace vexor {
 
-/// The clock of a timeline's events: microseconds from the host's fixed point.
+/// The clock of a timeline's events.
 inline std::uint64_t TimelineNow(Host& host) {
-  return host.ClockMilliseconds() * 1000;
+  return host.ClockMicroseconds();
 }
 
 /// One command of a run as its timeline keeps it. Times are microseconds, from the run's start.

@@ -77,6 +77,9 @@ class Host {
   virtual std::optional<std::string> EnvironmentText(const char* name) = 0;
   /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
   virtual std::uint64_t ClockMilliseconds() = 0;
+  /// Microseconds from an arbitrary fixed point, for the run's timeline; by default
+  /// ClockMilliseconds in microseconds.
+  virtual std::uint64_t ClockMicroseconds() { return ClockMilliseconds() * 1000; }
   /// True where the command interpreter's cd takes a "/d" switch before the directory (cmd.exe).
   virtual bool CdTakesDriveSwitch() = 0;
   /// Appends `record` to the file (created when missing) with one write, under the file's shared
@@ -126,6 +129,7 @@ class SystemHost final : public Host {
   std::string_view Interruption() override;
   std::optional<std::string> EnvironmentText(const char* name) override;
   std::uint64_t ClockMilliseconds() override;
+  std::uint64_t ClockMicroseconds() override;
   bool CdTakesDriveSwitch() override;
   bool AppendRecord(const std::string& path, std::string_view record, std::string& detail) override;
   bool RewriteUnlessBusy(
