@@ -46,7 +46,7 @@ table.list td.command { font-family: monospace; word-break: break-all; }
 <div id="axis"></div>
 <h2>Slowest commands</h2>
 <table id="slowest" class="list">
-<thead><tr><th>#</th><th>duration</th><th>command</th><th>slot</th><th>script line</th><th>exit code</th><th>command line</th></tr></thead>
+<thead><tr><th>#</th><th>duration</th><th>name</th><th>slot</th><th>script line</th><th>exit code</th><th>command line</th></tr></thead>
 <tbody></tbody>
 </table>
 <p id="status"></p>
@@ -104,19 +104,28 @@ constexpr std::string_view kPageTail = R"html(</script>
     });
 
     var chart = document.getElementById('chart');
-    var lanes = [];
-    for (var i = 0; i <= slots; ++i) {
+    function addLane(name) {
       var lane = element('div', 'lane');
-      lane.appendChild(element('div', 'lane-name', i === 0 ? 'targets, waits' : 'slot ' + i));
+      lane.appendChild(element('div', 'lane-name', name));
       chart.appendChild(lane);
-      lanes.push(lane);
+      return lane;
     }
+    // Spans nest (a wait inside a target, a call inside its caller): each goes on the first
+    // span lane that is free at its start, so the inner ones show beneath the outer.
+    var spanLanes = [];
+    var spanEnds = [];
     data.spans.forEach(function (s) {
+      var row = 0;
+      while (row < spanEnds.length && spanEnds[row] > s.start) ++row;
+      if (row === spanLanes.length) spanLanes.push(addLane(row === 0 ? 'targets, waits' : ''));
+      spanEnds[row] = s.start + s.duration;
       var e = element('div', 'span ' + s.kind, s.name);
-      e.title = s.name + ' (' + s.kind + '), ' + time(s.duration);
+      e.title = s.name + ' (' + s.kind + '), ' + time(s.duration) + ' from ' + time(s.start);
       place(e, s.start, s.duration);
-      lanes[0].appendChild(e);
+      spanLanes[row].appendChild(e);
     });
+    var lanes = [null];
+    for (var i = 1; i <= slots; ++i) lanes.push(addLane('slot ' + i));
     commands.forEach(function (c) {
       var state = c.exit === null ? ' unfinished' : c.exit !== 0 ? ' failed' : '';
       var e = element('div', 'bar' + state, c.name);
@@ -129,6 +138,9 @@ constexpr std::string_view kPageTail = R"html(</script>
     for (var t = 0; t <= 4; ++t) {
       var tick = element('span', '', time(end * t / 4));
       tick.style.left = (25 * t) + '%';
+      // The end labels stay inside the chart's width.
+      if (t === 0) tick.style.transform = 'none';
+      if (t === 4) tick.style.transform = 'translateX(-100%)';
       axis.appendChild(tick);
     }
 

@@ -50,7 +50,8 @@ grep -qF '<p id="status">done</p>' "$work/dom.html" ||
 [ "$(count 'class="bar unfinished"' "$work/dom.html")" = 1 ] || fail "not one unfinished bar"
 [ "$(count 'class="span target"' "$work/dom.html")" = 1 ] || fail "not one target span"
 [ "$(count 'class="span wait"' "$work/dom.html")" = 6 ] || fail "not six wait spans"
-[ "$(count 'class="lane"' "$work/dom.html")" = 5 ] || fail "not five lanes (spans, 4 slots)"
+# Two span lanes, the waits beneath the target they happen in, then the four slots.
+[ "$(count 'class="lane"' "$work/dom.html")" = 6 ] || fail "not six lanes (2 of spans, 4 slots)"
 # 20 rows under the heading row; the slowest first, ties in the order they started.
 [ "$(count '<tr>' "$work/slowest.html")" = 21 ] ||
   fail "$(count '<tr>' "$work/slowest.html") rows in the table of the slowest, not 1 + 20"
