@@ -396,8 +396,8 @@ bool TakeTimelineFile(std::string_view argument, TimelineFiles& files) {
   return false;
 }
 
-/// Takes -C:DIR, -CDIR and "-C DIR" (either case, as every option letter), and the question
-/// words, out of the arguments.
+/// Takes -C:DIR, -CDIR and "-C DIR" (either case, as every option letter), the question words
+/// and the timeline file options out of the arguments.
 EarlyArguments TakeEarlyArguments(const std::vector<std::string>& arguments) {
   EarlyArguments early;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
