@@ -1,6 +1,7 @@
 // Runs arbitrary bytes as a script through the program's own start-up, target BUILD, with a
-// fake host that records command lines and answers file questions from memory; then asks the
-// same script for its targets and for its compilation database.
+// fake host that records command lines and answers file questions from memory, its timeline
+// written as a trace and a timings page at its end; then asks the same script for its targets
+// and for its compilation database.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vexor;
   // The run, then the two questions that walk the same script: its targets and its compiles.
   const std::vector<std::string> argumentLists[] = {
-      {"script.vxr"}, {"script.vxr", "--targets"}, {"script.vxr", "--compdb"}};
+      {"script.vxr", "--trace:trace.json", "--timings:timings.html"},
+      {"script.vxr", "--targets"},
+      {"script.vxr", "--compdb"}};
   for (const std::vector<std::string>& arguments : argumentLists) {
     CaptureSink out;
     kit::FakeHost host;

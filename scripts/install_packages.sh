@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build gcc g++ libgtest-dev libgmock-dev googletest clang-format g++-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix wine64 wine mandoc vim dpkg-dev unzip clang libclang-rt-14-dev
-  nlohmann-json3-dev lintian cmark bash-completion distcc clang-tools)
+  nlohmann-json3-dev lintian cmark bash-completion distcc clang-tools chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

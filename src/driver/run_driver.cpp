@@ -7,9 +7,12 @@
 
 #include "driver/compilation_database.h"
 #include "driver/target_list.h"
+#include "driver/timings_page.h"
+#include "driver/trace_file.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
+#include "run/timeline.h"
 #include "support/ascii.h"
 #include "support/nearest_name.h"
 #include "support/section_file.h"
@@ -54,6 +57,8 @@ constexpr std::string_view kHelpText =
     "  -C:DIR, -C DIR\t\tchange into DIR first, as if started there\r\n"
     "  --targets\t\tlist the script's targets, one a line\r\n"
     "  --compdb[:FILE]\twrite compile_commands.json to standard output or FILE\r\n"
+    "  --trace:FILE\t\tat the end, write the run's timeline as a Chrome trace to FILE\r\n"
+    "  --timings:FILE\tat the end, write the run's timeline as an HTML page to FILE\r\n"
     "  --help\t\t\tthis screen\r\n"
     "  --version\t\tprint the version\r\n"
     "\r\n Environment:\r\n"
@@ -341,13 +346,21 @@ bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   return true;
 }
 
+/// Loads the script and runs the target picked; the target's run is a span of `timeline`,
+/// when there is one.
 void RunPickedTarget(Run& run) {
   LoadScript(run);
   FindTarget(run);
   if (run.RunOptions.Verbose) {
     run.PrintOwn("\r\nVexor script processor\r\nA build-script processor for the console\r\n\r\n");
   }
+  std::optional<std::size_t> span;
+  if (run.Timeline != nullptr) {
+    span = run.Timeline->BeginSpan(SpanKind::kTarget, "[" + run.TargetName.str() + "]",
+                                   TimelineNow(run.System));
+  }
   RunScript(run);
+  if (span) run.Timeline->EndSpan(*span, TimelineNow(run.System));
 }
 
 /// The questions vexor answers instead of running a target.
@@ -368,31 +381,69 @@ constexpr QuestionWord kQuestionWords[] = {
     {"--compdb", Question::kCompdb, true},
 };
 
+/// The files a run writes from its timeline at its end; empty: not asked for.
+struct TimelineFiles {
+  std::string trace;    ///< --trace:FILE
+  std::string timings;  ///< --timings:FILE
+};
+
 /// What the arguments say before any is classified: the directories of -C, in order, the
-/// question asked (a later one replaces an earlier one), and the arguments left to classify.
+/// question asked (a later one replaces an earlier one), the timeline files asked for, and the
+/// arguments left to classify.
 struct EarlyArguments {
   std::vector<std::string> directories;
   bool directoryMissing = false;  ///< -C was the last argument
   Question question = Question::kNone;
   std::string value;  ///< the question's value: --compdb's FILE
+  TimelineFiles timelineFiles;
   std::vector<std::string> rest;
 };
+
+/// Options that name a file the run's timeline is written to; the run goes on. Each takes its
+/// FILE after ":" or "=", and a later one replaces an earlier one.
+struct TimelineWord {
+  std::string_view word;
+  std::string TimelineFiles::*file;
+};
+
+constexpr TimelineWord kTimelineWords[] = {
+    {"--trace", &TimelineFiles::trace},
+    {"--timings", &TimelineFiles::timings},
+};
+
+/// True when `argument` is `word` followed by ":" or "=" and its value, which goes to `value`.
+bool TakeValue(std::string_view argument, std::string_view word, std::string& value) {
+  if (argument.size() <= word.size() || !argument.starts_with(word) ||
+      (argument[word.size()] != ':' && argument[word.size()] != '=')) {
+    return false;
+  }
+  value = argument.substr(word.size() + 1);
+  return true;
+}
 
 /// The row of kQuestionWords that `argument` matches, with its value; null when none does.
 const QuestionWord* MatchQuestion(std::string_view argument, std::string& value) {
   for (const QuestionWord& row : kQuestionWords) {
     if (argument == row.word) return &row;
-    if (row.takesValue && argument.size() > row.word.size() && argument.starts_with(row.word) &&
-        (argument[row.word.size()] == ':' || argument[row.word.size()] == '=')) {
-      value = argument.substr(row.word.size() + 1);
-      return &row;
-    }
+    if (row.takesValue && TakeValue(argument, row.word, value)) return &row;
   }
   return nullptr;
 }
 
-/// Takes -C:DIR, -CDIR and "-C DIR" (either case, as every option letter), and the question
-/// words, out of the arguments.
+/// True when `argument` is a row of kTimelineWords with a FILE, which goes to `files`.
+bool TakeTimelineFile(std::string_view argument, TimelineFiles& files) {
+  for (const TimelineWord& row : kTimelineWords) {
+    std::string file;
+    if (TakeValue(argument, row.word, file) && !file.empty()) {
+      files.*row.file = std::move(file);
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Takes -C:DIR, -CDIR and "-C DIR" (either case, as every option letter), the question words
+/// and the timeline file options out of the arguments.
 EarlyArguments TakeEarlyArguments(const std::vector<std::string>& arguments) {
   EarlyArguments early;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -409,7 +460,7 @@ EarlyArguments TakeEarlyArguments(const std::vector<std::string>& arguments) {
     } else if (const QuestionWord* row = MatchQuestion(argument, value)) {
       early.question = row->question;
       early.value = std::move(value);
-    } else {
+    } else if (!TakeTimelineFile(argument, early.timelineFiles)) {
       early.rest.push_back(arguments[i]);
     }
   }
@@ -487,6 +538,45 @@ void RunOrAnswer(Run& run, const EarlyArguments& early) {
   RunPickedTarget(run);
 }
 
+/// The run's timeline, when a file was asked of it, and the files it goes to, named as
+/// absolute paths when the run starts: the script's cd lines move vexor's directory.
+struct TimelineReport {
+  std::optional<Timeline> timeline;
+  TimelineFiles files;
+
+  /// Ends the timeline at the run's end and writes each file asked for; a file that cannot be
+  /// written is fatal.
+  void Write(Run& run) {
+    if (!timeline) return;
+    timeline->Close(TimelineNow(run.System));
+    if (!files.trace.empty()) run.System.WriteFile(files.trace, TraceFileText(*timeline));
+    if (!files.timings.empty()) run.System.WriteFile(files.timings, TimingsPageText(*timeline));
+  }
+
+  /// Write on the way out of a run that is ending by an exception: a file that cannot be
+  /// written is told on standard error, and the run's own end goes on.
+  void WriteBeforeEnd(Run& run) {
+    try {
+      Write(run);
+    } catch (const FatalError& error) {
+      run.Notice(FatalReportText(error));
+    }
+  }
+};
+
+/// The report the early arguments ask for: none for a question, which runs no command.
+TimelineReport StartTimelineReport(Run& run, const EarlyArguments& early) {
+  TimelineReport report;
+  const TimelineFiles& asked = early.timelineFiles;
+  if (early.question != Question::kNone || (asked.trace.empty() && asked.timings.empty())) {
+    return report;
+  }
+  report.timeline.emplace(TimelineNow(run.System));
+  if (!asked.trace.empty()) report.files.trace = run.System.AbsolutePath(asked.trace);
+  if (!asked.timings.empty()) report.files.timings = run.System.AbsolutePath(asked.timings);
+  return report;
+}
+
 /// The line make prints when it changes directory, as editors read it.
 void PrintDirectoryLine(Run& run, std::string_view what, const std::optional<std::string>& dir) {
   if (dir && !run.Outputs.Answering)
@@ -512,6 +602,8 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   run.Outputs.Answering = early.question != Question::kNone;
   const std::optional<std::string> entered = EnterDirectories(run, early);
   PrintDirectoryLine(run, "Entering", entered);
+  TimelineReport report = StartTimelineReport(run, early);
+  run.Timeline = report.timeline ? &*report.timeline : nullptr;
   try {
     RunOrAnswer(run, early);
     // An interruption that came while vexor did its own work ends the run here.
@@ -520,9 +612,14 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   } catch (const Interrupted&) {
     // The files of an interrupted run are deleted as at its normal end; no summary follows.
     DeleteGeneratedFiles(run);
+    report.WriteBeforeEnd(run);
+    throw;
+  } catch (const FatalError&) {
+    report.WriteBeforeEnd(run);
     throw;
   }
   DeleteGeneratedFiles(run);
+  report.Write(run);
   if (!run.Outputs.Answering) PrintSummary(run, run.System.ClockMilliseconds() - run.RunTimer);
   PrintDirectoryLine(run, "Leaving", entered);
   return run.ErrorCount;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/fake_host.h"
 #include "kit/run_fixture.h"
+#include "kit/test_support.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -334,6 +336,138 @@ TEST(RunProgram, InterruptionDeletesGeneratedFilesAndSkipsTheSummary) {
   EXPECT_FALSE(f.host.FileExists("gen.txt"));
   EXPECT_TRUE(f.host.FileExists("kept.txt"));
   EXPECT_EQ(f.out.text, "");
+}
+
+// --trace and --timings let the run go on and write their files at its end however it ends:
+// named from the directory the run started in, whatever cd lines did since.
+TEST(RunProgram, TimelineFilesAreWrittenAtTheRunsEnd) {
+  struct {
+    const char* name;
+    const char* script;
+    std::vector<std::string> args;
+    std::size_t interruptAtLaunch;
+    std::uint32_t status;
+    bool written;
+  } cases[] = {
+      {"a run", "[BUILD]\r\necho hi\r\n", {"--trace:t.json", "--timings=t.html"}, 0, 0, true},
+      {"the target named",
+       "[lib]\r\necho hi\r\n",
+       {"--trace=t.json", "--timings:t.html", "lib"},
+       0,
+       0,
+       true},
+      {"a failed command",
+       "[BUILD]\r\nfail\r\n",
+       {"--timings:t.html", "--trace:t.json"},
+       0,
+       1,
+       true},
+      {"after a cd line",
+       "[BUILD]\r\ncd sub\r\necho hi\r\n",
+       {"--trace:t.json", "--timings:t.html"},
+       0,
+       0,
+       true},
+      {"an interruption",
+       "[BUILD]\r\necho a\r\necho b\r\n",
+       {"--trace:t.json", "--timings:t.html"},
+       1,
+       0,
+       true},
+      {"a question",
+       "[BUILD]\r\necho hi\r\n",
+       {"--trace:t.json", "--timings:t.html", "--targets"},
+       0,
+       0,
+       false},
+      {"no file named", "[BUILD]\r\necho hi\r\n", {"--trace:", "--timings"}, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    f.host.directories.insert("/work/sub");
+    f.host.exitCodes = {c.status};
+    f.host.interruptAtLaunch = c.interruptAtLaunch;
+    f.host.milliseconds = 40;
+    if (c.interruptAtLaunch != 0) {
+      f.host.Put("vexor", c.script);
+      EXPECT_THROW(RunProgram(f.run, c.args), Interrupted);
+    } else {
+      EXPECT_EQ(f.RunProgram(c.script, c.args), c.status);
+    }
+    ASSERT_EQ(f.host.files.count("/work/t.json") == 1, c.written);
+    ASSERT_EQ(f.host.files.count("/work/t.html") == 1, c.written);
+    EXPECT_EQ(f.host.files.count("/work/sub/t.json"), 0u);
+    if (!c.written) continue;
+    EXPECT_TRUE(f.host.files["/work/t.html"].content.starts_with("<!DOCTYPE html>"));
+    // The target's run is the one span the driver itself notes.
+    const nlohmann::json trace = nlohmann::json::parse(f.host.files["/work/t.json"].content);
+    std::vector<std::string> spans;
+    for (const nlohmann::json& event : trace.at("traceEvents")) {
+      if (event.at("ph") == "X" && event.at("cat") == "target") {
+        spans.push_back(event.at("name").get<std::string>() + " " +
+                        std::to_string(event.at("ts").get<int>()) + "+" +
+                        std::to_string(event.at("dur").get<int>()));
+      }
+    }
+    const std::string target = c.args.back() == "lib" ? "[lib]" : "[BUILD]";
+    const std::uint64_t ran = (f.host.milliseconds - 40) * 1000;
+    EXPECT_EQ(spans, std::vector<std::string>{target + " 0+" + std::to_string(ran)});
+  }
+}
+
+// Every command of the run is one event of the trace, with the time it really ran, the slot it
+// ran in, its line and output; a call is a span, and so is a wait in a block.
+TEST(RunProgram, TheTraceHoldsEveryCommandAsItRan) {
+  kit::RunFixture f;
+  f.host.durations = {30, 10, 5};
+  f.host.exitCodes = {0, 2, 0};
+  f.RunProgram(
+      "[BUILD]\r\n<< parallel >>\r\n@a.o\r\ncc a\r\ncc b\r\n<< endparallel >>\r\n"
+      "#lib\r\n[lib]\r\nlink\r\n",
+      {"-i", "-p:2", "--trace:t.json"});
+  const nlohmann::json trace = nlohmann::json::parse(f.host.files["/work/t.json"].content);
+  std::vector<std::string> commands, spans;
+  for (const nlohmann::json& event : trace.at("traceEvents")) {
+    if (event.at("ph") != "X") continue;
+    if (event.at("cat") == "command") {
+      const nlohmann::json& args = event.at("args");
+      commands.push_back(args.at("command").get<std::string>() + " " +
+                         std::to_string(event.at("ts").get<int>()) + "+" +
+                         std::to_string(event.at("dur").get<int>()) + " slot " +
+                         std::to_string(event.at("tid").get<int>()) + " line " +
+                         std::to_string(args.at("script line").get<int>()) + " [" +
+                         args.at("output").get<std::string>() + "] exit " +
+                         std::to_string(args.at("exit code").get<int>()));
+    } else {
+      spans.push_back(event.at("name").get<std::string>());
+    }
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{"cc a 0+30000 slot 1 line 4 [a.o] exit 0",
+                                                "cc b 0+10000 slot 2 line 5 [] exit 2",
+                                                "link 30000+5000 slot 1 line 9 [] exit 0"}));
+  EXPECT_EQ(spans, (std::vector<std::string>{"[BUILD]", "wait", "wait", "[lib]"}));
+}
+
+// A timeline file that cannot be written is fatal at a run's normal end; on the way out of an
+// interruption it is told on standard error and the interruption goes on.
+TEST(RunProgram, ATimelineFileThatCannotBeWritten) {
+  {
+    kit::RunFixture f;
+    f.host.Put("vexor", "[BUILD]\r\necho hi\r\n");
+    f.host.failWrites = true;
+    EXPECT_EQ(kit::FatalName([&] { RunProgram(f.run, {"--trace:t.json"}); }), "Disk full error");
+  }
+  {
+    kit::RunFixture f;
+    kit::LineSink notices;
+    f.run.Outputs.Notices = &notices;
+    f.host.Put("vexor", "[BUILD]\r\necho hi\r\n");
+    f.host.failWrites = true;
+    f.host.interruptAtLaunch = 1;
+    EXPECT_THROW(RunProgram(f.run, {"--timings:t.html"}), Interrupted);
+    EXPECT_EQ(notices.text, "vexor: fatal error: Disk full error (/work/t.html)\n");
+  }
 }
 
 }  // namespace

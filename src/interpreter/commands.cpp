@@ -101,6 +101,8 @@ void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool inter
 /// the run ends by the interruption.
 void FinishCommand(Run& run, RunningCommand& command, EndedProcess& ended, bool failed,
                    bool interrupted) {
+  if (run.Timeline != nullptr)
+    run.Timeline->EndCommand(command.id, TimelineNow(run.System), ended.exitCode);
   // Output that spilled to disk goes out a piece at a time, so writing it needs no more memory
   // than capturing it did; what stayed in memory is one piece, printed with the echo.
   std::string out = std::move(command.echo) + ended.out.TakePiece();
@@ -132,10 +134,23 @@ void EndIfInterrupted(Run& run) {
   throw Interrupted(std::string(interruption));
 }
 
+/// Notes on the run's timeline, when there is one, the start of the command `id`: the line being
+/// run, and what it guards.
+void NoteStart(Run& run, std::uint64_t id, const GuardedCommand* guarded) {
+  if (run.Timeline == nullptr) return;
+  run.Timeline->StartCommand(id, TimelineNow(run.System), std::string(run.CommandText.View()),
+                             run.LineBeingRun(),
+                             guarded != nullptr ? guarded->name : std::string());
+}
+
 /// Hands over the next command to end, waiting for one when `block`; false when there is none.
 bool HandOverOne(Run& run, bool block) {
   if (run.Running.empty()) return false;
+  std::optional<std::size_t> wait;
+  if (block && run.Timeline != nullptr)
+    wait = run.Timeline->BeginSpan(SpanKind::kWait, "wait", TimelineNow(run.System));
   std::optional<EndedProcess> ended = run.System.WaitForProcess(block);
+  if (wait) run.Timeline->EndSpan(*wait, TimelineNow(run.System));
   if (!ended) return false;
   FinishStarted(run, std::move(*ended));
   EndIfInterrupted(run);
@@ -161,6 +176,7 @@ Launch StartInBlock(Run& run, std::string processLine, std::string echo,
   if (run.ErrorCount != errors) return Launch::kNone;
   ++run.ProcessCount;
   const std::uint64_t handle = run.System.StartProcess(processLine);
+  NoteStart(run, handle, guarded);
   run.Running.Add(
       {handle, std::move(processLine), std::move(echo), guarded ? *guarded : GuardedCommand{}});
   return Launch::kStarted;
@@ -168,11 +184,15 @@ Launch StartInBlock(Run& run, std::string processLine, std::string echo,
 
 /// Launches `processLine` and waits for it.
 Launch LaunchAndWait(Run& run, std::string processLine, const GuardedCommand* guarded) {
+  // The id of a command waited for, which no command of a block has.
+  constexpr std::uint64_t kWaitedFor = ~std::uint64_t{0};
   ++run.ProcessCount;
-  EndedProcess ended{0, run.System.LaunchProcess(processLine), {}, {}};
+  NoteStart(run, kWaitedFor, guarded);
+  EndedProcess ended{kWaitedFor, run.System.LaunchProcess(processLine), {}, {}};
   const std::string interruption(run.System.Interruption());
   const bool interrupted = !interruption.empty();
-  RunningCommand command{0, std::move(processLine), {}, guarded ? *guarded : GuardedCommand{}};
+  RunningCommand command{
+      kWaitedFor, std::move(processLine), {}, guarded ? *guarded : GuardedCommand{}};
   // A command waited for when the run was interrupted did not run to its own end.
   const bool failed = ended.exitCode != 0 || interrupted;
   FinishCommand(run, command, ended, failed, interrupted);

@@ -1,5 +1,6 @@
 #include "interpreter/target_interpreter.h"
 
+#include <optional>
 #include <string>
 
 #include "interpreter/command_records.h"
@@ -117,7 +118,11 @@ void CallTarget(Run& run) {
   script.NextLine();
   ++run.CallDepth;
   ++run.TargetDepth;
+  std::optional<std::size_t> span;
+  if (run.Timeline != nullptr)
+    span = run.Timeline->BeginSpan(SpanKind::kTarget, label, TimelineNow(run.System));
   RunLines(run);
+  if (span) run.Timeline->EndSpan(*span, TimelineNow(run.System));
   // A depfile directive that no dependency line of the called target took ends with it.
   run.Dependencies.DropDepfile(run.TargetDepth);
   --run.TargetDepth;

@@ -192,6 +192,10 @@ std::string_view LineEnd();
 /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
 std::uint64_t ClockMilliseconds();
 
+/// Microseconds from an arbitrary fixed point, which may differ from ClockMilliseconds's; only
+/// differences are meaningful.
+std::uint64_t ClockMicroseconds();
+
 /// Appends `record` to the file (created when missing) with one write at its end, holding the
 /// file's shared lock meanwhile, so that a rewrite under its exclusive lock cannot lose it.
 FileStatus AppendRecord(const std::string& path, std::string_view record, std::string& detail);

@@ -12,6 +12,7 @@
 #include "run/macro_table.h"
 #include "run/run_outputs.h"
 #include "run/running_commands.h"
+#include "run/timeline.h"
 #include "support/capacities.h"
 #include "support/counted_string.h"
 #include "support/host.h"
@@ -81,6 +82,9 @@ struct Run {
   TextBuffer MessageText;
   /// The commands of parallel blocks now running, and the job limit.
   RunningCommands Running;
+  /// Where the run notes its commands and spans for --trace and --timings; null when neither
+  /// was asked for.
+  vexor::Timeline* Timeline = nullptr;
   /// Start of the run, in platform clock milliseconds.
   std::uint64_t RunTimer = 0;
   /// Nesting depth of "#" target calls and loop passes now running.

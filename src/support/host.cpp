@@ -142,6 +142,10 @@ std::uint64_t SystemHost::ClockMilliseconds() {
   return platform::ClockMilliseconds();
 }
 
+std::uint64_t SystemHost::ClockMicroseconds() {
+  return platform::ClockMicroseconds();
+}
+
 bool SystemHost::CdTakesDriveSwitch() {
   return platform::CdTakesDriveSwitch();
 }

@@ -150,6 +150,9 @@ class Host {
 
   /// Milliseconds from an arbitrary fixed point; only differences are meaningful.
   virtual std::uint64_t ClockMilliseconds() = 0;
+  /// Microseconds from an arbitrary fixed point, for the run's timeline; by default
+  /// ClockMilliseconds in microseconds.
+  virtual std::uint64_t ClockMicroseconds() { return ClockMilliseconds() * 1000; }
 
  private:
   virtual void DoWriteFile(const std::string& path, std::string_view content) = 0;
@@ -199,6 +202,7 @@ class SystemHost final : public Host {
   std::optional<std::string> EnvironmentText(const char* name) override;
   std::string_view LineEnd() override;
   std::uint64_t ClockMilliseconds() override;
+  std::uint64_t ClockMicroseconds() override;
 
  private:
   void DoWriteFile(const std::string& path, std::string_view content) override;

@@ -97,6 +97,8 @@ inline const std::string kFurtherOptions =
     "  -C:DIR, -C DIR\t\tchange into DIR first, as if started there\r\n"
     "  --targets\t\tlist the script's targets, one a line\r\n"
     "  --compdb[:FILE]\twrite compile_commands.json to standard output or FILE\r\n"
+    "  --trace:FILE\t\tat the end, write the run's timeline as a Chrome trace to FILE\r\n"
+    "  --timings:FILE\tat the end, write the run's timeline as an HTML page to FILE\r\n"
     "  --help\t\t\tthis screen\r\n"
     "  --version\t\tprint the version\r\n"
     "\r\n Environment:\r\n"

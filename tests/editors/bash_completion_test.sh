@@ -78,9 +78,12 @@ check() {
 
 targets='BUILD|link|two\ words|clean'
 scripts='other.vxr|./vexor'
-check "all options" main '-b|-i|-n|-v|-h|-?|-m|-j:|-p:|-C:|--targets|--compdb|--help|--version' \
+check "all options" main '-b|-i|-n|-v|-h|-?|-m|-j:|-p:|-C:|--targets|--compdb|--trace:|--timings:|--help|--version' \
   'vexor -' vexor -
-check "long options" main '--targets' 'vexor --t' vexor --t
+check "long options" main '--targets|--trace:|--timings:' 'vexor --t' vexor --t
+check "a file after --trace:, split at the colon" main 'sub/' 'vexor --trace:s' vexor --trace : s
+check "a file after --timings=, split at the equals sign" main 'other.vxr' 'vexor --timings=o' vexor --timings = o
+check "a file after --trace: from the directory of -C" main 'deep.vxr' 'vexor -C sub --trace:d' vexor -C sub --trace : d
 check "directories after -C" main 'sub/' 'vexor -C s' vexor -C s
 check "a directory with a blank after -C, escaped" scripts 'sub/two\ words/' 'vexor -C sub/t' vexor -C sub/t
 check "directories after -C:, split at the colon" main 'sub/' 'vexor -C:s' vexor -C : s

@@ -95,4 +95,11 @@ std::uint64_t ClockMilliseconds() {
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
+std::uint64_t ClockMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+}
+
 }  // namespace vexor::platform

@@ -181,4 +181,16 @@ std::uint64_t ClockMilliseconds() {
   return ::GetTickCount64();
 }
 
+std::uint64_t ClockMicroseconds() {
+  // The tick count moves in steps of 10 to 16 ms; the performance counter is finer. Both of its
+  // calls succeed on every Windows since XP.
+  LARGE_INTEGER counter, frequency;
+  ::QueryPerformanceCounter(&counter);
+  ::QueryPerformanceFrequency(&frequency);
+  const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
+  const auto perSecond = static_cast<std::uint64_t>(frequency.QuadPart);
+  // Split so that the product cannot overflow however long the machine has been up.
+  return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
+}
+
 }  // namespace vexor::platform
