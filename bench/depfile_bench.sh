@@ -14,7 +14,7 @@
 #
 # Usage: bench/depfile_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
-#   RUNS         timed rounds (default 30; the touch builds run RUNS / 3)
+#   ROUNDS       timed rounds (default 30; the touch builds run ROUNDS / 3)
 #   VEXOR_OLD    another vexor binary to alternate with this one, in a project of its own, as
 #                the two may keep different command logs
 set -euo pipefail
@@ -25,7 +25,7 @@ if [ ! -x "$build/vexor" ]; then
   build=$top/build/release
 fi
 vexor=$build/vexor
-runs=${RUNS:-30}
+rounds=${ROUNDS:-30}
 for tool in make ninja python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "depfile_bench: $tool is not installed" >&2; exit 1; }
 done
@@ -140,7 +140,7 @@ for ((arg = 1; arg < $#; arg += 2)); do
       "${builds[i + 1]}" | grep -q '^Processes Launched :0.\?$') ||
       { echo "the no-op of ${builds[i + 1]} launched a process" >&2; exit 1; }
   done
-  interleave --warmup 3 --rounds "$runs" --label "no-op" \
+  interleave --warmup 3 --rounds "$rounds" --label "no-op" \
     -n make "make -rR -s -C $work/make-$sources" -n ninja "ninja -C $work/ninja-$sources" \
     -C "$work/vexor-$sources" --old-C "$work/old-$sources" \
     -v vexor "$vexor" -v vexor-without-log "$vexor plain"
@@ -165,8 +165,9 @@ for ((arg = 1; arg < $#; arg += 2)); do
     fi
     echo "touch $header: both launch the same $(wc -l <"$work/vexor.cmds") commands" \
       "($(grep -c -- ' -c ' "$work/vexor.cmds") compiles)"
-    interleave --warmup 1 --rounds $((runs / 3 > 3 ? runs / 3 : 3)) --prepare "touch ${touched[*]}" \
-      --label "touch one header, one job" -n ninja "ninja -j1 -C $work/ninja-$sources" \
+    interleave --warmup 1 --rounds $((rounds / 3 > 3 ? rounds / 3 : 3)) \
+      --prepare "touch ${touched[*]}" --label "touch one header, one job" \
+      -n ninja "ninja -j1 -C $work/ninja-$sources" \
       -C "$work/vexor-$sources" --old-C "$work/old-$sources" -v vexor "$vexor"
   fi
 done

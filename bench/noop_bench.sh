@@ -11,7 +11,7 @@
 #
 # Usage: bench/noop_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
-#   RUNS         timed rounds (default 30)
+#   ROUNDS       timed rounds (default 30)
 #   SYSCALLS     when set, also count each no-op's system calls with strace
 #   VEXOR_OLD    another vexor binary to alternate with this one (in the same project)
 set -euo pipefail
@@ -24,7 +24,7 @@ fi
 vexor=$build/vexor
 floor=$build/bench/floor
 [ -x "$floor" ] || cmake --build "$build" --target floor >/dev/null
-runs=${RUNS:-30}
+rounds=${ROUNDS:-30}
 for tool in make ninja python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "noop_bench: $tool is not installed" >&2; exit 1; }
 done
@@ -73,7 +73,7 @@ for ((arg = 1; arg < $#; arg += 2)); do
     done
   fi
   # vexor and the floor run in vexor's project directory; make and ninja change to theirs by -C.
-  (cd "$work/vexor-$sources" && python3 "$top/bench/interleave.py" --warmup 3 --rounds "$runs" \
+  (cd "$work/vexor-$sources" && python3 "$top/bench/interleave.py" --warmup 3 --rounds "$rounds" \
     --label "no-op" -n make "make -rR -s -C $work/make-$sources" \
     -n ninja "ninja -C $work/ninja-$sources" -v vexor "$vexor" -n floor "$floor files.txt")
 done

@@ -9,7 +9,7 @@
 #
 # Usage: bench/parallel_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor and bench/spawn_parallel (default build/release)
-#   RUNS         timed rounds (default 5; 15 for the trivial commands)
+#   ROUNDS       timed rounds (default 5; 15 for the trivial commands)
 #   ONLY         "trivial": only the 1,000 trivial commands
 #   VEXOR_OLD    another vexor binary to alternate with this one
 set -euo pipefail
@@ -21,7 +21,7 @@ if [ ! -x "$build/vexor" ] || [ ! -x "$build/bench/spawn_parallel" ]; then
 fi
 vexor=$build/vexor
 floor=$build/bench/spawn_parallel
-runs=${RUNS:-5}
+rounds=${ROUNDS:-5}
 for tool in make ninja python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "parallel_bench: $tool is not installed" >&2; exit 1; }
 done
@@ -54,7 +54,7 @@ for ((arg = 1; arg < $#; arg += 2)); do
     for case in full header; do
       if [ $case = full ]; then prepare=$clean; else prepare="touch include/h00.h"; fi
       # The header case rebuilds the outputs the last full build left.
-      (cd "$dir" && interleave --warmup 0 --rounds "$runs" --prepare "$prepare" \
+      (cd "$dir" && interleave --warmup 0 --rounds "$rounds" --prepare "$prepare" \
         --label "$sources sources, $case build, N=$n" \
         -v "vexor -p:$n" "$vexor -p:$n" -n "ninja -j$n" "ninja -j$n" \
         -n "make -j$n" "make -rR -s -j$n")
@@ -84,7 +84,7 @@ mkdir -p "$trivial"
   printf '\n'
 } >"$trivial/Makefile"
 for n in "${jobs[@]}"; do
-  (cd "$trivial" && interleave --warmup 2 --rounds $((runs * 3)) --prepare "rm -f .ninja_log" \
+  (cd "$trivial" && interleave --warmup 2 --rounds $((rounds * 3)) --prepare "rm -f .ninja_log" \
     --label "1,000 trivial commands, N=$n" \
     -n "floor -j$n" "$floor 1000 $n" -v "vexor -p:$n" "$vexor -p:$n" \
     -n "ninja -j$n" "ninja -j$n" -n "make -j$n" "make -rR -s -j$n")
