@@ -14,6 +14,9 @@
 #   max-N         leave out the sizes above it (default 1000000), e.g. to time a slow binary
 #   case          only these cases (default all): macros directive depline messages oneline
 #                 createfile target nlines calls foreach skipped
+#   ROUNDS        timed rounds of every row (default: as many as about 3 s take, 5 to 30, and
+#                 3 for a row over 10 s)
+#   VEXOR_OLD     another vexor binary to alternate with this one
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 vexor=${1:-$top/build/release/vexor}
@@ -124,8 +127,8 @@ measure() {
     ocmd="$VEXOR_OLD $(cat vexor.args)"
     read -r _ okb < <(peak "$ocmd")
   fi
-  local rounds
-  rounds=$(python3 -c "s = max($vs, $ms, 0.001)
+  local rounds=${ROUNDS:-}
+  [ -n "$rounds" ] || rounds=$(python3 -c "s = max($vs, $ms, 0.001)
 print(3 if s > 10 else min(30, max(5, round(3 / s))))")
   python3 "$top/bench/interleave.py" --warmup 1 --rounds "$rounds" --json "$dir/result.json" \
     -v vexor "$vcmd" -n make "$mcmd" >/dev/null
@@ -188,5 +191,6 @@ for case, figures in rows.items():
         prev = (n, v, m)
 print("ratio: vexor median / make -rR median, in interleaved rounds; A/A: the same vexor command")
 print("under a second name / vexor" + ("; old: the VEXOR_OLD binary / vexor" if with_old else "")
-      + "; x: growth of the median from the previous N; MB: peak resident memory of one run")
+      + "; x: growth of the median from the previous N;")
+print("MB: peak resident memory of one run")
 PY
