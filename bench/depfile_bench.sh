@@ -4,16 +4,19 @@
 # directive before each dependency line). Source i includes the common header and every header
 # h with (i + h) % 3 == 0, so one header is a prerequisite of about a third of the objects.
 #  1. No-op: each tool builds the project once and must then launch nothing; the no-ops are
-#     timed in one hyperfine run, at each size given: vexor with the command log (which keeps
-#     what each depfile listed, so that an unchanged depfile is not read again) and without it.
+#     timed in interleaved rounds (bench/interleave.py), at each size given: vexor with the
+#     command log (which keeps what each depfile listed, so that an unchanged depfile is not
+#     read again) and without it.
 #  2. Touch one header (the first size only): each build recompiles what includes it and links;
 #     the launched command lists of ninja and vexor must be the same set, and the two builds are
-#     timed in one hyperfine run at one job (vexor runs one command at a time).
+#     timed in interleaved rounds at one job (vexor runs one command at a time).
 # make runs with -rR. The projects live on tmpfs (/dev/shm) when there is one.
 #
 # Usage: bench/depfile_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
-#   RUNS         hyperfine runs per command (default 30; the touch builds run RUNS / 3)
+#   ROUNDS       timed rounds (default 30; the touch builds run ROUNDS / 3)
+#   VEXOR_OLD    another vexor binary to alternate with this one, in a project of its own, as
+#                the two may keep different command logs
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXOR_BUILD:-$top/build/release}
@@ -22,8 +25,8 @@ if [ ! -x "$build/vexor" ]; then
   build=$top/build/release
 fi
 vexor=$build/vexor
-runs=${RUNS:-30}
-for tool in make ninja hyperfine python3 cc ar; do
+rounds=${ROUNDS:-30}
+for tool in make ninja python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "depfile_bench: $tool is not installed" >&2; exit 1; }
 done
 (($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
@@ -114,14 +117,7 @@ generate() {
   done
 }
 
-median() {
-  python3 - "$@" <<'PY'
-import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-print("median: " + ", ".join(f"{k} {v*1000:.2f} ms" for k, v in r.items()) +
-      "; " + ", ".join(f"vexor/{k} {r['vexor']/v:.3f}" for k, v in r.items() if k != "vexor"))
-PY
-}
+interleave() { python3 "$top/bench/interleave.py" "$@"; }
 
 export COMSPEC=/bin/sh
 first=1
@@ -130,22 +126,24 @@ for ((arg = 1; arg < $#; arg += 2)); do
   next=$((arg + 1))
   headers=${!next}
   echo "== $sources sources, $headers headers, depfiles"
-  for tool in make ninja vexor; do generate "$sources" "$headers" "$work/$tool-$sources"; done
+  for tool in make ninja vexor ${VEXOR_OLD:+old}; do
+    generate "$sources" "$headers" "$work/$tool-$sources"
+  done
   (cd "$work/make-$sources" && make -rR -s -j"$(nproc)" >/dev/null)
   (cd "$work/ninja-$sources" && ninja >/dev/null)
-  (cd "$work/vexor-$sources" && "$vexor" >/dev/null)
   (cd "$work/make-$sources" && make -rR -q) || { echo "make's no-op would build" >&2; exit 1; }
   (cd "$work/ninja-$sources" && ninja -n | grep -qx 'ninja: no work to do.') ||
     { echo "ninja's no-op would build" >&2; exit 1; }
-  (cd "$work/vexor-$sources" && "$vexor" | grep -q '^Processes Launched :0.\?$') ||
-    { echo "vexor's no-op launched a process" >&2; exit 1; }
-  json=$work/noop-$sources.json
-  (cd "$work/vexor-$sources" && hyperfine -N --warmup 3 --runs "$runs" --export-json "$json" \
-    -n make "make -rR -s -C $work/make-$sources" \
-    -n ninja "ninja -C $work/ninja-$sources" \
-    -n vexor "$vexor" \
-    -n vexor-without-log "$vexor plain" >/dev/null)
-  echo "no-op $(median "$json")"
+  builds=(vexor "$vexor" ${VEXOR_OLD:+old "$VEXOR_OLD"})
+  for ((i = 0; i < ${#builds[@]}; i += 2)); do
+    (cd "$work/${builds[i]}-$sources" && "${builds[i + 1]}" >/dev/null &&
+      "${builds[i + 1]}" | grep -q '^Processes Launched :0.\?$') ||
+      { echo "the no-op of ${builds[i + 1]} launched a process" >&2; exit 1; }
+  done
+  interleave --warmup 3 --rounds "$rounds" --label "no-op" \
+    -n make "make -rR -s -C $work/make-$sources" -n ninja "ninja -C $work/ninja-$sources" \
+    -C "$work/vexor-$sources" --old-C "$work/old-$sources" \
+    -v vexor "$vexor" -v vexor-without-log "$vexor plain"
 
   if ((first)); then
     first=0
@@ -153,7 +151,9 @@ for ((arg = 1; arg < $#; arg += 2)); do
     # Which commands each tool launches after one header changed: the same set. The archive's
     # line differs in its words only (vexor's names its members in a response file).
     archive_line='s/^rm -f lib.a && ar rcs lib.a .*/ar lib.a/'
-    touch "$work/ninja-$sources/$header" "$work/vexor-$sources/$header"
+    touched=("$work/ninja-$sources/$header" "$work/vexor-$sources/$header"
+      ${VEXOR_OLD:+"$work/old-$sources/$header"})
+    touch "${touched[@]}"
     (cd "$work/ninja-$sources" && ninja -j1 -v | sed -n 's/^\[[0-9]*\/[0-9]*\] //p' | sed "$archive_line" | sort) \
       >"$work/ninja.cmds"
     (cd "$work/vexor-$sources" && "$vexor" -v | sed -n 's/^>//p' | tr -d '\r' | sed "$archive_line" | sort) \
@@ -165,12 +165,9 @@ for ((arg = 1; arg < $#; arg += 2)); do
     fi
     echo "touch $header: both launch the same $(wc -l <"$work/vexor.cmds") commands" \
       "($(grep -c -- ' -c ' "$work/vexor.cmds") compiles)"
-    json=$work/touch-$sources.json
-    (cd "$work/vexor-$sources" && hyperfine -N --warmup 1 --runs $((runs / 3 > 3 ? runs / 3 : 3)) \
-      --export-json "$json" \
-      --prepare "touch $work/ninja-$sources/$header $work/vexor-$sources/$header" \
+    interleave --warmup 1 --rounds $((rounds / 3 > 3 ? rounds / 3 : 3)) \
+      --prepare "touch ${touched[*]}" --label "touch one header, one job" \
       -n ninja "ninja -j1 -C $work/ninja-$sources" \
-      -n vexor "$vexor" >/dev/null)
-    echo "touch one header, one job $(median "$json")"
+      -C "$work/vexor-$sources" --old-C "$work/old-$sources" -v vexor "$vexor"
   fi
 done

@@ -2,16 +2,18 @@
 # The no-op build: a generated C project whose every output is up to date, built by make, ninja
 # and vexor from the same graph (each object from its .c and every header, an archive of the
 # objects, a program linked from main.o and the archive). Each tool builds the project once,
-# must then launch nothing, and the three no-ops are timed in one hyperfine run beside the
-# floor: bench/floor reading the list of files the dependency lines name (every header once per
-# object, as the script names them) and calling stat on each distinct one once. make runs with
-# -rR, so that its built-in rules and variables cost it nothing the others do not do. The
-# projects live on tmpfs (/dev/shm) when there is one, so that the disk is not measured.
+# must then launch nothing, and the three no-ops are timed in interleaved rounds
+# (bench/interleave.py) beside the floor: bench/floor reading the list of files the dependency
+# lines name (every header once per object, as the script names them) and calling stat on each
+# distinct one once. make runs with -rR, so that its built-in rules and variables cost it
+# nothing the others do not do. The projects live on tmpfs (/dev/shm) when there is one, so
+# that the disk is not measured.
 #
 # Usage: bench/noop_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
-#   RUNS         hyperfine runs per command (default 30)
+#   ROUNDS       timed rounds (default 30)
 #   SYSCALLS     when set, also count each no-op's system calls with strace
+#   VEXOR_OLD    another vexor binary to alternate with this one (in the same project)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXOR_BUILD:-$top/build/release}
@@ -22,8 +24,8 @@ fi
 vexor=$build/vexor
 floor=$build/bench/floor
 [ -x "$floor" ] || cmake --build "$build" --target floor >/dev/null
-runs=${RUNS:-30}
-for tool in make ninja hyperfine python3 cc ar; do
+rounds=${ROUNDS:-30}
+for tool in make ninja python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "noop_bench: $tool is not installed" >&2; exit 1; }
 done
 (($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
@@ -45,14 +47,16 @@ for ((arg = 1; arg < $#; arg += 2)); do
     generate "$sources" "$headers" "$work/$tool-$sources"
   done
   # One real build each; then a no-op must launch nothing.
-  (cd "$work/make-$sources" && make -s -j"$(nproc)" >/dev/null)
+  (cd "$work/make-$sources" && make -rR -s -j"$(nproc)" >/dev/null)
   (cd "$work/ninja-$sources" && ninja >/dev/null)
   (cd "$work/vexor-$sources" && "$vexor" >/dev/null)
   (cd "$work/make-$sources" && make -rR -q) || { echo "make's no-op would build" >&2; exit 1; }
   (cd "$work/ninja-$sources" && ninja -n | grep -qx 'ninja: no work to do.') ||
     { echo "ninja's no-op would build" >&2; exit 1; }
-  (cd "$work/vexor-$sources" && "$vexor" | grep -qE $'^Processes Launched :0\r?$') ||
-    { echo "vexor's no-op launched a process" >&2; exit 1; }
+  for binary in "$vexor" ${VEXOR_OLD:+"$VEXOR_OLD"}; do
+    (cd "$work/vexor-$sources" && "$binary" | grep -qE $'^Processes Launched :0\r?$') ||
+      { echo "the no-op of $binary launched a process" >&2; exit 1; }
+  done
 
   if [ -n "${SYSCALLS:-}" ] && command -v strace >/dev/null; then
     # System calls of one no-op each, the total line of strace's summary.
@@ -68,19 +72,8 @@ for ((arg = 1; arg < $#; arg += 2)); do
       echo "system calls: $tool $calls"
     done
   fi
-  json=$work/result-$sources.json
-  # vexor runs in its project's directory; make and ninja change to theirs by -C.
-  (cd "$work/vexor-$sources" && hyperfine -N --warmup 3 --runs "$runs" --export-json "$json" \
-    -n make "make -rR -s -C $work/make-$sources" \
-    -n ninja "ninja -C $work/ninja-$sources" \
-    -n vexor "$vexor" \
-    -n floor "$floor files.txt")
-  python3 - "$json" <<'PY'
-import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-print(f"median: make {r['make']*1000:.2f} ms, ninja {r['ninja']*1000:.2f} ms, "
-      f"vexor {r['vexor']*1000:.2f} ms, floor {r['floor']*1000:.2f} ms; "
-      f"vexor/floor {r['vexor']/r['floor']:.3f}, vexor/make {r['vexor']/r['make']:.3f}, "
-      f"vexor/ninja {r['vexor']/r['ninja']:.3f}")
-PY
+  # vexor and the floor run in vexor's project directory; make and ninja change to theirs by -C.
+  (cd "$work/vexor-$sources" && python3 "$top/bench/interleave.py" --warmup 3 --rounds "$rounds" \
+    --label "no-op" -n make "make -rR -s -C $work/make-$sources" \
+    -n ninja "ninja -C $work/ninja-$sources" -v vexor "$vexor" -n floor "$floor files.txt")
 done

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Parallel builds: the generated C project (bench/c_project.sh), its compiles in a parallel block,
-# built by vexor -p:N, ninja -jN and make -rR -jN in one hyperfine run per project, case and N:
-# a full build from clean and the rebuild after one header is touched. Then 1,000 trivial
-# command lines in a block against ninja and make running the same commands, and against a C
-# program that spawns and waits for them N at a time (bench/spawn_parallel.c). Prints medians
-# and ratios; N is 1, 4 and the number of logical processors.
+# built by vexor -p:N, ninja -jN and make -rR -jN in interleaved rounds (bench/interleave.py) per
+# project, case and N: a full build from clean (the outputs and ninja's log removed before each
+# run) and the rebuild after one header is touched. Then 1,000 trivial command lines in a block
+# against ninja and make running the same commands, and against a C program that spawns and
+# waits for them N at a time (bench/spawn_parallel.c). Prints medians and ratios; N is 1, 4 and
+# the number of logical processors.
 #
 # Usage: bench/parallel_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor and bench/spawn_parallel (default build/release)
-#   RUNS         hyperfine runs per command (default 5)
+#   ROUNDS       timed rounds (default 5; 15 for the trivial commands)
 #   ONLY         "trivial": only the 1,000 trivial commands
+#   VEXOR_OLD    another vexor binary to alternate with this one
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXOR_BUILD:-$top/build/release}
@@ -19,8 +21,8 @@ if [ ! -x "$build/vexor" ] || [ ! -x "$build/bench/spawn_parallel" ]; then
 fi
 vexor=$build/vexor
 floor=$build/bench/spawn_parallel
-runs=${RUNS:-5}
-for tool in make ninja hyperfine python3 cc ar; do
+rounds=${ROUNDS:-5}
+for tool in make ninja python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "parallel_bench: $tool is not installed" >&2; exit 1; }
 done
 (($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
@@ -38,16 +40,7 @@ trap 'rm -rf "$work"' EXIT
 . "$top/bench/c_project.sh"
 export COMSPEC=/bin/sh
 
-# Prints the medians of a hyperfine JSON file and each one's ratio to the first command's.
-report() {
-  python3 - "$1" "$2" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-base = r[0]["median"]
-cells = [f"{x['command']} {x['median']*1000:.1f} ms ({x['median']/base:.3f})" for x in r]
-print(f"{sys.argv[2]}: " + ", ".join(cells))
-PY
-}
+interleave() { python3 "$top/bench/interleave.py" "$@"; }
 
 echo "machine: $cores logical processors"
 for ((arg = 1; arg < $#; arg += 2)); do
@@ -60,14 +53,11 @@ for ((arg = 1; arg < $#; arg += 2)); do
     clean="rm -rf obj/*.o lib.a app .ninja_log .ninja_deps"
     for case in full header; do
       if [ $case = full ]; then prepare=$clean; else prepare="touch include/h00.h"; fi
-      # Each tool builds once before the timed runs, so that a touched header has outputs to
-      # rebuild.
-      (cd "$dir" && hyperfine -N --runs "$runs" --style none --export-json "$work/r.json" \
-        --prepare "sh -c 'cd $dir && $prepare'" \
-        -n "vexor -p:$n" "$vexor -p:$n" \
-        -n "ninja -j$n" "ninja -j$n" \
-        -n "make -j$n" "make -rR -s -j$n" >/dev/null)
-      report "$work/r.json" "$sources sources, $case build, N=$n"
+      # The header case rebuilds the outputs the last full build left.
+      (cd "$dir" && interleave --warmup 0 --rounds "$rounds" --prepare "$prepare" \
+        --label "$sources sources, $case build, N=$n" \
+        -v "vexor -p:$n" "$vexor -p:$n" -n "ninja -j$n" "ninja -j$n" \
+        -n "make -j$n" "make -rR -s -j$n")
     done
   done
 done
@@ -94,12 +84,8 @@ mkdir -p "$trivial"
   printf '\n'
 } >"$trivial/Makefile"
 for n in "${jobs[@]}"; do
-  (cd "$trivial" && hyperfine -N --warmup 2 --runs $((runs * 3)) --style none \
-    --export-json "$work/r.json" \
-    --prepare "rm -f $trivial/.ninja_log" \
-    -n "floor -j$n" "$floor 1000 $n" \
-    -n "vexor -p:$n" "$vexor -p:$n" \
-    -n "ninja -j$n" "ninja -j$n" \
-    -n "make -j$n" "make -rR -s -j$n" >/dev/null)
-  report "$work/r.json" "1,000 trivial commands, N=$n"
+  (cd "$trivial" && interleave --warmup 2 --rounds $((rounds * 3)) --prepare "rm -f .ninja_log" \
+    --label "1,000 trivial commands, N=$n" \
+    -n "floor -j$n" "$floor 1000 $n" -v "vexor -p:$n" "$vexor -p:$n" \
+    -n "ninja -j$n" "ninja -j$n" -n "make -j$n" "make -rR -s -j$n")
 done

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # How vexor's costs grow with the size of the script, each case beside make -rR doing the same
-# work in the same hyperfine run. Every row prints the two medians, their ratio, the growth of
-# each from one N to the next (10 times N should cost at most about 11 times the time) and the
-# peak memory of each (maximum resident set, from /usr/bin/time). A row whose slower command
-# takes over 10 s is timed 3 times, the others 5 to 30 times. The scripts live on tmpfs
-# (/dev/shm) when there is one, so that the file-heavy rows do not measure the disk.
+# work, the two in interleaved rounds (bench/interleave.py). Every row prints the two medians,
+# their ratio, the A/A ratio of the same vexor command under a second name, the growth of each
+# from one N to the next (10 times N should cost at most about 11 times the time) and the peak
+# memory of each (maximum resident set, from /usr/bin/time). A row whose slower command takes
+# over 10 s is timed in 3 rounds, the others in as many as about 3 s of it take, 5 to 30. The
+# scripts live on tmpfs (/dev/shm) when there is one, so that the file-heavy rows do not measure
+# the disk. With VEXOR_OLD naming another vexor binary, it runs in the same rounds, and the
+# table adds its ratio to this one and its peak memory.
 #
 # Usage: bench/scaling_bench.sh [vexor-binary] [max-N] [case...]
 #   vexor-binary  default build/release/vexor (built with the release preset when missing)
 #   max-N         leave out the sizes above it (default 1000000), e.g. to time a slow binary
 #   case          only these cases (default all): macros directive depline messages oneline
 #                 createfile target nlines calls foreach skipped
+#   ROUNDS        timed rounds of every row (default: as many as about 3 s take, 5 to 30, and
+#                 3 for a row over 10 s)
+#   VEXOR_OLD     another vexor binary to alternate with this one
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 vexor=${1:-$top/build/release/vexor}
@@ -24,7 +30,7 @@ if [ ! -x "$vexor" ]; then
   vexor=$top/build/release/vexor
 fi
 vexor=$(cd "$(dirname "$vexor")" && pwd)/$(basename "$vexor")
-for tool in hyperfine make python3 /usr/bin/time; do
+for tool in make python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "scaling_bench: needs $tool" >&2; exit 1; }
 done
 
@@ -71,15 +77,11 @@ elif case == "oneline":     # one message of N references to a one-letter macro
     refs = "$(A)" * n
     v = f"[MACROS]\r\nA = a\r\n[BUILD]\r\n<< message: {refs} >>\r\n"
     m = f"A = a\n$(info {refs})\nall: ;\n"
-elif case == "createfile":  # N files written from N sections (make: $(file) in N recipes)
-    files = " ".join(f"f{i}.txt" for i in range(1, n + 1))
+elif case == "createfile":  # N files written from N sections (make: N $(file) as it reads)
     v = ("[BUILD]\r\n" + "".join(f"<< createfile: f{i}.txt, keep >>\r\n" for i in range(1, n + 1))
          + "".join(f"[f{i}.txt]\r\nline {i}\r\n" for i in range(1, n + 1)))
-    # The files are phony too: vexor writes every file on every run, and a file target that
-    # exists would leave make nothing to do after its first run but a stat of each.
-    m = ("all: " + files + "\n"
-         + "".join(f"f{i}.txt:\n\t$(file >$@,line {i})\n" for i in range(1, n + 1))
-         + ".PHONY: all " + files + "\n")
+    # The same bytes: the CR before the ")" is kept, and $(file) adds the LF.
+    m = "".join(f"$(file >f{i}.txt,line {i}\r)\n" for i in range(1, n + 1)) + "all: ;\n"
 elif case == "target":      # the last of N sections run as the target
     v = "".join(f"[{t}]\r\n; body\r\n" for t in names)
     m = "".join(f"{t}: ;\n" for t in names)
@@ -111,24 +113,30 @@ peak() {
   cat "$dir/time.out"
 }
 
-# Times one case at one N; appends "case n vexor_median make_median vexor_kb make_kb".
+# Times one case at one N; appends "case n vexor make A/A old/new vexor_kb make_kb old_kb" (the
+# last two fields "-" without VEXOR_OLD).
 measure() {
   local case=$1 n=$2
   dir=$work/$1-$2
   generate "$case" "$n"
   cd "$dir"
-  local vcmd="$vexor $(cat vexor.args)" mcmd="make -rR -s $(cat make.args)"
+  local vcmd="$vexor $(cat vexor.args)" mcmd="make -rR -s $(cat make.args)" ocmd okb=-
   read -r vs vkb < <(peak "$vcmd")
   read -r ms mkb < <(peak "$mcmd")
-  local runs=(--min-runs 5 --max-runs 30)
-  if python3 -c "import sys; sys.exit(0 if max($vs, $ms) > 10 else 1)"; then runs=(-m 3 -M 3); fi
-  hyperfine -N --warmup 1 "${runs[@]}" --style none --export-json "$dir/result.json" \
-    -n vexor "$vcmd" -n make "$mcmd" >"$dir/hyperfine.log" 2>&1 ||
-    { cat "$dir/hyperfine.log" >&2; exit 1; }
-  python3 - "$dir/result.json" "$case" "$n" "$vkb" "$mkb" >>"$work/figures" <<'PY'
+  if [ -n "${VEXOR_OLD:-}" ]; then
+    ocmd="$VEXOR_OLD $(cat vexor.args)"
+    read -r _ okb < <(peak "$ocmd")
+  fi
+  local rounds=${ROUNDS:-}
+  [ -n "$rounds" ] || rounds=$(python3 -c "s = max($vs, $ms, 0.001)
+print(3 if s > 10 else min(30, max(5, round(3 / s))))")
+  python3 "$top/bench/interleave.py" --warmup 1 --rounds "$rounds" --json "$dir/result.json" \
+    -v vexor "$vcmd" -n make "$mcmd" >/dev/null
+  python3 - "$dir/result.json" "$case" "$n" "$vkb" "$mkb" "$okb" >>"$work/figures" <<'PY'
 import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-print(sys.argv[2], sys.argv[3], r[0]["median"], r[1]["median"], sys.argv[4], sys.argv[5])
+r = {x["name"]: x["median"] for x in json.load(open(sys.argv[1]))}
+old = f"{r['vexor-old'] / r['vexor']}" if "vexor-old" in r else "-"
+print(*sys.argv[2:4], r["vexor"], r["make"], r["vexor'"] / r["vexor"], old, *sys.argv[4:])
 PY
   cd "$work"
   rm -rf "$dir"
@@ -150,31 +158,39 @@ python3 - "$work/figures" <<'PY'
 import sys
 rows = {}
 for line in open(sys.argv[1]):
-    case, n, v, m, vkb, mkb = line.split()
-    rows.setdefault(case, []).append((int(n), float(v), float(m), int(vkb), int(mkb)))
+    case, n, v, m, aa, old, vkb, mkb, okb = line.split()
+    rows.setdefault(case, []).append((int(n), float(v), float(m), float(aa), old, int(vkb),
+                                      int(mkb), okb))
+with_old = any(f[4] != "-" for figures in rows.values() for f in figures)
 titles = {
     "macros": "[MACROS] with N declarations",
     "directive": "N declarations + a directive of N references to the last",
     "depline": "a dependency line of N references (up to date)",
     "messages": "N << message: x >> lines (make: $(info x))",
     "oneline": "one message of N references (make: $(info ...))",
-    "createfile": "N createfile directives and sections (make: $(file))",
+    "createfile": "N createfile directives and sections (make: N $(file))",
     "target": "the last of N sections as the target",
     "nlines": "-n over N command lines",
     "calls": "N targets called with \"#\" (make: N phony prerequisites)",
     "foreach": "foreach over N words, a macro directive each",
     "skipped": "a skipped branch of N lines (make: ifdef)",
 }
-print(f"{'case':<58} {'N':>7} {'vexor ms':>9} {'make ms':>9} {'ratio':>6} "
-      f"{'vexor x':>8} {'make x':>7} {'vexor MB':>9} {'make MB':>8}")
+print(f"{'case':<58} {'N':>7} {'vexor ms':>9} {'make ms':>9} {'ratio':>6} {'A/A':>6} "
+      + (f"{'old':>6} " if with_old else "")
+      + f"{'vexor x':>8} {'make x':>7} {'vexor MB':>9} {'make MB':>8}"
+      + (f" {'old MB':>7}" if with_old else ""))
 for case, figures in rows.items():
     prev = None
-    for n, v, m, vkb, mkb in figures:
+    for n, v, m, aa, old, vkb, mkb, okb in figures:
         grow_v = f"{v / prev[1]:.1f}" if prev else ""
         grow_m = f"{m / prev[2]:.1f}" if prev else ""
         print(f"{titles[case]:<58} {n:>7} {v * 1000:>9.1f} {m * 1000:>9.1f} {v / m:>6.2f} "
-              f"{grow_v:>8} {grow_m:>7} {vkb / 1024:>9.1f} {mkb / 1024:>8.1f}")
+              f"{aa:>6.2f} " + (f"{float(old):>6.2f} " if with_old else "")
+              + f"{grow_v:>8} {grow_m:>7} {vkb / 1024:>9.1f} {mkb / 1024:>8.1f}"
+              + (f" {int(okb) / 1024:>7.1f}" if with_old else ""))
         prev = (n, v, m)
-print("ratio: vexor median / make -rR median; x: growth of the median from the previous N;")
+print("ratio: vexor median / make -rR median, in interleaved rounds; A/A: the same vexor command")
+print("under a second name / vexor" + ("; old: the VEXOR_OLD binary / vexor" if with_old else "")
+      + "; x: growth of the median from the previous N;")
 print("MB: peak resident memory of one run")
 PY

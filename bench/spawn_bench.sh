@@ -3,7 +3,10 @@
 # vexor, make -rR and ninja -j1 against a loop of 1,000 raw spawns of the same command.
 # make is given SHELL=/bin//sh: it would otherwise exec so simple a command itself, without the
 # shell the others start; any other spelling of the shell makes it use the shell as they do.
+# The four run in interleaved rounds (bench/interleave.py).
 # Usage: bench/spawn_bench.sh [build-dir]   (default build/release)
+#   ROUNDS     timed rounds (default 15)
+#   VEXOR_OLD  another vexor binary to alternate with this one
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/release}
@@ -11,7 +14,7 @@ build=${1:-$top/build/release}
   cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
   build=$top/build/release
 }
-for tool in hyperfine make ninja python3; do
+for tool in make ninja python3; do
   command -v "$tool" >/dev/null || { echo "spawn_bench: $tool is not installed" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -30,14 +33,6 @@ trap 'rm -rf "$work"' EXIT
 } >"$work/build.ninja"
 export COMSPEC=/bin/sh
 cd "$work"
-hyperfine -N --warmup 2 --runs 15 --export-json "$work/result.json" \
-  -n loop "$build/bench/spawn_loop 1000" -n vexor "$build/vexor" \
+python3 "$top/bench/interleave.py" --warmup 2 --rounds "${ROUNDS:-15}" --label "1,000 spawns" \
+  -n loop "$build/bench/spawn_loop 1000" -v vexor "$build/vexor" \
   -n make "make -rR -s" -n ninja "ninja -j1 --quiet"
-python3 - "$work/result.json" <<'PY'
-import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-loop = r["loop"]
-print("median: " + ", ".join(f"{name} {r[name]*1000:.1f} ms" for name in r) + "; "
-      + ", ".join(f"{name}/loop {r[name]/loop:.3f}" for name in r if name != "loop")
-      + f"; vexor/make {r['vexor']/r['make']:.3f}, vexor/ninja {r['vexor']/r['ninja']:.3f}")
-PY
