@@ -197,7 +197,9 @@ std::uint64_t ClockMilliseconds();
 std::uint64_t ClockMicroseconds();
 
 /// Appends `record` to the file (created when missing) with one write at its end, holding the
-/// file's shared lock meanwhile, so that a rewrite under its exclusive lock cannot lose it.
+/// file's shared lock meanwhile, so that a rewrite under its exclusive lock cannot lose it. A
+/// file whose last byte is no LF (a record cut short by a crash) gets CR LF in front of the
+/// record, in the same write: the stub is never completed into a record, and the CR marks it.
 FileStatus AppendRecord(const std::string& path, std::string_view record, std::string& detail);
 
 /// Outcome of RewriteUnlessBusy.

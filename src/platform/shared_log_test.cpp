@@ -27,6 +27,17 @@ TEST(SharedLogTest, AppendsRecordsCreatingTheFile) {
   EXPECT_NE(detail, "");
 }
 
+// A record cut short by a crash, whoever read the log before: the next append never completes
+// it, but starts on a line of its own after a CR LF that marks the stub.
+TEST(SharedLogTest, AnAppendAfterATornRecordStartsOnAFreshLine) {
+  kit::TempDir dir;
+  const std::string log = dir.File("log", "head\nc\t1\tout\tcc -c o");
+  std::string detail;
+  ASSERT_EQ(AppendRecord(log, "c\t1\tout\tcc\n", detail), FileStatus::kOk) << detail;
+  ASSERT_EQ(AppendRecord(log, "next\n", detail), FileStatus::kOk) << detail;
+  EXPECT_EQ(ReadWhole(log), "head\nc\t1\tout\tcc -c o\r\nc\t1\tout\tcc\nnext\n");
+}
+
 TEST(SharedLogTest, RewritesUnderTheExclusiveLockUnlessBusy) {
   kit::TempDir dir;
   const std::string log = dir.File("log", "a\nb\n");

@@ -80,13 +80,11 @@ CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, boo
   path_ = path;
   const bool compact = mayCompact && log.MostlyDead();
   entries_ = std::move(log.entries);
+  // A line cut short is ended by the append itself, which looks at the file's last byte then:
+  // another run may tear the log after this one has read it.
   if (log.reader.Empty()) {
     prefix_.assign(kCommandLogHeader);
     prefix_ += '\n';
-  } else if (log.reader.Torn()) {
-    // The line cut short is ended with a CR that marks it, so that it never reads as a
-    // record; the next record starts on a fresh line.
-    prefix_.assign("\r\n");
   }
   // Busy means another run holds the log's lock: it is compacted another time.
   if (compact &&

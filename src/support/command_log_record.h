@@ -66,8 +66,6 @@ class CommandLogReader {
   bool IsLog() const { return state_ == State::kRecords || (state_ == State::kHeader && empty_); }
   /// True while no byte has been taken.
   bool Empty() const { return empty_; }
-  /// True when the text taken so far ends in a record line without its LF.
-  bool Torn() const { return state_ == State::kRecords && !line_.empty(); }
 
  private:
   void TakeLine(std::string_view line, const std::function<void(LogRecord&&)>& record);

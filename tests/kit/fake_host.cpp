@@ -35,7 +35,10 @@ bool FakeHost::DoAppendRecord(const std::string& path, std::string_view record,
     return false;
   }
   auto it = files.find(Resolve(path));
-  Put(path, (it == files.end() ? std::string() : it->second.content) + std::string(record));
+  std::string content = it == files.end() ? std::string() : it->second.content;
+  // As the real append does: a last line cut short is ended with CR LF first.
+  if (!content.empty() && content.back() != '\n') content += "\r\n";
+  Put(path, content + std::string(record));
   return true;
 }
 

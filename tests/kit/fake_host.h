@@ -137,8 +137,9 @@ class FakeHost final : public vexor::Host {
   std::uint32_t DoLaunchProcess(const std::string& commandLine) override;
   /// Enters a directory of `directories`; false for any other.
   bool DoChangeDirectory(const std::string& path) override;
-  /// Appends to the file's content (a new file when missing), stamped with the next tick;
-  /// with failWrites set, false and nothing changes.
+  /// Appends to the file's content (a new file when missing), stamped with the next tick, a
+  /// last line without its LF ended with CR LF first; with failWrites set, false and nothing
+  /// changes.
   bool DoAppendRecord(const std::string& path, std::string_view record,
                       std::string& detail) override;
   /// Applies `rewrite` unless lockBusy is set; counted in rewrites.

@@ -35,7 +35,7 @@ bool StillNamed(int fd, const std::string& path) {
 /// The log opened for appending and share-locked, still under its name; -1 on failure.
 int OpenLocked(const std::string& path, std::string& detail) {
   for (;;) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       detail = SystemErrorText("open", path);
       return -1;
@@ -55,6 +55,16 @@ int OpenLocked(const std::string& path, std::string& detail) {
 FileStatus AppendRecord(const std::string& path, std::string_view record, std::string& detail) {
   int fd = OpenLocked(path, detail);
   if (fd < 0) return FileStatus::kOpenFailure;
+  // The file's last byte, where the write will go: anything but a LF ends a torn record.
+  std::string lines;
+  struct stat info {};
+  char last = '\n';
+  if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 &&
+      last != '\n') {
+    lines.assign("\r\n");
+    lines += record;
+    record = lines;
+  }
   // One write: with O_APPEND it lands whole at the end, after any other appender's record.
   ssize_t n;
   do {

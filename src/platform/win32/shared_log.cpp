@@ -52,13 +52,28 @@ FileStatus AppendRecord(const std::string& path, std::string_view record, std::s
   HANDLE lock = TakeLock(path, false, detail);
   if (lock == INVALID_HANDLE_VALUE) return FileStatus::kOpenFailure;
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of the file.
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA, kShareAll,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   FileStatus status = FileStatus::kOk;
   if (file == INVALID_HANDLE_VALUE) {
     detail = SystemErrorText("CreateFile", path);
     status = FileStatus::kOpenFailure;
   } else {
+    // The file's last byte: anything but a LF ends a torn record.
+    std::string lines;
+    LARGE_INTEGER size{};
+    char last = '\n';
+    DWORD read = 0;
+    OVERLAPPED at{};
+    if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+      at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+      at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+      if (::ReadFile(file, &last, 1, &read, &at) && read == 1 && last != '\n') {
+        lines.assign("\r\n");
+        lines += record;
+        record = lines;
+      }
+    }
     DWORD written = 0;
     if (!::WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) ||
         written != record.size()) {
