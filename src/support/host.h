@@ -159,9 +159,8 @@ class Host {
   virtual bool DoDeleteFile(const std::string& path) = 0;
   virtual bool DoAppendRecord(const std::string& path, std::string_view record,
                               std::string& detail) = 0;
-  virtual bool DoRewriteUnlessBusy(
-      const std::string& path,
-      const std::function<std::optional<std::string>()>& rewrite) = 0;
+  virtual bool DoRewriteUnlessBusy(const std::string& path,
+                                   const std::function<std::optional<std::string>()>& rewrite) = 0;
   virtual bool DoMarkFileOld(const std::string& path) = 0;
   virtual bool DoChangeDirectory(const std::string& path) = 0;
   virtual std::uint32_t DoLaunchProcess(const std::string& commandLine) = 0;
@@ -209,9 +208,8 @@ class SystemHost final : public Host {
   bool DoDeleteFile(const std::string& path) override;
   bool DoAppendRecord(const std::string& path, std::string_view record,
                       std::string& detail) override;
-  bool DoRewriteUnlessBusy(
-      const std::string& path,
-      const std::function<std::optional<std::string>()>& rewrite) override;
+  bool DoRewriteUnlessBusy(const std::string& path,
+                           const std::function<std::optional<std::string>()>& rewrite) override;
   bool DoMarkFileOld(const std::string& path) override;
   bool DoChangeDirectory(const std::string& path) override;
   std::uint32_t DoLaunchProcess(const std::string& commandLine) override;
