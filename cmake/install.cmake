@@ -19,7 +19,7 @@ endif()
 
 install(TARGETS vexor RUNTIME DESTINATION ${VEXOR_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-              ${PROJECT_SOURCE_DIR}/doc/manual.md
+              ${PROJECT_SOURCE_DIR}/doc/manual.md ${PROJECT_SOURCE_DIR}/doc/timings.png
         DESTINATION ${VEXOR_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${VEXOR_DOCDIR}/examples
         PATTERN ".git*" EXCLUDE PATTERN "build" EXCLUDE)

@@ -24,6 +24,7 @@ share/doc/vexor/LICENSE
 share/doc/vexor/copyright
 share/doc/vexor/changelog.gz
 share/doc/vexor/manual.md
+share/doc/vexor/timings.png
 share/doc/vexor/examples/hello.vxr
 share/doc/vexor/examples/c-project/build.vxr
 share/bash-completion/completions/vexor

@@ -12,7 +12,7 @@ zip=$(ls "$work"/pkg/vexor-*-win64.zip 2>/dev/null | head -n 1)
 [ -n "$zip" ] || fail "no vexor-*-win64.zip made"
 top=$(basename "$zip" .zip)
 unzip -Z1 "$zip" >"$work/contents"
-for f in vexor.exe manual.md manual.html README.md README.txt LICENSE examples/hello.vxr \
+for f in vexor.exe manual.md manual.html timings.png README.md README.txt LICENSE examples/hello.vxr \
   examples/c-project/build.vxr; do
   grep -qx "$top/$f" "$work/contents" || fail "zip lacks $top/$f"
 done
