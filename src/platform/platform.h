@@ -221,16 +221,16 @@ FileStatus ReadFileInPieces(const std::string& path,
                             const std::function<void(std::string_view)>& piece,
                             std::string& detail);
 
-/// Sets the file's last-write time to the failed-output time, older than any real input: 1.2718281
-/// seconds after 1970 on POSIX, after 1601 on Windows (FILETIME ticks); the fraction is there so
-/// that no tool gives the time by chance where the file system keeps it (some package stores
-/// date every file one second after 1970). False when that fails, and for a directory, which is
-/// never touched.
+/// Sets the file's last-write time to the failed-output time: 1.2718281 seconds after 1970 on
+/// POSIX, older than any real input; on Windows 1980-01-02 00:00:00.2718281 UTC, the earliest day
+/// every Windows file system keeps. The fraction is there so that no tool gives the time by
+/// chance where the file system keeps it (some package stores date every file one second after
+/// 1970). False when that fails, and for a directory, which is never touched.
 bool MarkFileOld(const std::string& path);
 
 /// True for a time FileTime gives a file that MarkFileOld dated: the failed-output time, or what
-/// a file system without its fraction keeps of it (any time from one second after the epoch up
-/// to it).
+/// a file system without its fraction keeps of it (any time from its whole second, on Windows
+/// from two seconds before that, up to it).
 bool IsMarkedOld(std::uint64_t time);
 
 /// `bytes` of zeroed memory for a table read at random places, or nullptr when there is none;

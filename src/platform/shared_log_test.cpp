@@ -110,6 +110,9 @@ TEST(SharedLogTest, MarkFileOldSetsOneFixedOldTimeAndLeavesDirectories) {
   EXPECT_EQ(FileTime(first), FileTime(second));
   EXPECT_LT(FileTime(first).value(), FileTime(input).value());
   EXPECT_EQ(ReadWhole(first), "partial");
+  // The time read back is known for what it is; an old input's is not.
+  EXPECT_TRUE(IsMarkedOld(FileTime(first).value()));
+  EXPECT_FALSE(IsMarkedOld(FileTime(input).value()));
 
   fs::create_directory(dir.Path("sub"));
   const auto directoryTime = fs::last_write_time(dir.Path("sub"));

@@ -7,14 +7,19 @@ namespace vexor::platform {
 
 namespace {
 
-// FILETIME ticks are 100 ns from 1601; SetFileTime takes 0 as "leave it".
+// FILETIME ticks are 100 ns from 1601. The time is 1980-01-02 00:00:00.2718281 UTC: the earliest
+// day every Windows file system keeps (FAT's dates start with 1980, in local time and steps of
+// 2 s; wine's hosts clamp anything before 1901), and a day away from the 1980-01-01 a zip
+// archive gives the files it holds.
 constexpr std::uint64_t kSecond = 10000000;
-constexpr std::uint64_t kMarked = kSecond + 2718281;
+constexpr std::uint64_t kWholeSeconds = (11644473600ull + 315619200ull) * kSecond;
+constexpr std::uint64_t kMarked = kWholeSeconds + 2718281;
 
 }  // namespace
 
 bool IsMarkedOld(std::uint64_t time) {
-  return time >= kSecond && time <= kMarked;
+  // A file system that keeps 2 s steps rounds the time down to the even second before it.
+  return time >= kWholeSeconds - 2 * kSecond && time <= kMarked;
 }
 
 bool MarkFileOld(const std::string& path) {
