@@ -1,10 +1,12 @@
 #include "interpreter/messages.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
+#include "support/ascii.h"
 
 namespace vexor {
 
@@ -17,6 +19,7 @@ constexpr std::string_view kWorkingDirSyntax = "Syntax: < workingdir [=] macro >
 
 void MessageDirective(Run& run, bool isError) {
   TextBuffer& script = run.ScriptText();
+  const std::uint32_t keyword = run.WordStartBefore();
   // An error directive counts itself first, so a malformed one counts twice.
   if (isError) ++run.ErrorCount;
   if (!ExpectColon(run, kMessageSyntax)) return;
@@ -25,7 +28,8 @@ void MessageDirective(Run& run, bool isError) {
   // search leaves the cursor at the end, whose line the report then names.
   std::uint32_t end = script.Find(">>");
   if (end == kNotFound) {
-    run.ReportScriptError(kMessageSyntax);
+    run.ReportScriptError(kMessageSyntax, keyword,
+                          std::string(isError ? "'error'" : "'message'") + " without its '>>'");
     return;
   }
   TextBuffer& text = run.MessageText;
@@ -35,8 +39,15 @@ void MessageDirective(Run& run, bool isError) {
   ExpandMacros(run, text);
   std::string line;
   AppendPrintable(line, text.View());
+  std::string said = isError ? line : std::string();
   line += run.LineEnd();
   run.Print(line);
+  // An error the script raises is one an editor should show as well, on one line.
+  if (isError) {
+    std::replace_if(
+        said.begin(), said.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    run.Notice(run.EditorErrorLine(keyword, TrimChars(said, kSpaceTab)));
+  }
   script.NextLine();
 }
 
