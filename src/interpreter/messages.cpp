@@ -1,6 +1,5 @@
 #include "interpreter/messages.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -39,15 +38,22 @@ void MessageDirective(Run& run, bool isError) {
   ExpandMacros(run, text);
   std::string line;
   AppendPrintable(line, text.View());
-  std::string said = isError ? line : std::string();
+  // An error the script raises is one an editor should show as well: on one line, each run
+  // of blanks and line breaks one blank.
+  std::string said;
+  if (isError) {
+    for (char c : TrimChars(line, kWhitespace)) {
+      if (kWhitespace.find(c) == std::string_view::npos) {
+        said += c;
+      } else if (said.back() != ' ') {
+        said += ' ';
+      }
+    }
+  }
   line += run.LineEnd();
   run.Print(line);
-  // An error the script raises is one an editor should show as well, on one line.
-  if (isError) {
-    std::replace_if(
-        said.begin(), said.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    run.Notice(run.EditorErrorLine(keyword, TrimChars(said, kSpaceTab)));
-  }
+  if (isError)
+    run.Notice(run.EditorErrorLine(keyword, said.empty() ? "'error' without a message" : said));
   script.NextLine();
 }
 

@@ -91,14 +91,16 @@ void Parallel(Run& run, Keyword code) {
 
 namespace {
 
-/// "Unknown command", the cursor after the word that is no keyword, with the nearest keyword.
-void ReportUnknownDirective(Run& run) {
-  const std::uint32_t at = run.WordStartBefore();
+/// "Unknown command" for the directive whose "<" is at `opening`, the cursor after the word
+/// that is no keyword, with the nearest keyword.
+void ReportUnknownDirective(Run& run, std::uint32_t opening) {
+  std::uint32_t at = run.WordStartBefore();
   const std::string_view word =
       run.ScriptText().View().substr(at, run.ScriptText().Position() - at);
   std::string_view keywords[std::size(kDirectives)];
   for (std::size_t i = 0; i < std::size(kDirectives); ++i)
     keywords[i] = kDirectives[i].keyword;
+  if (word.empty()) at = opening;
   run.ReportScriptError("Unknown command\r\n", at,
                         word.empty() ? std::string("directive without a keyword")
                                      : "unknown directive '" + std::string(word) + "'" +
@@ -120,9 +122,10 @@ void ReportMissingTarget(Run& run, std::string_view label, std::uint32_t at) {
 
 /// A directive line: runs its handler; true when the directive ends the body.
 bool RunDirective(Run& run) {
+  const std::uint32_t opening = run.ScriptText().Position();
   const Directive* directive = ReadDirective(run);
   if (directive == nullptr) {
-    ReportUnknownDirective(run);
+    ReportUnknownDirective(run, opening);
     return false;
   }
   directive->run(run, directive->code);
