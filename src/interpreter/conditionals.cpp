@@ -39,9 +39,10 @@ void SkipBlock(Run& run, bool takeBranch, std::uint32_t opener, std::string_view
   while (run.ErrorCount == 0) {
     switch (NextDirective(run)) {
       case Keyword::kNone: {
-        run.ReportScriptError(
-            kMissingEndIf, nested.empty() ? opener : nested.back(),
-            "'" + std::string(nested.empty() ? keyword : "if") + "' without '<<endif>>'");
+        std::string unclosed(nested.empty() ? keyword : "if");
+        unclosed.insert(0, 1, '\'');
+        unclosed += "' without '<<endif>>'";
+        run.ReportScriptError(kMissingEndIf, nested.empty() ? opener : nested.back(), unclosed);
         return;
       }
       case Keyword::kIf:

@@ -215,10 +215,9 @@ std::uint32_t PlaceOfReference(Run& run, const char* open, std::string_view refe
   return static_cast<std::uint32_t>(lineStart + (first == before.npos ? before.size() : first));
 }
 
-/// "macro reference '$(NAME' has no closing parenthesis", NAME up to its first blank.
-std::string OpenReferenceMessage(std::string_view name) {
-  return "macro reference '$(" + std::string(name.substr(0, name.find_first_of(" \t\r\n"))) +
-         "' has no closing parenthesis";
+/// "$(" and the reference's name up to its first blank: the reference as an error names it.
+std::string OpenReference(std::string_view name) {
+  return "$(" + std::string(name.substr(0, name.find_first_of(kWhitespace)));
 }
 
 /// The expansion of `text` by the scan into `result` (which `text` must not lie in), with its
@@ -233,11 +232,12 @@ bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& res
   Expansion expansion(text);
   while (expansion.NextReference()) {
     if (!expansion.FindClose(nameText)) {
-      const std::string reference = "$(" + nameText.substr(0, nameText.find_first_of(" \t\r\n"));
-      if (!quiet)
+      if (!quiet) {
+        const std::string reference = OpenReference(nameText);
         run.ReportScriptError("Error in macro: missing closing parenthesis\r\n",
                               PlaceOfReference(run, expansion.ReferenceOpen(), reference),
-                              OpenReferenceMessage(nameText));
+                              "macro reference '" + reference + "' has no closing parenthesis");
+      }
       expanded = false;
       break;
     }
