@@ -12,6 +12,11 @@ string(REGEX REPLACE "^[^\n]*\n\n[^\n]*\n\n" "" VEXOR_LICENSE_TEXT "${VEXOR_LICE
 string(STRIP "${VEXOR_LICENSE_TEXT}" VEXOR_LICENSE_TEXT)
 string(REGEX REPLACE "\n\n" "\n.\n" VEXOR_LICENSE_TEXT "${VEXOR_LICENSE_TEXT}")
 string(REGEX REPLACE "\n" "\n " VEXOR_LICENSE_TEXT " ${VEXOR_LICENSE_TEXT}")
+# The Source line names the home page, when the packager gave one (VEXOR_HOMEPAGE).
+set(VEXOR_COPYRIGHT_SOURCE "")
+if(VEXOR_HOMEPAGE)
+  set(VEXOR_COPYRIGHT_SOURCE "Source: ${VEXOR_HOMEPAGE}\n")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
                ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in

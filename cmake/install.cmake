@@ -3,7 +3,10 @@
 # a .zip from the mingw build.
 include(GNUInstallDirs)
 
-set(VEXOR_HOMEPAGE "https://localhost/vexor")
+# vexor has no home page of its own: a packager who publishes one gives it here, and the .deb's
+# Homepage field and the copyright file's Source line name it. Empty, both are left out, which
+# the Debian formats allow.
+set(VEXOR_HOMEPAGE "" CACHE STRING "The project's home page, for the packages; empty: none")
 # No mailing list exists yet: the reserved .invalid domain says so, and a packager who has an
 # address gives it here.
 set(VEXOR_PACKAGE_CONTACT "The vexor developers <vexor@vexor.invalid>")
@@ -68,6 +71,8 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VEXOR_HOMEPAGE}")
+  if(VEXOR_HOMEPAGE)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VEXOR_HOMEPAGE}")
+  endif()
 endif()
 include(CPack)

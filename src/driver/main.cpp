@@ -17,6 +17,13 @@ void FlushBeforeEnd(vexor::ConsoleSink& console) {
   }
 }
 
+/// The fatal error's report, then the same error as editors read it.
+void ReportFatal(vexor::ConsoleSink& console, const vexor::FatalError& error) {
+  FlushBeforeEnd(console);
+  vexor::platform::WriteErrorLine(vexor::FatalReportText(error));
+  vexor::platform::WriteErrorLine(vexor::FatalEditorText(error));
+}
+
 [[noreturn]] void EndInterrupted(vexor::ConsoleSink& console, std::string_view name) {
   FlushBeforeEnd(console);
   // A closed standard output ends the run quietly, as it ends the other writers of a pipeline.
@@ -56,12 +63,10 @@ int main(int argc, char** argv) {
     system.EndJobs();
     EndInterrupted(console, interruption.what());
   } catch (const FatalError& error) {
-    FlushBeforeEnd(console);
-    platform::WriteErrorLine(FatalReportText(error));
+    ReportFatal(console, error);
     status = 255;
   } catch (const std::bad_alloc&) {
-    FlushBeforeEnd(console);
-    platform::WriteErrorLine(FatalReportText(FatalError("Memory allocation failure", "")));
+    ReportFatal(console, FatalError("Memory allocation failure", ""));
     status = 255;
   }
   // Tokens go back and an offered jobserver goes away on every end, fatal ones included.

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "driver/compilation_database.h"
-#include "driver/target_list.h"
 #include "driver/timings_page.h"
 #include "driver/trace_file.h"
 #include "interpreter/generated_files.h"
 #include "interpreter/target_interpreter.h"
+#include "interpreter/target_list.h"
 #include "macros/macro_declarations.h"
 #include "run/timeline.h"
 #include "support/ascii.h"
@@ -26,11 +26,15 @@ constexpr std::size_t kMaxArguments = 254;
 
 constexpr const char* kDefaultScripts[] = {"vexor", ".vexor", ".vexors"};
 
-/// `error` with the script line it arose on added to its detail: "script line N" alone, or
-/// after the detail it had and "; ", so that the report stays one line.
-FatalError AtScriptLine(const FatalError& error, std::uint32_t line) {
-  std::string where = "script line " + std::to_string(line);
-  return FatalError(error.what(), error.detail().empty() ? where : error.detail() + "; " + where);
+/// `error` with the script line being run added to its detail ("script line N" alone, or
+/// after the detail it had and "; ", so that the report stays one line), and its line for
+/// editors placed at that line.
+FatalError AtScriptLine(Run& run, const FatalError& error) {
+  std::string where = "script line " + std::to_string(run.LineBeingRun());
+  std::string said = error.what();
+  if (!error.detail().empty()) said += " (" + error.detail() + ")";
+  return FatalError(error.what(), error.detail().empty() ? where : error.detail() + "; " + where,
+                    run.EditorErrorLine(run.PlaceOfLineBeingRun(), said));
 }
 
 /// The designed usage screen, its line ends as "\r\n".
@@ -132,14 +136,14 @@ constexpr std::string_view kOptionSpellings[] = {
     "-h", "-?", "-C:dir", "--help", "--version", "--targets", "--compdb",
 };
 
-/// Names an unknown option on standard error, with what vexor has for it.
-void NoteUnknownOption(Run& run, std::string_view argument) {
+/// What the line for editors says of an unknown option: its name and what vexor has for it.
+std::string UnknownOptionMessage(std::string_view argument) {
   std::string_view hint;
   for (const Habit& habit : kHabits) {
     if (habit.theirs == argument) hint = habit.ours;
   }
   if (hint.empty()) hint = NearestName(argument, kOptionSpellings);
-  run.Notice("vexor: error: unknown option '" + std::string(argument) + "'" + DidYouMean(hint));
+  return "unknown option '" + std::string(argument) + "'" + DidYouMean(hint);
 }
 
 /// One option letter, lower case, and what it does; false stops the argument walk.
@@ -173,7 +177,8 @@ constexpr Option kOptions[] = {
      [](Run& run, std::string_view argument) {
        run.Running.JobLimit = ParseJobCount(run, argument.substr(2));
        if (run.Running.JobLimit != 0) return true;
-       run.ReportInternalError("Bad job count\r\n");
+       run.ReportInternalError("Bad job count\r\n",
+                               "bad job count in '" + std::string(argument) + "'");
        return false;
      }},
     {'j',
@@ -197,8 +202,7 @@ bool ParseOption(Run& run, std::string_view argument) {
   for (const Option& option : kOptions) {
     if (option.letter == letter) return option.apply(run, argument);
   }
-  run.ReportInternalError("Unknown command\r\n");
-  NoteUnknownOption(run, argument);
+  run.ReportInternalError("Unknown command\r\n", UnknownOptionMessage(argument));
   return false;
 }
 
@@ -239,9 +243,10 @@ void FindTarget(Run& run) {
   if (run.Script->FindLabel(run.WorkText.view()) != kNotFound) {
     script.NextLine();
   } else {
-    run.ReportInternalError("Target not found [" + run.TargetName.str() + "]\r\n");
-    run.Notice("vexor: error: target '" + run.TargetName.str() + "' not found" +
-               DidYouMean(NearestName(run.TargetName.view(), TargetNames(*run.Script), true)));
+    run.ReportInternalError(
+        "Target not found [" + run.TargetName.str() + "]\r\n",
+        "target '" + run.TargetName.str() + "' not found" +
+            DidYouMean(NearestName(run.TargetName.view(), TargetNames(*run.Script), true)));
   }
 }
 
@@ -258,9 +263,9 @@ void RunScript(Run& run) {
     script.MoveTo(target);
     RunLines(run);
   } catch (const FatalError& error) {
-    throw AtScriptLine(error, run.LineBeingRun());
+    throw AtScriptLine(run, error);
   } catch (const std::bad_alloc&) {
-    throw AtScriptLine(FatalError("Memory allocation failure", ""), run.LineBeingRun());
+    throw AtScriptLine(run, FatalError("Memory allocation failure", ""));
   }
 }
 
@@ -300,7 +305,8 @@ bool SettleJobLimit(Run& run) {
     }
     limit = jobs ? (jobs->empty() ? 0 : ParseJobCount(run, *jobs)) : run.System.LogicalProcessors();
     if (limit == 0) {
-      run.ReportInternalError("Bad job count\r\n");
+      run.ReportInternalError("Bad job count\r\n",
+                              "bad job count in VEXOR_JOBS='" + jobs.value_or("") + "'");
       return false;
     }
   }
@@ -334,12 +340,14 @@ bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
     }
   }
   if (run.ScriptName.empty()) {
-    run.ReportInternalError("No file to process!\r\n");
+    run.ReportInternalError("No file to process!\r\n",
+                            "no script given, and none of 'vexor', '.vexor' and '.vexors' here");
     ShowUsage(run);
     return false;
   }
   if (!seen && !run.System.FileExists(run.ScriptName.str())) {
-    run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n");
+    run.ReportInternalError("File not found [" + run.ScriptName.str() + "]\r\n",
+                            "script '" + run.ScriptName.str() + "' not found");
     return false;
   }
   if (run.TargetName.empty()) run.TargetName.assign("BUILD");
@@ -472,7 +480,8 @@ EarlyArguments TakeEarlyArguments(const std::vector<std::string>& arguments) {
 std::optional<std::string> EnterDirectories(Run& run, const EarlyArguments& early) {
   if (early.directories.empty()) return std::nullopt;
   for (const std::string& directory : early.directories) {
-    if (!run.System.ChangeDirectory(directory)) Fatal("Cannot enter directory", directory);
+    std::string reason;
+    if (!run.System.ChangeDirectory(directory, &reason)) Fatal("Cannot enter directory", reason);
   }
   return run.System.CurrentDirectory();
 }
@@ -529,7 +538,7 @@ void WriteCompilationDatabase(Run& run, const EarlyArguments& early) {
 /// question about them answered.
 void RunOrAnswer(Run& run, const EarlyArguments& early) {
   if (early.directoryMissing) {
-    run.ReportInternalError("No directory after -C\r\n");
+    run.ReportInternalError("No directory after -C\r\n", "'-C' without a directory");
     return;
   }
   if (early.question == Question::kCompdb) return WriteCompilationDatabase(run, early);

@@ -107,7 +107,8 @@ TEST(ParseArguments, LongArgumentIsFatal) {
 }
 
 // A fatal error met while the target runs or [MACROS] is read names the script line, in the
-// detail, as a script error there would; a detail the error had stays in front.
+// detail, as a script error there would; a detail the error had stays in front. Its line for
+// editors is placed at the first character of that line, numbered from 1.
 TEST(RunScript, FatalErrorsNameTheScriptLine) {
   const std::string longName(300, 'Y');
   struct {
@@ -115,21 +116,24 @@ TEST(RunScript, FatalErrorsNameTheScriptLine) {
     std::string script;
     const char* error;
     std::string detail;
+    const char* placeLine;
   } cases[] = {
       {"a directive's macro name over its capacity",
-       "[BUILD]\r\necho a\r\n<< macro: " + longName + " = 1 >>\r\necho b\r\n", "String Overflow",
-       "script line 3"},
+       "[BUILD]\r\necho a\r\n  << macro: " + longName + " = 1 >>\r\necho b\r\n", "String Overflow",
+       "script line 3", "vexor:3:3: error: String Overflow"},
       {"a [MACROS] name over its capacity",
        "[MACROS]\r\nA = 1\r\n\r\n" + longName + " = 2\r\n[BUILD]\r\necho b\r\n", "String Overflow",
-       "script line 4"},
+       "script line 4", "vexor:4:1: error: String Overflow"},
       {"before the first LF the line is 0, as in script errors",
-       "[BUILD]\r<< macro: " + longName + " = 1 >>\r\n", "String Overflow", "script line 0"},
+       "[BUILD]\r<< macro: " + longName + " = 1 >>\r\n", "String Overflow", "script line 0",
+       "vexor:1:1: error: String Overflow"},
       {"a command line over the process line's capacity: the command's own line",
        "[BUILD]\r\necho a\r\necho " + std::string(5000, 'x') + "\r\necho b\r\n", "String Overflow",
-       "script line 3"},
+       "script line 3", "vexor:3:1: error: String Overflow"},
       {"a generated file that cannot be written keeps its own detail",
        "[BUILD]\r\necho a\r\n<<createfile: out.txt>>\r\n[out.txt]\r\nx\r\n[end]\r\n",
-       "Disk full error", "/work/out.txt; script line 5"},
+       "Disk full error", "/work/out.txt; script line 5",
+       "vexor:5:1: error: Disk full error (/work/out.txt)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,6 +147,7 @@ TEST(RunScript, FatalErrorsNameTheScriptLine) {
       EXPECT_EQ(error.detail(), c.detail);
       EXPECT_EQ(FatalReportText(error),
                 "vexor: fatal error: " + std::string(c.error) + " (" + c.detail + ")");
+      EXPECT_EQ(FatalEditorText(error), c.placeLine);
     }
   }
 }
@@ -496,13 +501,17 @@ TEST(JobLimit, FromTheOptionTheEnvironmentOrTheProcessors) {
        std::nullopt,
        16,
        "vexor: job count 1000000 lowered to 16, the most commands this process can run at once"},
-      {"-p:0", {"-p:0"}, std::nullopt, 0},
-      {"-p: without a number", {"-p:"}, std::nullopt, 0},
-      {"-p with letters", {"-p:4x"}, std::nullopt, 0},
-      {"-p with a sign", {"-p:-2"}, std::nullopt, 0},
-      {"VEXOR_JOBS not a number", {}, "four", 0},
-      {"VEXOR_JOBS empty", {}, "", 0},
-      {"VEXOR_JOBS zero", {}, "0", 0},
+      {"-p:0", {"-p:0"}, std::nullopt, 0, "vexor: error: bad job count in '-p:0'"},
+      {"-p: without a number", {"-p:"}, std::nullopt, 0, "vexor: error: bad job count in '-p:'"},
+      {"-p with letters", {"-p:4x"}, std::nullopt, 0, "vexor: error: bad job count in '-p:4x'"},
+      {"-p with a sign", {"-p:-2"}, std::nullopt, 0, "vexor: error: bad job count in '-p:-2'"},
+      {"VEXOR_JOBS not a number",
+       {},
+       "four",
+       0,
+       "vexor: error: bad job count in VEXOR_JOBS='four'"},
+      {"VEXOR_JOBS empty", {}, "", 0, "vexor: error: bad job count in VEXOR_JOBS=''"},
+      {"VEXOR_JOBS zero", {}, "0", 0, "vexor: error: bad job count in VEXOR_JOBS='0'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

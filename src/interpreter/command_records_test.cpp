@@ -145,7 +145,10 @@ TEST(CommandLogTest, AnExpansionErrorCountsAsAChangeAndIsReportedOnceByTheRun) {
   r.Go("[BUILD]\n<< commandlog: log >>\n@out.o a.c\ncc $(FLAGS a.c\n");
   EXPECT_EQ(r.f.out.text,
             "Script Error at line:4\r\n\tError in macro: missing closing parenthesis\r\n");
-  EXPECT_EQ(r.errors.text, "vexor explain: out.o: building, its command changed\n");
+  EXPECT_EQ(r.errors.text,
+            "vexor explain: out.o: building, its command changed\n"
+            "/fixture/script.vxr:4:4: error: macro reference '$(FLAGS' has no closing "
+            "parenthesis\n");
 }
 
 TEST(CommandLogTest, NoExecuteReadsTheLogAndWritesNothing) {

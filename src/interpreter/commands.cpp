@@ -44,10 +44,12 @@ bool ReadCdDirectory(Run& run) {
   if (text[at] == '\'' && command.PeekChar() == '\'') command.Advance(1);
   command.SkipChars(kBlanks);
   if (!command.AtEnd()) {
+    const std::string_view rest = text.substr(command.Position());
     std::string message = "Text after the directory of a cd line :";
-    message += text.substr(command.Position());
+    message += rest;
     message += "\r\n";
-    run.ReportErrorOfLineBeingRun(message);
+    run.ReportErrorOfLineBeingRun(
+        message, "text '" + std::string(rest) + "' after the directory of a cd line");
     return false;
   }
   return true;
@@ -231,7 +233,8 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   // The interpreter's command line ends at a zero byte: the process would run less than the
   // line shows.
   if (holdsNul) {
-    run.ReportErrorOfLineBeingRun("Command line holds a zero byte\r\n");
+    run.ReportErrorOfLineBeingRun("Command line holds a zero byte\r\n",
+                                  "command line holds a zero byte");
     return Launch::kNone;
   }
   if (IsCdLine(command.View())) {

@@ -1,6 +1,8 @@
 #include "interpreter/conditionals.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "interpreter/dependency_check.h"
 #include "support/ascii.h"
@@ -27,21 +29,30 @@ bool Compare(Run& run, std::string_view first, std::string_view second) {
 }
 
 /// Skips the rest of a block to its matching endif, the cursor already past the keyword that
-/// started the skip. With `takeBranch`, an else or a true elseif at depth 1 ends the skip too.
-void SkipBlock(Run& run, bool takeBranch) {
+/// started the skip, which stands at `opener`. With `takeBranch`, an else or a true elseif at
+/// depth 1 ends the skip too. A missing endif is placed at the innermost if left open, else at
+/// `opener`, the directive `keyword`.
+void SkipBlock(Run& run, bool takeBranch, std::uint32_t opener, std::string_view keyword) {
   TextBuffer& script = run.ScriptText();
   std::uint32_t depth = 1;
+  std::vector<std::uint32_t> nested;
   while (run.ErrorCount == 0) {
     switch (NextDirective(run)) {
-      case Keyword::kNone:
-        run.ReportScriptError(kMissingEndIf);
+      case Keyword::kNone: {
+        std::string unclosed(nested.empty() ? keyword : "if");
+        unclosed.insert(0, 1, '\'');
+        unclosed += "' without '<<endif>>'";
+        run.ReportScriptError(kMissingEndIf, nested.empty() ? opener : nested.back(), unclosed);
         return;
+      }
       case Keyword::kIf:
+        nested.push_back(run.WordStartBefore());
         // The nested condition is not read: its line is passed over whole.
         script.NextLine();
         ++depth;
         break;
       case Keyword::kEndIf:
+        if (!nested.empty()) nested.pop_back();
         if (--depth == 0) {
           script.NextLine();
           return;
@@ -84,6 +95,7 @@ bool EvaluateCondition(Run& run) {
     return FileExists(run, file.str()) != negated;
   }
 
+  const std::uint32_t after = script.Position();
   script.SkipChars(kBlanks);
   switch (script.PeekChar()) {
     case '>':
@@ -98,9 +110,15 @@ bool EvaluateCondition(Run& run) {
       script.NextLine();
       return Compare(run, first.view(), second.view()) != negated;
     }
-    default:
-      run.ReportScriptError(kIfSyntax);
+    default: {
+      const std::uint32_t expected = run.NextOnLine(after);
+      const std::string_view found = run.ScriptWordAt(expected);
+      run.ReportScriptError(
+          kIfSyntax, expected,
+          "expected '>' or '=' after '" + first.str() + "'" +
+              (found.empty() ? std::string() : ", found '" + std::string(found) + "'"));
       return false;
+    }
   }
 }
 
@@ -118,18 +136,20 @@ Keyword NextDirective(Run& run) {
 }
 
 void IfDirective(Run& run) {
+  const std::uint32_t opener = run.WordStartBefore();
   bool holds = EvaluateCondition(run);
   if (run.ErrorCount != 0 || holds) return;
-  SkipBlock(run, true);
+  SkipBlock(run, true, opener, "if");
 }
 
 void EndOfBranch(Run& run, Keyword code) {
   TextBuffer& script = run.ScriptText();
+  const std::uint32_t opener = run.WordStartBefore();
   script.NextLine();
   if (code == Keyword::kEndIf) return;
   // The end of a taken branch: every further else and elseif of the block is passed over, and
   // their conditions are not read.
-  SkipBlock(run, false);
+  SkipBlock(run, false, opener, code == Keyword::kElse ? "else" : "elseif");
 }
 
 }  // namespace vexor

@@ -1,6 +1,8 @@
 #include "interpreter/dependency_check.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "interpreter/command_records.h"
@@ -26,6 +28,25 @@ std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
   return std::string(name) + " (" + run.System.FileTimeText(time) + ")";
 }
 
+/// Where `word` stands in the "@" line that ends before the cursor (at the start of the line
+/// it guards): its first place there, or the "@" when a macro's value gave it.
+std::uint32_t PlaceInDependencyLine(Run& run, std::string_view word) {
+  const std::string_view text = run.ScriptText().View();
+  const std::size_t end = std::min<std::size_t>(run.ScriptText().Position(), text.size());
+  // The "@" line's own "@" is the first non-blank character of its line.
+  auto beginsLine = [text](std::size_t at) {
+    const std::size_t before =
+        at == 0 ? std::string_view::npos : text.find_last_not_of(" \t", at - 1);
+    return before == std::string_view::npos || text[before] == '\n';
+  };
+  std::size_t at = end == 0 ? std::string_view::npos : text.rfind('@', end - 1);
+  while (at != std::string_view::npos && !beginsLine(at))
+    at = at == 0 ? std::string_view::npos : text.rfind('@', at - 1);
+  if (at == std::string_view::npos) return 0;
+  const std::size_t found = word.empty() ? std::string_view::npos : text.find(word, at);
+  return static_cast<std::uint32_t>(found != std::string_view::npos && found < end ? found : at);
+}
+
 }  // namespace
 
 bool CheckDependencies(Run& run, const std::string& depfile) {
@@ -41,7 +62,8 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
   }
   line.MoveToStart();
   if (line.ReadWordInto(&name) == nullptr) {
-    run.ReportScriptError("Comparing files must have a target\r\n");
+    run.ReportScriptError("Comparing files must have a target\r\n", PlaceInDependencyLine(run, {}),
+                          "dependency line without a target");
     return false;
   }
   // One answer per word: missing, or its time.
@@ -70,7 +92,8 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
       std::string message = "Dependency file not found :";
       message += name.view();
       message += "\r\n";
-      run.ReportScriptError(message);
+      run.ReportScriptError(message, PlaceInDependencyLine(run, name.view()),
+                            "dependency '" + name.str() + "' not found");
       return false;
     }
     if (*time > *targetTime) {

@@ -1,5 +1,6 @@
 #include "interpreter/generated_files.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,14 +31,18 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 void GenerateFile(Run& run) {
   TextBuffer& script = run.ScriptText();
   CountedString name(kGeneratedSectionNameCapacity);
+  const std::uint32_t afterColon = script.Position();
   ReadExpandedWord(run, name);
+  const std::uint32_t nameAt = std::max(afterColon, run.WordStartBefore());
 
   bool keep = false;
   script.SkipChars(kBlanks);
   if (script.PeekChar() != '>') {
     script.ReadWordInto(&run.WorkText);
     if (!EqualsNoCase(run.WorkText.view(), "keep")) {
-      run.ReportScriptError(kCreateFileSyntax);
+      run.ReportScriptError(
+          kCreateFileSyntax, run.WordStartBefore(),
+          "expected 'keep' or '>' after the section name, found '" + run.WorkText.str() + "'");
       return;
     }
     keep = true;
@@ -50,7 +55,8 @@ void GenerateFile(Run& run) {
   const std::string section(name.view());
   auto readError = [&] {
     script.MoveTo(resume);
-    run.ReportScriptError("Section read error: " + section);
+    run.ReportScriptError("Section read error: " + section, nameAt,
+                          "section '" + section + "' is missing or cannot be read");
   };
   // A missing section fails both reads below.
   if (std::optional<std::string> body = file.ReadSectionTextCopy(section)) {

@@ -1,5 +1,6 @@
 #include "interpreter/loops.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -61,20 +62,30 @@ void SkipLoopBody(Run& run) {
 void ForEachDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
   if (run.ErrorCount != 0) return;
+  // The handler has passed the ":" after the keyword, when there is one.
+  const std::uint32_t after = script.Position();
+  const std::uint32_t keyword =
+      run.WordStartBefore(after > 0 && script.View()[after - 1] == ':' ? after - 1 : after);
   script.SkipChars(kBlanks);
   CountedString word(kLoopWordCapacity);
   script.ReadWordInto(&word);
   const std::string listName = word.str();
   MacroNode* list = run.MacroTable.lookup(listName);
   if (list == nullptr) {
-    run.ReportScriptError("foreach iterator macro not defined :" + listName + "\r\n");
+    const std::uint32_t at = std::max(keyword, run.WordStartBefore());
+    run.ReportScriptError("foreach iterator macro not defined :" + listName + "\r\n", at,
+                          listName.empty()
+                              ? std::string("'foreach' needs the name of a list macro")
+                              : "foreach list macro '" + listName + "' is not defined");
     return;
   }
   list->startWords();
   if (!ExpectClose(run, "expecting '>'\r\n")) return;
   // Each pass runs a level deeper on the stack, as a target call does, and shares its limit.
   if (run.CallDepth >= run.MaxCallDepth) {
-    run.ReportScriptError("foreach loops nested too deeply\r\n");
+    run.ReportScriptError(
+        "foreach loops nested too deeply\r\n", keyword,
+        "loops and calls nested more than " + std::to_string(run.MaxCallDepth) + " deep");
     return;
   }
   script.NextLine();

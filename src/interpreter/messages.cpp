@@ -5,6 +5,7 @@
 
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
+#include "support/ascii.h"
 
 namespace vexor {
 
@@ -17,6 +18,7 @@ constexpr std::string_view kWorkingDirSyntax = "Syntax: < workingdir [=] macro >
 
 void MessageDirective(Run& run, bool isError) {
   TextBuffer& script = run.ScriptText();
+  const std::uint32_t keyword = run.WordStartBefore();
   // An error directive counts itself first, so a malformed one counts twice.
   if (isError) ++run.ErrorCount;
   if (!ExpectColon(run, kMessageSyntax)) return;
@@ -25,7 +27,8 @@ void MessageDirective(Run& run, bool isError) {
   // search leaves the cursor at the end, whose line the report then names.
   std::uint32_t end = script.Find(">>");
   if (end == kNotFound) {
-    run.ReportScriptError(kMessageSyntax);
+    run.ReportScriptError(kMessageSyntax, keyword,
+                          std::string(isError ? "'error'" : "'message'") + " without its '>>'");
     return;
   }
   TextBuffer& text = run.MessageText;
@@ -35,8 +38,22 @@ void MessageDirective(Run& run, bool isError) {
   ExpandMacros(run, text);
   std::string line;
   AppendPrintable(line, text.View());
+  // An error the script raises is one an editor should show as well: on one line, each run
+  // of blanks and line breaks one blank.
+  std::string said;
+  if (isError) {
+    for (char c : TrimChars(line, kWhitespace)) {
+      if (kWhitespace.find(c) == std::string_view::npos) {
+        said += c;
+      } else if (said.back() != ' ') {
+        said += ' ';
+      }
+    }
+  }
   line += run.LineEnd();
   run.Print(line);
+  if (isError)
+    run.Notice(run.EditorErrorLine(keyword, said.empty() ? "'error' without a message" : said));
   script.NextLine();
 }
 

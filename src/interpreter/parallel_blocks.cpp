@@ -1,12 +1,16 @@
 #include "interpreter/parallel_blocks.h"
 
+#include <vector>
+
 #include "interpreter/commands.h"
 #include "interpreter/script_lines.h"
 
 namespace vexor {
 
 void OpenParallelBlock(Run& run) {
+  const std::uint32_t opening = run.WordStartBefore();
   if (!ExpectClose(run, "Expecting '>'\r\n")) return;
+  run.Running.BlockOpenings.push_back(opening);
   run.ScriptText().NextLine();
   if (run.Running.JobLimit == RunningCommands::kProcessorsUnread)
     run.Running.JobLimit = run.System.LogicalProcessors();
@@ -23,13 +27,16 @@ void OpenParallelBlock(Run& run) {
 }
 
 void CloseParallelBlock(Run& run) {
+  const std::uint32_t at = run.WordStartBefore();
   if (!ExpectClose(run, "Expecting '>'\r\n")) return;
   if (run.Running.BodyBlocks == 0) {
-    run.ReportScriptError("endparallel without parallel\r\n");
+    run.ReportScriptError("endparallel without parallel\r\n", at,
+                          "'endparallel' without '<<parallel>>'");
     return;
   }
   run.ScriptText().NextLine();
   --run.Running.BodyBlocks;
+  run.Running.BlockOpenings.pop_back();
   if (--run.Running.OpenBlocks == 0) AwaitAllCommands(run);
 }
 
@@ -44,8 +51,13 @@ void EndBody(Run& run, std::uint32_t outer) {
   run.Running.BodyBlocks = outer;
   if (open == 0) return;
   run.Running.OpenBlocks -= open;
+  std::vector<std::uint32_t>& openings = run.Running.BlockOpenings;
+  // The outermost block this body left open.
+  const std::uint32_t opening = openings[openings.size() - open];
+  openings.resize(openings.size() - open);
   if (run.Running.OpenBlocks == 0) AwaitAllCommands(run);
-  if (run.ErrorCount == 0) run.ReportScriptError(kMissingEndParallel);
+  if (run.ErrorCount == 0)
+    run.ReportScriptError(kMissingEndParallel, opening, "'parallel' without '<<endparallel>>'");
 }
 
 }  // namespace vexor

@@ -177,16 +177,27 @@ Keyword KeywordCode(std::string_view word) {
 }
 
 bool ExpectColon(Run& run, std::string_view message) {
-  if (run.ScriptText().PeekChar() == ':') return true;
-  run.ReportScriptError(message);
+  TextBuffer& script = run.ScriptText();
+  if (script.PeekChar() == ':') return true;
+  const std::uint32_t at = script.Position();
+  const std::uint32_t keyword = run.WordStartBefore();
+  run.ReportScriptError(
+      message, at,
+      "expected ':' after '" + std::string(script.View().substr(keyword, at - keyword)) + "'");
   return false;
 }
 
 bool ExpectClose(Run& run, std::string_view message) {
   TextBuffer& script = run.ScriptText();
+  // Where the ">" should stand: after the blanks of the directive's own line.
+  const std::uint32_t from = script.Position();
   script.SkipChars(kBlanks);
   if (script.PeekChar() == '>') return true;
-  run.ReportScriptError(message);
+  const std::uint32_t expected = run.NextOnLine(from);
+  const std::string_view found = run.ScriptWordAt(expected);
+  run.ReportScriptError(message, expected,
+                        found.empty() ? std::string("expected '>' at the end of the line")
+                                      : "expected '>' before '" + std::string(found) + "'");
   return false;
 }
 
@@ -199,22 +210,26 @@ void ReadExpandedWord(Run& run, CountedString& name) {
 }
 
 std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view syntax) {
-  if (!ExpectColon(run, syntax)) return std::nullopt;
   TextBuffer& script = run.ScriptText();
+  const std::uint32_t keyword = run.WordStartBefore();
+  const std::string directive(script.View().substr(keyword, script.Position() - keyword));
+  if (!ExpectColon(run, syntax)) return std::nullopt;
   script.Advance(1);
   // The word read would go on past the ">" and the line end to find a name.
   while (script.PeekChar() == ' ' || script.PeekChar() == '\t')
     script.Advance(1);
+  const std::uint32_t at = script.Position();
   const char next = script.PeekChar();
   if (next == '>' || next == '\r' || next == '\n' || script.AtEnd()) {
-    run.ReportScriptError(syntax);
+    run.ReportScriptError(syntax, at, "expected a file name after '" + directive + ":'");
     return std::nullopt;
   }
   CountedString name(kDirectiveFileNameCapacity);
   ReadExpandedWord(run, name);
   if (run.ErrorCount != 0) return std::nullopt;
   if (name.view().empty()) {
-    run.ReportScriptError(syntax);
+    run.ReportScriptError(
+        syntax, at, "file name '" + std::string(run.ScriptWordAt(at)) + "' expands to nothing");
     return std::nullopt;
   }
   if (!ExpectClose(run, syntax)) return std::nullopt;

@@ -1,7 +1,10 @@
 #include "interpreter/target_interpreter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "interpreter/command_records.h"
 #include "interpreter/commands.h"
@@ -12,8 +15,10 @@
 #include "interpreter/loops.h"
 #include "interpreter/messages.h"
 #include "interpreter/parallel_blocks.h"
+#include "interpreter/target_list.h"
 #include "macros/macro_declarations.h"
 #include "macros/macro_expansion.h"
+#include "support/nearest_name.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -87,11 +92,41 @@ void Parallel(Run& run, Keyword code) {
 
 namespace {
 
+/// "Unknown command" for the directive whose "<" is at `opening`, the cursor after the word
+/// that is no keyword, with the nearest keyword.
+void ReportUnknownDirective(Run& run, std::uint32_t opening) {
+  std::uint32_t at = run.WordStartBefore();
+  const std::string_view word =
+      run.ScriptText().View().substr(at, run.ScriptText().Position() - at);
+  std::string_view keywords[std::size(kDirectives)];
+  for (std::size_t i = 0; i < std::size(kDirectives); ++i)
+    keywords[i] = kDirectives[i].keyword;
+  if (word.empty()) at = opening;
+  run.ReportScriptError("Unknown command\r\n", at,
+                        word.empty() ? std::string("directive without a keyword")
+                                     : "unknown directive '" + std::string(word) + "'" +
+                                           DidYouMean(NearestName(word, keywords, true)));
+}
+
+/// "Target not found", the cursor after the called name at `at`, with the nearest target.
+void ReportMissingTarget(Run& run, std::string_view label, std::uint32_t at) {
+  TextBuffer& script = run.ScriptText();
+  const std::string name = run.WorkText.str();
+  // The list of targets moves the cursor, whose line the report names.
+  const std::uint32_t position = script.Position();
+  const std::vector<std::string> targets = TargetNames(*run.Script);
+  script.MoveTo(position);
+  run.ReportScriptError(
+      "Target not found :" + std::string(label) + "\r\n", at,
+      "target '" + name + "' not found" + DidYouMean(NearestName(name, targets, true)));
+}
+
 /// A directive line: runs its handler; true when the directive ends the body.
 bool RunDirective(Run& run) {
+  const std::uint32_t opening = run.ScriptText().Position();
   const Directive* directive = ReadDirective(run);
   if (directive == nullptr) {
-    run.ReportScriptError("Unknown command\r\n");
+    ReportUnknownDirective(run, opening);
     return false;
   }
   directive->run(run, directive->code);
@@ -101,18 +136,22 @@ bool RunDirective(Run& run) {
 /// A line that begins with "#": runs the named target's body, then goes on after the call.
 void CallTarget(Run& run) {
   TextBuffer& script = run.ScriptText();
-  script.Advance(1);
+  const std::uint32_t nameStart = script.Advance(1);
   script.ReadWordInto(&run.WorkText);
+  // The "#" is no delimiter: the name starts after it.
+  const std::uint32_t at = std::max(nameStart, run.WordStartBefore());
   std::string label = "[" + run.WorkText.str() + "]";
   run.TargetName.assign(label);
   std::uint32_t resume = script.Position();
   if (run.Script->FindLabel(run.TargetName.view()) == kNotFound) {
-    run.ReportScriptError("Target not found :" + label + "\r\n");
+    ReportMissingTarget(run, label, at);
     return;
   }
   if (run.CallDepth >= run.MaxCallDepth) {
     script.MoveTo(resume);
-    run.ReportScriptError("Target calls nested too deeply :" + label + "\r\n");
+    run.ReportScriptError("Target calls nested too deeply :" + label + "\r\n", at,
+                          "calls of target '" + run.WorkText.str() + "' nested more than " +
+                              std::to_string(run.MaxCallDepth) + " deep");
     return;
   }
   script.NextLine();

@@ -34,6 +34,7 @@ std::optional<Assignment> ReadAssignment(Run& run, std::string_view& name) {
     name.remove_suffix(1);
     return Assignment::kIfUndefined;
   }
+  const std::uint32_t after = script.Position();
   script.SkipChars(kBlanks);
   Assignment assignment = Assignment::kSet;
   if (script.PeekChar() == '+' || script.PeekChar() == '?') {
@@ -41,7 +42,12 @@ std::optional<Assignment> ReadAssignment(Run& run, std::string_view& name) {
     script.Advance(1);
   }
   if (script.PeekChar() != '=') {
-    run.ReportScriptError(kExpectingAssignment);
+    // Placed where the "=" should stand, on the declaration's own line.
+    const std::uint32_t expected = run.NextOnLine(after);
+    const std::string_view found = run.ScriptWordAt(expected);
+    run.ReportScriptError(kExpectingAssignment, expected,
+                          "expected '=', '+=' or '?=' after macro name '" + std::string(name) +
+                              "'" + (found.empty() ? "" : ", found '" + std::string(found) + "'"));
     return std::nullopt;
   }
   return assignment;
@@ -211,6 +217,8 @@ void ApplyMacroSection(Run& run) {
 
 void MacroDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
+  // The keyword ends at the ":" at the cursor.
+  const std::uint32_t keyword = run.WordStartBefore();
   script.Advance(1);
   // The name is used where it stands in the script, which nothing edits during the directive.
   std::string_view name = script.ReadWordView();
@@ -221,7 +229,7 @@ void MacroDirective(Run& run) {
   std::uint32_t close = script.Find(">");
   if (close == kNotFound) {
     // The failed search left the cursor at the end: the report names the script's last line.
-    run.ReportScriptError(kDirectiveSyntax);
+    run.ReportScriptError(kDirectiveSyntax, keyword, "'macro' without its closing '>'");
     return;
   }
   // The expression stops one character short of the ">": in "name = value >>" that drops the

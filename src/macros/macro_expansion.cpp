@@ -1,5 +1,6 @@
 #include "macros/macro_expansion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -137,6 +138,9 @@ class Expansion {
     }
   }
 
+  /// The "(" of the reference NextReference found.
+  const char* ReferenceOpen() const { return pieces_.back().at; }
+
   /// The chain of the reference found by FindClose: that of its ")".
   std::uint32_t ReferenceChain() const { return pieces_[closePiece_].chain; }
 
@@ -192,14 +196,34 @@ std::optional<std::string_view> LoneReferenceValue(Run& run, std::string_view te
   return macro->value();
 }
 
+/// Where the reference whose "(" is at `open` stands in the script: there when the text being
+/// expanded is the script's own; else the last `reference` (its "$(" and the name's first
+/// word) before the cursor, taken back to the first reference of its line left open after the
+/// line's last ")" before it; else the start of the cursor's line, when a macro's value gave it.
+std::uint32_t PlaceOfReference(Run& run, const char* open, std::string_view reference) {
+  const std::string_view script = run.ScriptText().View();
+  if (open > script.data() && open < script.data() + script.size())
+    return static_cast<std::uint32_t>(open - 1 - script.data());
+  const std::size_t cursor = std::min<std::size_t>(run.ScriptText().Position(), script.size());
+  const std::size_t found = script.rfind(reference, cursor);
+  const std::size_t lineBreak = script.rfind('\n', found == script.npos ? cursor : found);
+  const std::size_t lineStart = lineBreak == script.npos ? 0 : lineBreak + 1;
+  if (found == script.npos) return static_cast<std::uint32_t>(lineStart);
+  const std::string_view before = script.substr(lineStart, found - lineStart);
+  const std::size_t close = before.rfind(')');
+  const std::size_t first = before.find("$(", close == before.npos ? 0 : close);
+  return static_cast<std::uint32_t>(lineStart + (first == before.npos ? before.size() : first));
+}
+
+/// "$(" and the reference's name up to its first blank: the reference as an error names it.
+std::string OpenReference(std::string_view name) {
+  return "$(" + std::string(name.substr(0, name.find_first_of(kWhitespace)));
+}
+
 /// The expansion of `text` by the scan into `result` (which `text` must not lie in), with its
 /// reports left out when `quiet`; false after an error.
 bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& result) {
   bool expanded = true;
-  auto fail = [&](const std::string& message) {
-    if (!quiet) run.ReportScriptError(message);
-    expanded = false;
-  };
   CountedString name(kMacroNameCapacity);
   std::string nameText, lastName;
   const MacroNode* lastMacro = nullptr;
@@ -208,7 +232,13 @@ bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& res
   Expansion expansion(text);
   while (expansion.NextReference()) {
     if (!expansion.FindClose(nameText)) {
-      fail("Error in macro: missing closing parenthesis\r\n");
+      if (!quiet) {
+        const std::string reference = OpenReference(nameText);
+        run.ReportScriptError("Error in macro: missing closing parenthesis\r\n",
+                              PlaceOfReference(run, expansion.ReferenceOpen(), reference),
+                              "macro reference '" + reference + "' has no closing parenthesis");
+      }
+      expanded = false;
       break;
     }
     name.assign(nameText);
@@ -222,7 +252,12 @@ bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& res
     std::uint32_t chain = expansion.ReferenceChain();
     std::uint32_t context = expansion.Context();
     if (macro != nullptr && provenance.Contains(chain, macro, context)) {
-      fail("Recursive macro: " + name.str() + "\r\n");
+      if (!quiet)
+        run.ReportScriptError(
+            "Recursive macro: " + name.str() + "\r\n",
+            PlaceOfReference(run, expansion.ReferenceOpen(), "$(" + name.str() + ")"),
+            "macro '" + name.str() + "' refers to itself");
+      expanded = false;
       break;
     }
     if (macro == nullptr || macro->value().empty()) {

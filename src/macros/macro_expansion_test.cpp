@@ -232,7 +232,7 @@ std::optional<Expansion> LiteralExpand(const Macros& macros, const std::string& 
     text.Advance(2);
     std::uint32_t close = text.Find(")");
     if (close == kNotFound) {
-      f.run.ReportScriptError("Error in macro: missing closing parenthesis\r\n");
+      f.run.ReportScriptError("Error in macro: missing closing parenthesis\r\n", 0, "");
       break;
     }
     text.CopyRangeTo(start + 2, close, name);
@@ -245,7 +245,7 @@ std::optional<Expansion> LiteralExpand(const Macros& macros, const std::string& 
     for (std::uint32_t c = chain; c != 0 && macro != nullptr; c = chains[c].parent)
       cycle = cycle || (chains[c].macro == macro && chains[c].context == context);
     if (cycle) {
-      f.run.ReportScriptError("Recursive macro: " + name.str() + "\r\n");
+      f.run.ReportScriptError("Recursive macro: " + name.str() + "\r\n", 0, "");
       break;
     }
     origin.erase(origin.begin() + start, origin.begin() + close + 1);

@@ -50,8 +50,8 @@ void WriteErrorLine(std::string_view text);
 
 /// The current directory; nullopt, with the OS's words in `detail`, when it cannot be read.
 std::optional<std::string> CurrentDirectory(std::string& detail);
-/// Makes `path` the current directory; false when that fails.
-bool ChangeDirectory(const std::string& path);
+/// Makes `path` the current directory; false, with the OS's words in `detail`, when that fails.
+bool ChangeDirectory(const std::string& path, std::string& detail);
 /// `name` resolved against the current directory (unchanged when already absolute, or when
 /// the current directory cannot be read). `current` is the current directory as last read, or
 /// empty; where reading it costs a system call it is read into `current` only when empty.

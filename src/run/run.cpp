@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -55,19 +56,66 @@ std::string ScriptErrorHeading(std::uint32_t line) {
 
 }  // namespace
 
-void Run::ReportInternalError(std::string_view message) {
+void Run::ReportInternalError(std::string_view message, std::string_view editorMessage) {
   Print(ReportText("Internal Error", message, LineEnd()));
   ++ErrorCount;
+  Notice("vexor: error: " + std::string(editorMessage));
 }
 
-void Run::ReportScriptError(std::string_view message) {
+void Run::ReportScriptError(std::string_view message, std::uint32_t place,
+                            std::string_view editorMessage) {
   Print(ReportText(ScriptErrorHeading(ScriptText().LineNumber()), message, LineEnd()));
   ++ErrorCount;
+  Notice(EditorErrorLine(place, editorMessage));
 }
 
-void Run::ReportErrorOfLineBeingRun(std::string_view message) {
+void Run::ReportErrorOfLineBeingRun(std::string_view message, std::string_view editorMessage) {
   Print(ReportText(ScriptErrorHeading(LineBeingRun()), message, LineEnd()));
   ++ErrorCount;
+  Notice(EditorErrorLine(PlaceOfLineBeingRun(), editorMessage));
+}
+
+std::uint32_t Run::PlaceOfLineBeingRun() {
+  // As LineBeingRun: the cursor's line, or the one just left when the cursor stands at the
+  // start of the next.
+  const std::string_view text = ScriptText().View();
+  std::size_t end = std::min<std::size_t>(ScriptText().Position(), text.size());
+  if (end > 0 && text[end - 1] == '\n') --end;
+  const std::size_t lastBreak = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
+  return NextOnLine(
+      lastBreak == std::string_view::npos ? 0 : static_cast<std::uint32_t>(lastBreak + 1));
+}
+
+std::uint32_t Run::WordStartBefore(std::optional<std::uint32_t> end) {
+  const std::string_view text = ScriptText().View();
+  std::uint32_t start =
+      std::min(end.value_or(ScriptText().Position()), static_cast<std::uint32_t>(text.size()));
+  while (start > 0 && !kScriptDelimiterTable[static_cast<unsigned char>(text[start - 1])])
+    --start;
+  return start;
+}
+
+std::uint32_t Run::NextOnLine(std::uint32_t from) {
+  const std::string_view text = ScriptText().View();
+  while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
+    ++from;
+  return from;
+}
+
+std::string_view Run::ScriptWordAt(std::uint32_t place) {
+  const std::string_view text = ScriptText().View();
+  if (place >= text.size()) return {};
+  const std::string_view rest = text.substr(place, 40);
+  return rest.substr(0, rest.find_first_of(" \t\r\n"));
+}
+
+std::string Run::EditorErrorLine(std::uint32_t place, std::string_view message) {
+  const std::string_view text = ScriptText().View().substr(0, place);
+  const std::size_t lastBreak = text.rfind('\n');
+  const std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+  const auto line = 1 + std::count(text.begin(), text.end(), '\n');
+  return ScriptName.str() + ":" + std::to_string(line) + ":" +
+         std::to_string(place - lineStart + 1) + ": error: " + std::string(message);
 }
 
 std::uint32_t Run::LineBeingRun() {

@@ -120,12 +120,30 @@ struct Run {
   void PrintOwn(std::string_view text);
   /// "Internal Error" + LineEnd() + "\t" + message; counts one error. A "\r\n" that ends the
   /// message ends the report's line and is printed as LineEnd(); other bytes go as they are.
-  void ReportInternalError(std::string_view message);
+  /// Then, among the notices, the line editors read: "vexor: error: " + `editorMessage`.
+  void ReportInternalError(std::string_view message, std::string_view editorMessage);
   /// "Script Error at line:" + line of ScriptText's cursor + LineEnd() + "\t" + message, the
-  /// message's own end as above; counts one error.
-  void ReportScriptError(std::string_view message);
-  /// The same report naming LineBeingRun() instead of the cursor's line.
-  void ReportErrorOfLineBeingRun(std::string_view message);
+  /// message's own end as above; counts one error. Then, among the notices, EditorErrorLine
+  /// of `place` (a byte of the script: where the offending text is) and `editorMessage`.
+  void ReportScriptError(std::string_view message, std::uint32_t place,
+                         std::string_view editorMessage);
+  /// The same report naming LineBeingRun() instead of the cursor's line, and placed at the
+  /// first non-blank character of that line.
+  void ReportErrorOfLineBeingRun(std::string_view message, std::string_view editorMessage);
+  /// The first non-blank byte of the line LineBeingRun() numbers.
+  std::uint32_t PlaceOfLineBeingRun();
+  /// The start of the script's word that ends at `end` (the cursor when not given): the
+  /// keyword a directive's handler is called after.
+  std::uint32_t WordStartBefore(std::optional<std::uint32_t> end = std::nullopt);
+  /// The first byte of the script at or after `from` that is no blank or tab: where the text
+  /// expected next on a line stands.
+  std::uint32_t NextOnLine(std::uint32_t from);
+  /// The script's text at `place` up to the next blank or line end, at most 40 bytes: the word
+  /// an error names. Empty at a line end and at the end of the script.
+  std::string_view ScriptWordAt(std::uint32_t place);
+  /// "SCRIPT:LINE:COLUMN: error: " + `message`: ScriptName, and the line and byte column (both
+  /// from 1) of byte `place` of the script, as editors and their error lists read them.
+  std::string EditorErrorLine(std::uint32_t place, std::string_view message);
   /// For each stream of `ended` whose capture lost a part, the notice that says so, naming
   /// `commandLine` (as "Process Error :" names it) and the OS's words; counts one error each,
   /// with or without -i, since output was lost.

@@ -57,6 +57,8 @@ class RunningCommands {
   std::uint32_t OpenBlocks = 0;
   /// Of those, the ones the body now running opened.
   std::uint32_t BodyBlocks = 0;
+  /// Where each open block's parallel directive stands in the script, the innermost last.
+  std::vector<std::uint32_t> BlockOpenings;
 
  private:
   std::vector<RunningCommand> commands_;

@@ -22,7 +22,7 @@ CompileWalkHost::CompileWalkHost(Host& inner, std::string_view shellPrefix)
       prefix_(std::string(shellPrefix) + " "),
       directory_(inner.CurrentDirectory()) {}
 
-bool CompileWalkHost::DoChangeDirectory(const std::string& path) {
+bool CompileWalkHost::DoChangeDirectory(const std::string& path, std::string& /*detail*/) {
   directory_ = JoinPath(directory_, path);
   return true;
 }

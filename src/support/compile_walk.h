@@ -71,7 +71,7 @@ class CompileWalkHost final : public Host {
   }
   bool DoMarkFileOld(const std::string&) override { return false; }
   /// Moves the walk's directory, as the change would move vexor's; it always succeeds.
-  bool DoChangeDirectory(const std::string& path) override;
+  bool DoChangeDirectory(const std::string& path, std::string& detail) override;
   std::uint32_t DoLaunchProcess(const std::string& commandLine) override;
   std::uint64_t DoStartProcess(const std::string& commandLine) override;
   std::optional<EndedProcess> DoWaitForProcess(bool block) override;

@@ -7,15 +7,18 @@ namespace vexor {
 
 /// The exception type of fatal errors: a fatal error that ends the process. Its what() is
 /// the error's name ("String Overflow", "File open failure", ...); detail() may add the OS's
-/// own words for it.
+/// own words for it; placeLine() is the line for editors that names where in the script it
+/// arose ("SCRIPT:LINE:COLUMN: error: ..."), empty when it arose in no place of the script.
 class FatalError : public std::runtime_error {
  public:
-  FatalError(const std::string& message, std::string detail)
-      : std::runtime_error(message), detail_(std::move(detail)) {}
+  FatalError(const std::string& message, std::string detail, std::string placeLine = {})
+      : std::runtime_error(message), detail_(std::move(detail)), placeLine_(std::move(placeLine)) {}
   const std::string& detail() const { return detail_; }
+  const std::string& placeLine() const { return placeLine_; }
 
  private:
   std::string detail_;
+  std::string placeLine_;
 };
 
 /// Raised when the run is interrupted (Ctrl-C, SIGTERM, ...): unwinds to the driver, which
@@ -30,5 +33,9 @@ class Interrupted : public std::runtime_error {
 
 /// The line that reports `error` to the user: "vexor: fatal error: NAME (detail)".
 std::string FatalReportText(const FatalError& error);
+
+/// The same error as editors read it, written after FatalReportText: its placeLine(), else
+/// "vexor: error: NAME (detail)".
+std::string FatalEditorText(const FatalError& error);
 
 }  // namespace vexor

@@ -119,9 +119,9 @@ std::string SystemHost::CurrentDirectory() {
   return *directory;
 }
 
-bool SystemHost::DoChangeDirectory(const std::string& path) {
+bool SystemHost::DoChangeDirectory(const std::string& path, std::string& detail) {
   currentDirectory_.clear();
-  return platform::ChangeDirectory(path);
+  return platform::ChangeDirectory(path, detail);
 }
 
 std::string SystemHost::AbsolutePath(const std::string& name) {

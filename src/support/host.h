@@ -90,10 +90,13 @@ class Host {
   virtual bool WindowsNames() = 0;
   /// The current directory; failing to read it is the fatal "File read error".
   virtual std::string CurrentDirectory() = 0;
-  /// false when the directory cannot be entered.
-  bool ChangeDirectory(const std::string& path) {
+  /// false when the directory cannot be entered, with the reason in `reason` when given.
+  bool ChangeDirectory(const std::string& path, std::string* reason = nullptr) {
     ++fileChanges_;
-    return DoChangeDirectory(path);
+    std::string detail;
+    const bool entered = DoChangeDirectory(path, detail);
+    if (!entered && reason != nullptr) *reason = std::move(detail);
+    return entered;
   }
   /// `name` resolved against the current directory.
   virtual std::string AbsolutePath(const std::string& name) = 0;
@@ -162,7 +165,8 @@ class Host {
   virtual bool DoRewriteUnlessBusy(const std::string& path,
                                    const std::function<std::optional<std::string>()>& rewrite) = 0;
   virtual bool DoMarkFileOld(const std::string& path) = 0;
-  virtual bool DoChangeDirectory(const std::string& path) = 0;
+  /// false, with the reason in `detail`, when the directory cannot be entered.
+  virtual bool DoChangeDirectory(const std::string& path, std::string& detail) = 0;
   virtual std::uint32_t DoLaunchProcess(const std::string& commandLine) = 0;
   virtual std::uint64_t DoStartProcess(const std::string& commandLine) = 0;
   virtual std::optional<EndedProcess> DoWaitForProcess(bool block) = 0;
@@ -211,7 +215,7 @@ class SystemHost final : public Host {
   bool DoRewriteUnlessBusy(const std::string& path,
                            const std::function<std::optional<std::string>()>& rewrite) override;
   bool DoMarkFileOld(const std::string& path) override;
-  bool DoChangeDirectory(const std::string& path) override;
+  bool DoChangeDirectory(const std::string& path, std::string& detail) override;
   std::uint32_t DoLaunchProcess(const std::string& commandLine) override;
   std::uint64_t DoStartProcess(const std::string& commandLine) override;
   std::optional<EndedProcess> DoWaitForProcess(bool block) override;

@@ -136,9 +136,12 @@ std::optional<std::string> FakeHost::EnvironmentText(const char* name) {
   return it->second;
 }
 
-bool FakeHost::DoChangeDirectory(const std::string& path) {
+bool FakeHost::DoChangeDirectory(const std::string& path, std::string& detail) {
   std::string target = Resolve(path);
-  if (directories.count(target) == 0) return false;
+  if (directories.count(target) == 0) {
+    detail = "no directory " + path;
+    return false;
+  }
   cwd = target;
   return true;
 }

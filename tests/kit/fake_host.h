@@ -135,8 +135,8 @@ class FakeHost final : public vexor::Host {
   std::optional<vexor::EndedProcess> DoWaitForProcess(bool block) override;
   /// StartProcess, then waits until that command has ended; meant for when no other runs.
   std::uint32_t DoLaunchProcess(const std::string& commandLine) override;
-  /// Enters a directory of `directories`; false for any other.
-  bool DoChangeDirectory(const std::string& path) override;
+  /// Enters a directory of `directories`; false for any other, said as "no directory PATH".
+  bool DoChangeDirectory(const std::string& path, std::string& detail) override;
   /// Appends to the file's content (a new file when missing), stamped with the next tick, a
   /// last line without its LF ended with CR LF first; with failWrites set, false and nothing
   /// changes.

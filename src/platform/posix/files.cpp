@@ -266,8 +266,10 @@ std::optional<std::string> CurrentDirectory(std::string& detail) {
   return buffer;
 }
 
-bool ChangeDirectory(const std::string& path) {
-  return ::chdir(path.c_str()) == 0;
+bool ChangeDirectory(const std::string& path, std::string& detail) {
+  if (::chdir(path.c_str()) == 0) return true;
+  detail = SystemErrorText("chdir", path);
+  return false;
 }
 
 std::string AbsolutePath(const std::string& name, std::string& current) {

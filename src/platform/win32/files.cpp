@@ -157,8 +157,10 @@ std::optional<std::string> CurrentDirectory(std::string& detail) {
   return Narrow(buffer);
 }
 
-bool ChangeDirectory(const std::string& path) {
-  return ::SetCurrentDirectoryW(Wide(path).c_str()) != 0;
+bool ChangeDirectory(const std::string& path, std::string& detail) {
+  if (::SetCurrentDirectoryW(Wide(path).c_str()) != 0) return true;
+  detail = SystemErrorText("SetCurrentDirectory", path);
+  return false;
 }
 
 // GetFullPathName works from the directory the process keeps in its own memory: no system

@@ -1,4 +1,4 @@
-#include "driver/target_list.h"
+#include "interpreter/target_list.h"
 
 #include <algorithm>
 #include <optional>
