@@ -7,15 +7,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 work=${1:?usage: grammar_test.sh WORK_DIR}
+. "$here/../need_tool.sh"
 for tool in node npm; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = "true" ]; then
-      echo "TextMate grammar test FAILED: $tool not found (CI=true)"
-      exit 1
-    fi
-    echo "TextMate grammar test SKIPPED: $tool not found"
-    exit 77
-  fi
+  need_tool "$tool" "TextMate grammar test"
 done
 mkdir -p "$work"
 work=$(cd "$work" && pwd)

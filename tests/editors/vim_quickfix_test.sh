@@ -5,15 +5,9 @@
 # Usage: vim_quickfix_test.sh VEXOR. Exits 77 (skipped) when vim is missing, unless CI=true.
 set -euo pipefail
 vexor=$1
-if ! command -v vim >/dev/null 2>&1; then
-  if [ "${CI:-}" = "true" ]; then
-    echo "vim quickfix test FAILED: vim not found (CI=true)"
-    exit 1
-  fi
-  echo "vim quickfix test SKIPPED: vim not found"
-  exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../need_tool.sh"
+need_tool vim "vim quickfix test"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/sub"

@@ -5,14 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-if ! command -v vim >/dev/null 2>&1; then
-  if [ "${CI:-}" = "true" ]; then
-    echo "vim syntax test FAILED: vim not found (CI=true)"
-    exit 1
-  fi
-  echo "vim syntax test SKIPPED: vim not found"
-  exit 77
-fi
+. "$here/../need_tool.sh"
+need_tool vim "vim syntax test"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 names=""

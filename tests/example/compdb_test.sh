@@ -8,15 +8,9 @@
 set -u
 vexor=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 project=$2
+. "$(dirname "$0")/../need_tool.sh"
 for tool in gcc clang-check; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = "true" ]; then
-      echo "compdb test FAILED: $tool not found (CI=true)"
-      exit 1
-    fi
-    echo "compdb test SKIPPED: $tool not found"
-    exit 77
-  fi
+  need_tool "$tool" "compdb test"
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexor-compdb-XXXXXX")
 trap 'rm -rf "$work"' EXIT

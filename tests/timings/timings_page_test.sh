@@ -6,14 +6,8 @@
 # Usage: timings_page_test.sh WRITE_SAMPLE_PAGE
 # Exits 77 (skipped) when chromium is missing, unless CI=true.
 set -eu
-if ! command -v chromium >/dev/null 2>&1; then
-  if [ "${CI:-}" = "true" ]; then
-    echo "timings page test FAILED: chromium not found (CI=true)"
-    exit 1
-  fi
-  echo "timings page test SKIPPED: chromium not found"
-  exit 77
-fi
+. "$(dirname "$0")/../need_tool.sh"
+need_tool chromium "timings page test"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexor-timings-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$1" "$work/timings.html"
