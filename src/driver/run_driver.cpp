@@ -10,6 +10,7 @@
 #include "interpreter/generated_files.h"
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
+#include "run/status_display.h"
 #include "support/ascii.h"
 #include "support/nearest_name.h"
 #include "support/section_file.h"
@@ -59,7 +60,8 @@ constexpr std::string_view kHelpText =
     "\r\n Environment:\r\n"
     "  COMSPEC\t\tthe command interpreter (POSIX: /bin/sh when unset)\r\n"
     "  VEXOR_JOBS\t\tthe default of -p\r\n"
-    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n";
+    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n"
+    "  VEXOR_STATUS\t\tthe terminal's status line, default \"[%f/%s] \"; empty: none\r\n";
 
 }  // namespace
 
@@ -510,6 +512,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   }
   // An answer is all a question prints on standard output.
   run.Outputs.Answering = early.question != Question::kNone;
+  SettleStatusLine(run);
   const std::optional<std::string> entered = EnterDirectories(run, early);
   PrintDirectoryLine(run, "Entering", entered);
   try {

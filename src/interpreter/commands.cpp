@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "run/depfile_reading.h"
+#include "run/status_display.h"
 #include "support/ascii.h"
 #include "support/capacities.h"
 #include "support/counted_string.h"
@@ -123,29 +124,63 @@ void FinishStarted(Run& run, EndedProcess ended) {
 }
 
 /// With an interruption noted, waits for every running command, writes what each printed and
-/// ends the run by the interruption.
+/// ends the run by the interruption; the queued commands are never started.
 void EndIfInterrupted(Run& run) {
   std::string_view interruption = run.System.Interruption();
   if (interruption.empty()) return;
+  run.Running.DropQueued();
   while (std::optional<EndedProcess> ended = run.System.WaitForProcess(true))
     FinishStarted(run, std::move(*ended));
   throw Interrupted(std::string(interruption));
 }
 
+/// The one start of a command of a block, straight away or from the queue: counts it.
+void StartNow(Run& run, RunningCommand command) {
+  ++run.ProcessCount;
+  command.id = run.System.StartProcess(command.processLine);
+  run.Running.Add(std::move(command));
+}
+
+/// Starts queued commands, the next one first, while a slot is free.
+void StartQueued(Run& run) {
+  while (run.Running.size() < run.Running.JobLimit && run.System.Interruption().empty()) {
+    std::optional<RunningCommand> next = run.Running.TakeNextQueued();
+    if (!next) return;
+    StartNow(run, std::move(*next));
+  }
+}
+
 /// Hands over the next command to end, waiting for one when `block`; false when there is none.
+/// The slot it frees goes to the next queued command, unless its end counted an error: a
+/// failure starts nothing more, and the queued commands are dropped.
 bool HandOverOne(Run& run, bool block) {
   if (run.Running.empty()) return false;
+  if (block) ShowCommandStatus(run);
   std::optional<EndedProcess> ended = run.System.WaitForProcess(block);
   if (!ended) return false;
+  const std::uint32_t errors = run.ErrorCount;
   FinishStarted(run, std::move(*ended));
   EndIfInterrupted(run);
+  if (run.ErrorCount != errors) {
+    run.Running.DropQueued();
+  } else {
+    StartQueued(run);
+  }
   return true;
 }
 
-/// Starts `processLine` in the block, once fewer than the job limit run (waiting for one to end
-/// otherwise) and no command has failed; counts it. `echo` is written just before its output.
-Launch StartInBlock(Run& run, std::string processLine, std::string echo,
-                    const GuardedCommand* guarded, bool looked) {
+/// How long the last run of the command guarding `guarded` took, as the command log knows it.
+std::optional<std::uint64_t> LoggedDuration(Run& run, const GuardedCommand& guarded) {
+  if (guarded.key.empty() || !run.Dependencies.Log.On()) return std::nullopt;
+  const CommandLog::Entry* entry = run.Dependencies.Log.Find(guarded.key);
+  if (entry == nullptr || !entry->command) return std::nullopt;
+  return entry->command->durationMilliseconds;
+}
+
+/// Starts the command in the block when a slot is free, else queues it for the next free slot,
+/// waiting first while the queue is full; nothing is started or queued once a command has failed
+/// meanwhile.
+Launch StartInBlock(Run& run, RunningCommand command, bool looked) {
   // Errors already counted (the line's own expansion) do not keep the line from running; a
   // failure that ends here does.
   const std::uint32_t errors = run.ErrorCount;
@@ -156,14 +191,17 @@ Launch StartInBlock(Run& run, std::string processLine, std::string echo,
   } else if (!run.Running.empty()) {
     EndIfInterrupted(run);
   }
-  while (run.ErrorCount == errors && run.Running.size() >= run.Running.JobLimit)
+  while (run.ErrorCount == errors && run.Running.queued() >= RunningCommands::kMaxQueued)
     HandOverOne(run, true);
   if (run.ErrorCount != errors) return Launch::kNone;
-  ++run.ProcessCount;
-  const std::uint64_t handle = run.System.StartProcess(processLine);
-  run.Running.Add(
-      {handle, std::move(processLine), std::move(echo), guarded ? *guarded : GuardedCommand{}});
-  return Launch::kStarted;
+  if (run.Running.queued() == 0 && run.Running.size() < run.Running.JobLimit) {
+    StartNow(run, std::move(command));
+    return Launch::kStarted;
+  }
+  std::optional<std::uint64_t> duration = LoggedDuration(run, command.guarded);
+  run.Running.Queue({std::move(command), duration});
+  StartQueued(run);
+  return Launch::kQueued;
 }
 
 /// Launches `processLine` and waits for it.
@@ -172,7 +210,7 @@ Launch LaunchAndWait(Run& run, std::string processLine, const GuardedCommand* gu
   EndedProcess ended{0, run.System.LaunchProcess(processLine), {}, {}};
   const std::string interruption(run.System.Interruption());
   const bool interrupted = !interruption.empty();
-  RunningCommand command{0, std::move(processLine), {}, guarded ? *guarded : GuardedCommand{}};
+  RunningCommand command{0, std::move(processLine), {}, guarded ? *guarded : GuardedCommand{}, {}};
   // A command waited for when the run was interrupted did not run to its own end.
   const bool failed = ended.exitCode != 0 || interrupted;
   FinishCommand(run, command, ended, failed, interrupted);
@@ -216,7 +254,9 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   }
   if (IsCdLine(command.View())) {
     // A directory that cannot be entered fails the line: the lines after it would otherwise
-    // run in the wrong directory.
+    // run in the wrong directory. The queued commands start first, in the directory they were
+    // written for.
+    StartQueuedCommands(run);
     if (ReadCdDirectory(run) && !run.System.ChangeDirectory(run.WorkText.str()))
       ReportProcessError(run, command.View());
     return Launch::kNone;
@@ -226,7 +266,14 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(command.View());
-  if (starts) return StartInBlock(run, processLine.str(), std::move(echo), guarded, looked);
+  if (starts) {
+    std::string description =
+        StatusDescription(run, guarded ? std::string_view(guarded->name) : "", command.View());
+    return StartInBlock(run,
+                        {0, processLine.str(), std::move(echo),
+                         guarded ? *guarded : GuardedCommand{}, std::move(description)},
+                        looked);
+  }
   return LaunchAndWait(run, processLine.str(), guarded);
 }
 
@@ -281,6 +328,11 @@ void AwaitWordsOf(Run& run, TextBuffer& line) {
   while (line.ReadWordInto(&word) != nullptr)
     names.push_back(word.str());
   AwaitFiles(run, names);
+}
+
+void StartQueuedCommands(Run& run) {
+  while (run.Running.queued() != 0 && HandOverOne(run, true)) {
+  }
 }
 
 void AwaitAllCommands(Run& run) {

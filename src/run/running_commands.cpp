@@ -13,6 +13,18 @@ bool IsSeparator(char c, bool windowsNames) {
   return c == '/' || (windowsNames && c == '\\');
 }
 
+/// The part of an OutputKey after its last "/".
+std::string_view KeyLastPart(std::string_view key) {
+  return key.substr(key.rfind('/') + 1);
+}
+
+/// Whether a queued command's duration puts it before another's: an unknown one first, then the
+/// longer.
+bool StartsBefore(const std::optional<std::uint64_t>& a, const std::optional<std::uint64_t>& b) {
+  if (!a || !b) return !a && b;
+  return *a > *b;
+}
+
 }  // namespace
 
 void RunningCommands::Add(RunningCommand command) {
@@ -29,6 +41,7 @@ std::optional<RunningCommand> RunningCommands::Take(std::uint64_t id) {
 }
 
 bool RunningCommands::Produces(std::string_view key) const {
+  if (!queuedKeys_.empty() && queuedKeys_.count(std::string(key)) != 0) return true;
   return std::any_of(commands_.begin(), commands_.end(), [key](const RunningCommand& c) {
     return !c.guarded.key.empty() && c.guarded.key == key;
   });
@@ -37,11 +50,47 @@ bool RunningCommands::Produces(std::string_view key) const {
 bool RunningCommands::MayProduce(std::string_view last, bool windowsNames) const {
   // The keys are folded already; the name's letters are folded as OutputKey folds them.
   auto same = [windowsNames](char a, char b) { return (windowsNames ? LowerAscii(a) : a) == b; };
+  if (!queuedLastParts_.empty()) {
+    std::string folded(last);
+    for (char& c : folded)
+      c = windowsNames ? LowerAscii(c) : c;
+    if (queuedLastParts_.count(folded) != 0) return true;
+  }
   return std::any_of(commands_.begin(), commands_.end(), [&](const RunningCommand& c) {
     std::string_view key = c.guarded.key;
     if (key.size() <= last.size() || key[key.size() - last.size() - 1] != '/') return false;
     return std::equal(last.begin(), last.end(), key.end() - static_cast<long>(last.size()), same);
   });
+}
+
+void RunningCommands::Queue(QueuedCommand command) {
+  const std::string& key = command.command.guarded.key;
+  if (!key.empty()) {
+    queuedKeys_.insert(key);
+    queuedLastParts_.emplace(KeyLastPart(key));
+  }
+  queue_.push_back(std::move(command));
+}
+
+std::optional<RunningCommand> RunningCommands::TakeNextQueued() {
+  if (queue_.empty()) return std::nullopt;
+  auto next = queue_.begin();
+  for (auto it = next + 1; it != queue_.end(); ++it) {
+    if (StartsBefore(it->duration, next->duration)) next = it;
+  }
+  RunningCommand command = std::move(next->command);
+  queue_.erase(next);
+  if (!command.guarded.key.empty()) {
+    queuedKeys_.erase(queuedKeys_.find(command.guarded.key));
+    queuedLastParts_.erase(queuedLastParts_.find(std::string(KeyLastPart(command.guarded.key))));
+  }
+  return command;
+}
+
+void RunningCommands::DropQueued() {
+  queue_.clear();
+  queuedKeys_.clear();
+  queuedLastParts_.clear();
 }
 
 std::string_view LastPart(std::string_view name, bool windowsNames) {
