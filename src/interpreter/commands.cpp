@@ -143,7 +143,7 @@ void StartNow(Run& run, RunningCommand command) {
 
 /// Starts queued commands, the next one first, while a slot is free.
 void StartQueued(Run& run) {
-  while (run.Running.size() < run.Running.JobLimit && run.System.Interruption().empty()) {
+  while (run.Running.size() < run.Running.JobLimit) {
     std::optional<RunningCommand> next = run.Running.TakeNextQueued();
     if (!next) return;
     StartNow(run, std::move(*next));

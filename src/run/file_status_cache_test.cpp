@@ -70,7 +70,10 @@ TEST(FileStatusCacheTest, SeesAChangeThroughEachHostOperation) {
       {"DeleteFile", [](kit::FakeHost& h) { h.DeleteFile("a"); }, std::nullopt},
       {"AppendRecord", [&](kit::FakeHost& h) { h.AppendRecord("a", "x", detail); }, 1},
       {"RewriteUnlessBusy",
-       [](kit::FakeHost& h) { h.RewriteUnlessBusy("a", [] { return std::optional<std::string>("x"); }); }, 1},
+       [](kit::FakeHost& h) {
+         h.RewriteUnlessBusy("a", [] { return std::optional<std::string>("x"); });
+       },
+       1},
       {"MarkFileOld", [](kit::FakeHost& h) { h.MarkFileOld("a"); }, kit::FakeHost::kOldTime},
       {"ChangeDirectory", [](kit::FakeHost& h) { h.ChangeDirectory("sub"); }, 20},
       {"LaunchProcess", [](kit::FakeHost& h) { h.LaunchProcess("touch a"); }, 30},

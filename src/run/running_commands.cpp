@@ -8,6 +8,8 @@ namespace vexor {
 
 namespace {
 
+constexpr std::uint64_t kUnknownRank = static_cast<std::uint64_t>(-1);
+
 /// Whether `c` separates the parts of a file name: "/", and with `windowsNames` "\" too.
 bool IsSeparator(char c, bool windowsNames) {
   return c == '/' || (windowsNames && c == '\\');
@@ -18,11 +20,9 @@ std::string_view KeyLastPart(std::string_view key) {
   return key.substr(key.rfind('/') + 1);
 }
 
-/// Whether a queued command's duration puts it before another's: an unknown one first, then the
-/// longer.
-bool StartsBefore(const std::optional<std::uint64_t>& a, const std::optional<std::uint64_t>& b) {
-  if (!a || !b) return !a && b;
-  return *a > *b;
+/// Where a queued command's duration ranks it, the highest first: an unknown one above all.
+std::uint64_t Rank(const std::optional<std::uint64_t>& duration) {
+  return duration ? std::min(*duration, kUnknownRank - 1) : kUnknownRank;
 }
 
 }  // namespace
@@ -69,17 +69,14 @@ void RunningCommands::Queue(QueuedCommand command) {
     queuedKeys_.insert(key);
     queuedLastParts_.emplace(KeyLastPart(key));
   }
-  queue_.push_back(std::move(command));
+  // A multimap keeps equal keys in the order they came.
+  queue_.emplace(Rank(command.duration), std::move(command.command));
 }
 
 std::optional<RunningCommand> RunningCommands::TakeNextQueued() {
   if (queue_.empty()) return std::nullopt;
-  auto next = queue_.begin();
-  for (auto it = next + 1; it != queue_.end(); ++it) {
-    if (StartsBefore(it->duration, next->duration)) next = it;
-  }
-  RunningCommand command = std::move(next->command);
-  queue_.erase(next);
+  RunningCommand command = std::move(queue_.begin()->second);
+  queue_.erase(queue_.begin());
   if (!command.guarded.key.empty()) {
     queuedKeys_.erase(queuedKeys_.find(command.guarded.key));
     queuedLastParts_.erase(queuedLastParts_.find(std::string(KeyLastPart(command.guarded.key))));

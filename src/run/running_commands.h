@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +86,8 @@ class RunningCommands {
 
  private:
   std::vector<RunningCommand> commands_;
-  std::vector<QueuedCommand> queue_;  ///< in the order the block read them
+  /// By rank, highest first (see TakeNextQueued); equal ranks in the order the block read them.
+  std::multimap<std::uint64_t, RunningCommand, std::greater<>> queue_;
   /// The OutputKeys the queued commands guard, and their last parts, for the waits' look-ups: a
   /// queue of thousands is asked about every word of every dependency line.
   std::unordered_multiset<std::string> queuedKeys_;
