@@ -462,6 +462,9 @@ void WriteCompilationDatabase(Run& run, const EarlyArguments& early) {
   walk.Outputs = run.Outputs;
   walk.MaxCallDepth = run.MaxCallDepth;
   if (PickScriptAndTarget(walk, early.rest)) {
+    // One command at a time: a block's queue would meet the compiles in the order of their
+    // logged durations, and the database lists them in script order.
+    walk.Running.JobLimit = 1;
     walk.RunOptions.ForceBuild = true;
     walk.RunOptions.NoExecute = walk.RunOptions.Verbose = false;
     RunPickedTarget(walk);

@@ -134,38 +134,44 @@ void EndIfInterrupted(Run& run) {
   throw Interrupted(std::string(interruption));
 }
 
-/// The one start of a command of a block, straight away or from the queue: counts it.
+/// The one start of a command of a block: counts it.
 void StartNow(Run& run, RunningCommand command) {
   ++run.ProcessCount;
   command.id = run.System.StartProcess(command.processLine);
   run.Running.Add(std::move(command));
 }
 
-/// Starts queued commands, the next one first, while a slot is free.
-void StartQueued(Run& run) {
-  while (run.Running.size() < run.Running.JobLimit) {
-    std::optional<RunningCommand> next = run.Running.TakeNextQueued();
-    if (!next) return;
-    StartNow(run, std::move(*next));
+/// Finishes a command a wait saw end, and ends the run when it was interrupted; a failure (an
+/// error its end counted) starts nothing more: the queued commands are dropped.
+void FinishEnded(Run& run, EndedProcess ended) {
+  const std::uint32_t errors = run.ErrorCount;
+  FinishStarted(run, std::move(ended));
+  EndIfInterrupted(run);
+  if (run.ErrorCount != errors) run.Running.DropQueued();
+}
+
+/// Starts queued commands, the next one first, while a slot is free; before each further start
+/// a look for the commands that have ended, so that a failure seen there stops the starts.
+void FillSlots(Run& run) {
+  while (run.Running.queued() != 0 && run.Running.size() < run.Running.JobLimit) {
+    StartNow(run, *run.Running.TakeNextQueued());
+    while (std::optional<EndedProcess> ended = run.System.WaitForProcess(false))
+      FinishEnded(run, std::move(*ended));
+    EndIfInterrupted(run);
   }
 }
 
 /// Hands over the next command to end, waiting for one when `block`; false when there is none.
-/// The slot it frees goes to the next queued command, unless its end counted an error: a
-/// failure starts nothing more, and the queued commands are dropped.
+/// A blocking wait first starts queued commands in the free slots (the block has read as far as
+/// it can), and shows the status line; the slot an end frees goes to the next queued command.
 bool HandOverOne(Run& run, bool block) {
+  if (block) FillSlots(run);
   if (run.Running.empty()) return false;
   if (block) ShowCommandStatus(run);
   std::optional<EndedProcess> ended = run.System.WaitForProcess(block);
   if (!ended) return false;
-  const std::uint32_t errors = run.ErrorCount;
-  FinishStarted(run, std::move(*ended));
-  EndIfInterrupted(run);
-  if (run.ErrorCount != errors) {
-    run.Running.DropQueued();
-  } else {
-    StartQueued(run);
-  }
+  FinishEnded(run, std::move(*ended));
+  FillSlots(run);
   return true;
 }
 
@@ -177,15 +183,14 @@ std::optional<std::uint64_t> LoggedDuration(Run& run, const GuardedCommand& guar
   return entry->command->durationMilliseconds;
 }
 
-/// Starts the command in the block when a slot is free, else queues it for the next free slot,
-/// waiting first while the queue is full; nothing is started or queued once a command has failed
-/// meanwhile.
+/// Queues the command of a block, to start at the next wait or when a slot frees, waiting first
+/// while the queue is full; nothing is queued once a command has failed meanwhile.
 Launch StartInBlock(Run& run, RunningCommand command, bool looked) {
   // Errors already counted (the line's own expansion) do not keep the line from running; a
   // failure that ends here does.
   const std::uint32_t errors = run.ErrorCount;
-  // The caller's look, just made, stands for the one before the start: only the line's
-  // expansion came between.
+  // The caller's look, just made, stands for the one before the line: only its expansion came
+  // between.
   if (!looked) {
     CollectEndedCommands(run);
   } else if (!run.Running.empty()) {
@@ -194,13 +199,8 @@ Launch StartInBlock(Run& run, RunningCommand command, bool looked) {
   while (run.ErrorCount == errors && run.Running.queued() >= RunningCommands::kMaxQueued)
     HandOverOne(run, true);
   if (run.ErrorCount != errors) return Launch::kNone;
-  if (run.Running.queued() == 0 && run.Running.size() < run.Running.JobLimit) {
-    StartNow(run, std::move(command));
-    return Launch::kStarted;
-  }
   std::optional<std::uint64_t> duration = LoggedDuration(run, command.guarded);
   run.Running.Queue({std::move(command), duration});
-  StartQueued(run);
   return Launch::kQueued;
 }
 
@@ -302,7 +302,7 @@ std::string OutputKeyOf(Run& run, const std::string& name) {
 }
 
 void AwaitFiles(Run& run, const std::vector<std::string>& names) {
-  if (run.Running.empty()) return;
+  if (run.Running.idle()) return;
   // A name whose last part ends no running output's key cannot name one: most words of a
   // dependency line are left there, without making their full path.
   const bool windowsNames = run.System.WindowsNames();
@@ -321,7 +321,7 @@ void AwaitFiles(Run& run, const std::vector<std::string>& names) {
 }
 
 void AwaitWordsOf(Run& run, TextBuffer& line) {
-  if (run.Running.empty()) return;
+  if (run.Running.idle()) return;
   std::vector<std::string> names;
   CountedString word(kAwaitedWordCapacity);
   line.MoveToStart();
@@ -331,6 +331,7 @@ void AwaitWordsOf(Run& run, TextBuffer& line) {
 }
 
 void StartQueuedCommands(Run& run) {
+  FillSlots(run);
   while (run.Running.queued() != 0 && HandOverOne(run, true)) {
   }
 }

@@ -123,7 +123,7 @@ TEST(RunCommand, ReturnsWhatTheLaunchCameTo) {
   const Case cases[] = {
       {"waited for, succeeded", "true", 0, {}, false, Launch::kSucceeded},
       {"waited for, failed (with -i)", "false", 1, {.IgnoreErrors = true}, false, Launch::kFailed},
-      {"started in a block, ending later", "false", 1, {}, true, Launch::kStarted},
+      {"queued in a block, starting at the next wait", "false", 1, {}, true, Launch::kQueued},
       {"a cd line launches nothing", "cd sub", 0, {}, true, Launch::kNone},
       {"-n launches nothing", "true", 0, {.NoExecute = true}, true, Launch::kNone},
   };
@@ -136,7 +136,8 @@ TEST(RunCommand, ReturnsWhatTheLaunchCameTo) {
     f.host.exitCodes = {c.exitCode};
     f.run.CommandText.InsertString(c.line);
     EXPECT_EQ(RunCommand(f.run), c.launch);
-    EXPECT_EQ(f.run.Running.size(), c.launch == Launch::kStarted ? 1u : 0u);
+    EXPECT_EQ(f.run.Running.queued(), c.launch == Launch::kQueued ? 1u : 0u);
+    EXPECT_TRUE(f.run.Running.empty());
     EXPECT_EQ(f.run.ProcessErrorCount, c.launch == Launch::kFailed ? 1u : 0u);
   }
 }

@@ -307,6 +307,17 @@ TEST(ParallelBlock, TheQueuedCommandWithTheLongestLoggedDurationStartsFirst) {
   }
 }
 
+// Nothing starts before the block's first wait (here its end): the longest compile, written
+// last, starts first although slots were free when the others were read.
+TEST(ParallelBlock, TheLongestCommandStartsFirstWhereverTheBlockWritesIt) {
+  Block b(2);
+  b.LogDurations({{"a.o", 10}, {"b.o", 10}, {"c.o", 100}});
+  b.Body(
+      "<< parallel >>\r\n@a.o\r\ncc a.o\r\n@b.o\r\ncc b.o\r\n@c.o\r\ncc c.o\r\n"
+      "<< endparallel >>\r\n");
+  EXPECT_EQ(b.Started(), (std::vector<std::string>{"cc c.o", "cc a.o", "cc b.o"}));
+}
+
 // The link needs x.o, whose compile waits in the queue behind a longer one: the link line waits
 // until that compile has started and ended, and only so long.
 TEST(ParallelBlock, ALineWaitsForTheQueuedCommandThatWritesItsFile) {
@@ -390,7 +401,8 @@ TEST(ParallelBlock, DirectoryAndFileLinesStartTheQueueFirst) {
   }
 }
 
-// The queue holds at most kMaxQueued commands: the line after waits for a slot to free.
+// The queue holds at most kMaxQueued commands: the line after waits, and the wait starts the
+// first two in the free slots.
 TEST(ParallelBlock, TheQueueIsBounded) {
   Block b(2);
   std::string script = "<< parallel >>\r\n";
@@ -404,7 +416,7 @@ TEST(ParallelBlock, TheQueueIsBounded) {
     if (queuedAtFirstEnd == 0) queuedAtFirstEnd = b.run.Running.queued();
   };
   b.Body(script);
-  EXPECT_EQ(queuedAtFirstEnd, RunningCommands::kMaxQueued);
+  EXPECT_EQ(queuedAtFirstEnd, RunningCommands::kMaxQueued - 2);
   EXPECT_EQ(b.host.launched.size(), lines);
   EXPECT_EQ(b.host.launched.back(), "sh /c  c" + std::to_string(lines - 1));
 }

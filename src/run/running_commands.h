@@ -67,6 +67,8 @@ class RunningCommands {
   /// Forgets every queued command: they are never started.
   void DropQueued();
   std::size_t queued() const { return queue_.size(); }
+  /// True when no command runs and none is queued.
+  bool idle() const { return commands_.empty() && queue_.empty(); }
   /// The most commands the queue keeps: a block reads this far ahead of its slots, far enough for
   /// every compile of a large project, with a bounded memory.
   static constexpr std::size_t kMaxQueued = 4096;

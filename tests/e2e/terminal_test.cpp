@@ -130,7 +130,7 @@ TEST(Terminal, TheStatusLineIsRewrittenAndErasedBeforeEveryOutput) {
       "[BUILD]\r\n<< parallel >>\r\nsleep 1.5\r\nsleep 0.1; echo second\r\n"
       "@third.txt\r\nsleep 0.4; echo third; echo made > third.txt\r\n<< endparallel >>\r\n";
   const std::string kPartial =
-      "[BUILD]\r\n<< parallel >>\r\nsleep 0.4; echo late\r\nprintf partial\r\n"
+      "[BUILD]\r\n<< parallel >>\r\nsleep 0.5; echo late\r\nsleep 0.1; printf partial\r\n"
       "<< endparallel >>\r\n";
   auto summary = [](int processes) {
     return "\nvexor [1.0.006] TTTTTTs\nProcesses Launched :" + std::to_string(processes) +
@@ -170,7 +170,7 @@ TEST(Terminal, TheStatusLineIsRewrittenAndErasedBeforeEveryOutput) {
        kPartial,
        {},
        "partiallate\n" + summary(2),
-       Shown("[0/2] printf partial") + kErased + "partiallate\n" + summary(2),
+       Shown("[0/2] sleep 0.1; printf partial") + kErased + "partiallate\n" + summary(2),
        std::nullopt},
   };
   for (const auto& c : cases) {
