@@ -34,7 +34,9 @@ struct Block : kit::RunFixture {
     ASSERT_EQ(run.Dependencies.Log.Open(host, "/work/log", false), CommandLog::OpenResult::kOpened);
     for (const auto& [name, duration] : records) {
       std::string detail;
-      CommandRecord record{true, OutputKey(host.Resolve(name), false), "cc " + name, duration};
+      CommandRecord record{.output = OutputKey(host.Resolve(name), false),
+                           .command = "cc " + name,
+                           .durationMilliseconds = duration};
       ASSERT_TRUE(run.Dependencies.Log.Append(host, record, std::nullopt, detail)) << detail;
     }
   }
