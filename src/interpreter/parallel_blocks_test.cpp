@@ -409,8 +409,11 @@ TEST(ParallelBlock, TheQueueIsBounded) {
   Block b(2);
   std::string script = "<< parallel >>\r\n";
   const std::size_t lines = RunningCommands::kMaxQueued + 3;
-  for (std::size_t i = 0; i < lines; ++i)
-    script += "c" + std::to_string(i) + "\r\n";
+  for (std::size_t i = 0; i < lines; ++i) {
+    script += 'c';
+    script += std::to_string(i);
+    script += "\r\n";
+  }
   script += "<< endparallel >>\r\n";
   b.host.durations = {5, 5};
   std::size_t queuedAtFirstEnd = 0;
