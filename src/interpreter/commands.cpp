@@ -185,7 +185,7 @@ std::optional<std::uint64_t> LoggedDuration(Run& run, const GuardedCommand& guar
 
 /// Queues the command of a block, to start at the next wait or when a slot frees, waiting first
 /// while the queue is full; nothing is queued once a command has failed meanwhile.
-Launch StartInBlock(Run& run, RunningCommand command, bool looked) {
+Launch QueueInBlock(Run& run, RunningCommand command, bool looked) {
   // Errors already counted (the line's own expansion) do not keep the line from running; a
   // failure that ends here does.
   const std::uint32_t errors = run.ErrorCount;
@@ -269,7 +269,7 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   if (starts) {
     std::string description =
         StatusDescription(run, guarded ? std::string_view(guarded->name) : "", command.View());
-    return StartInBlock(run,
+    return QueueInBlock(run,
                         {0, processLine.str(), std::move(echo),
                          guarded ? *guarded : GuardedCommand{}, std::move(description)},
                         looked);
