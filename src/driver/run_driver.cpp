@@ -12,6 +12,7 @@
 #include "interpreter/target_interpreter.h"
 #include "interpreter/target_list.h"
 #include "macros/macro_declarations.h"
+#include "run/status_display.h"
 #include "run/timeline.h"
 #include "support/ascii.h"
 #include "support/nearest_name.h"
@@ -68,7 +69,8 @@ constexpr std::string_view kHelpText =
     "\r\n Environment:\r\n"
     "  COMSPEC\t\tthe command interpreter (POSIX: /bin/sh when unset)\r\n"
     "  VEXOR_JOBS\t\tthe default of -p\r\n"
-    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n";
+    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n"
+    "  VEXOR_STATUS\t\tthe terminal's status line, default \"[%f/%s] \"; empty: none\r\n";
 
 }  // namespace
 
@@ -520,6 +522,9 @@ void WriteCompilationDatabase(Run& run, const EarlyArguments& early) {
   walk.Outputs = run.Outputs;
   walk.MaxCallDepth = run.MaxCallDepth;
   if (PickScriptAndTarget(walk, early.rest)) {
+    // One command at a time: a block's queue would meet the compiles in the order of their
+    // logged durations, and the database lists them in script order.
+    walk.Running.JobLimit = 1;
     walk.RunOptions.ForceBuild = true;
     walk.RunOptions.NoExecute = walk.RunOptions.Verbose = false;
     RunPickedTarget(walk);
@@ -609,6 +614,7 @@ std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   }
   // An answer is all a question prints on standard output.
   run.Outputs.Answering = early.question != Question::kNone;
+  SettleStatusLine(run);
   const std::optional<std::string> entered = EnterDirectories(run, early);
   PrintDirectoryLine(run, "Entering", entered);
   TimelineReport report = StartTimelineReport(run, early);

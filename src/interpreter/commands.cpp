@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "run/depfile_reading.h"
+#include "run/status_display.h"
 #include "support/ascii.h"
 #include "support/capacities.h"
 #include "support/counted_string.h"
@@ -127,61 +128,104 @@ void FinishStarted(Run& run, EndedProcess ended) {
 }
 
 /// With an interruption noted, waits for every running command, writes what each printed and
-/// ends the run by the interruption.
+/// ends the run by the interruption; the queued commands are never started.
 void EndIfInterrupted(Run& run) {
   std::string_view interruption = run.System.Interruption();
   if (interruption.empty()) return;
+  run.Running.DropQueued();
   while (std::optional<EndedProcess> ended = run.System.WaitForProcess(true))
     FinishStarted(run, std::move(*ended));
   throw Interrupted(std::string(interruption));
 }
 
-/// Notes on the run's timeline, when there is one, the start of the command `id`: the line being
-/// run, and what it guards.
-void NoteStart(Run& run, std::uint64_t id, const GuardedCommand* guarded) {
+/// The 1-based script line of the command line being run, for the run's timeline; 0 without one.
+std::uint32_t ScriptLineOfCommand(Run& run) {
+  return run.Timeline != nullptr ? std::max<std::uint32_t>(1, run.LineBeingRun()) : 0;
+}
+
+/// Notes on the run's timeline, when there is one, the start of `command`.
+void NoteStart(Run& run, const RunningCommand& command) {
   if (run.Timeline == nullptr) return;
-  run.Timeline->StartCommand(id, TimelineNow(run.System), std::string(run.CommandText.View()),
-                             run.LineBeingRun(),
-                             guarded != nullptr ? guarded->name : std::string());
+  // The process line is the shell prefix, a blank and the command's own text.
+  const std::string_view text =
+      std::string_view(command.processLine).substr(run.ShellPrefix.size() + 1);
+  run.Timeline->StartCommand(command.id, TimelineNow(run.System), std::string(text),
+                             command.scriptLine, command.guarded.name);
+}
+
+/// The one start of a command of a block: counts it.
+void StartNow(Run& run, RunningCommand command) {
+  ++run.ProcessCount;
+  command.id = run.System.StartProcess(command.processLine);
+  NoteStart(run, command);
+  run.Running.Add(std::move(command));
+}
+
+/// Finishes a command a wait saw end, and ends the run when it was interrupted; a failure (an
+/// error its end counted) starts nothing more: the queued commands are dropped.
+void FinishEnded(Run& run, EndedProcess ended) {
+  const std::uint32_t errors = run.ErrorCount;
+  FinishStarted(run, std::move(ended));
+  EndIfInterrupted(run);
+  if (run.ErrorCount != errors) run.Running.DropQueued();
+}
+
+/// Starts queued commands, the next one first, while a slot is free; before each further start
+/// a look for the commands that have ended, so that a failure seen there stops the starts.
+void FillSlots(Run& run) {
+  while (run.Running.queued() != 0 && run.Running.size() < run.Running.JobLimit) {
+    StartNow(run, *run.Running.TakeNextQueued());
+    while (std::optional<EndedProcess> ended = run.System.WaitForProcess(false))
+      FinishEnded(run, std::move(*ended));
+    EndIfInterrupted(run);
+  }
 }
 
 /// Hands over the next command to end, waiting for one when `block`; false when there is none.
+/// A blocking wait first starts queued commands in the free slots (the block has read as far as
+/// it can), and shows the status line; the slot an end frees goes to the next queued command.
 bool HandOverOne(Run& run, bool block) {
+  if (block) FillSlots(run);
   if (run.Running.empty()) return false;
   std::optional<std::size_t> wait;
   if (block && run.Timeline != nullptr)
     wait = run.Timeline->BeginSpan(SpanKind::kWait, "wait", TimelineNow(run.System));
+  if (block) ShowCommandStatus(run);
   std::optional<EndedProcess> ended = run.System.WaitForProcess(block);
   if (wait) run.Timeline->EndSpan(*wait, TimelineNow(run.System));
   if (!ended) return false;
-  FinishStarted(run, std::move(*ended));
-  EndIfInterrupted(run);
+  FinishEnded(run, std::move(*ended));
+  FillSlots(run);
   return true;
 }
 
-/// Starts `processLine` in the block, once fewer than the job limit run (waiting for one to end
-/// otherwise) and no command has failed; counts it. `echo` is written just before its output.
-Launch StartInBlock(Run& run, std::string processLine, std::string echo,
-                    const GuardedCommand* guarded, bool looked) {
+/// How long the last run of the command guarding `guarded` took, as the command log knows it.
+std::optional<std::uint64_t> LoggedDuration(Run& run, const GuardedCommand& guarded) {
+  if (guarded.key.empty() || !run.Dependencies.Log.On()) return std::nullopt;
+  const CommandLog::Entry* entry = run.Dependencies.Log.Find(guarded.key);
+  if (entry == nullptr || !entry->command) return std::nullopt;
+  return entry->command->durationMilliseconds;
+}
+
+/// Queues the command of a block, to start at the next wait or when a slot frees, waiting first
+/// while the queue is full; nothing is queued once a command has failed meanwhile.
+Launch QueueInBlock(Run& run, RunningCommand command, bool looked) {
   // Errors already counted (the line's own expansion) do not keep the line from running; a
   // failure that ends here does.
   const std::uint32_t errors = run.ErrorCount;
-  // The caller's look, just made, stands for the one before the start: only the line's
-  // expansion came between.
+  // The caller's look, just made, stands for the one before the line: only its expansion came
+  // between.
   if (!looked) {
     CollectEndedCommands(run);
   } else if (!run.Running.empty()) {
     EndIfInterrupted(run);
   }
-  while (run.ErrorCount == errors && run.Running.size() >= run.Running.JobLimit)
+  while (run.ErrorCount == errors && run.Running.queued() >= RunningCommands::kMaxQueued)
     HandOverOne(run, true);
   if (run.ErrorCount != errors) return Launch::kNone;
-  ++run.ProcessCount;
-  const std::uint64_t handle = run.System.StartProcess(processLine);
-  NoteStart(run, handle, guarded);
-  run.Running.Add(
-      {handle, std::move(processLine), std::move(echo), guarded ? *guarded : GuardedCommand{}});
-  return Launch::kStarted;
+  std::optional<std::uint64_t> duration = LoggedDuration(run, command.guarded);
+  run.Running.Queue({std::move(command), duration});
+  return Launch::kQueued;
 }
 
 /// Launches `processLine` and waits for it.
@@ -189,12 +233,13 @@ Launch LaunchAndWait(Run& run, std::string processLine, const GuardedCommand* gu
   // The id of a command waited for, which no command of a block has.
   constexpr std::uint64_t kWaitedFor = ~std::uint64_t{0};
   ++run.ProcessCount;
-  NoteStart(run, kWaitedFor, guarded);
-  EndedProcess ended{kWaitedFor, run.System.LaunchProcess(processLine), {}, {}};
+  RunningCommand command{kWaitedFor, std::move(processLine),
+                         {},         guarded ? *guarded : GuardedCommand{},
+                         {},         ScriptLineOfCommand(run)};
+  NoteStart(run, command);
+  EndedProcess ended{kWaitedFor, run.System.LaunchProcess(command.processLine), {}, {}};
   const std::string interruption(run.System.Interruption());
   const bool interrupted = !interruption.empty();
-  RunningCommand command{
-      kWaitedFor, std::move(processLine), {}, guarded ? *guarded : GuardedCommand{}};
   // A command waited for when the run was interrupted did not run to its own end.
   const bool failed = ended.exitCode != 0 || interrupted;
   FinishCommand(run, command, ended, failed, interrupted);
@@ -239,7 +284,9 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   }
   if (IsCdLine(command.View())) {
     // A directory that cannot be entered fails the line: the lines after it would otherwise
-    // run in the wrong directory.
+    // run in the wrong directory. The queued commands start first, in the directory they were
+    // written for.
+    StartQueuedCommands(run);
     if (ReadCdDirectory(run) && !run.System.ChangeDirectory(run.WorkText.str()))
       ReportProcessError(run, command.View());
     return Launch::kNone;
@@ -249,7 +296,15 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(command.View());
-  if (starts) return StartInBlock(run, processLine.str(), std::move(echo), guarded, looked);
+  if (starts) {
+    std::string description =
+        StatusDescription(run, guarded ? std::string_view(guarded->name) : "", command.View());
+    return QueueInBlock(
+        run,
+        {0, processLine.str(), std::move(echo), guarded ? *guarded : GuardedCommand{},
+         std::move(description), ScriptLineOfCommand(run)},
+        looked);
+  }
   return LaunchAndWait(run, processLine.str(), guarded);
 }
 
@@ -278,7 +333,7 @@ std::string OutputKeyOf(Run& run, const std::string& name) {
 }
 
 void AwaitFiles(Run& run, const std::vector<std::string>& names) {
-  if (run.Running.empty()) return;
+  if (run.Running.idle()) return;
   // A name whose last part ends no running output's key cannot name one: most words of a
   // dependency line are left there, without making their full path.
   const bool windowsNames = run.System.WindowsNames();
@@ -297,13 +352,19 @@ void AwaitFiles(Run& run, const std::vector<std::string>& names) {
 }
 
 void AwaitWordsOf(Run& run, TextBuffer& line) {
-  if (run.Running.empty()) return;
+  if (run.Running.idle()) return;
   std::vector<std::string> names;
   CountedString word(kAwaitedWordCapacity);
   line.MoveToStart();
   while (line.ReadWordInto(&word) != nullptr)
     names.push_back(word.str());
   AwaitFiles(run, names);
+}
+
+void StartQueuedCommands(Run& run) {
+  FillSlots(run);
+  while (run.Running.queued() != 0 && HandOverOne(run, true)) {
+  }
 }
 
 void AwaitAllCommands(Run& run) {

@@ -5,6 +5,8 @@
 #include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
 #include "kit/script_error.h"
+#include "kit/test_support.h"
+#include "run/status_display.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -121,7 +123,7 @@ TEST(RunCommand, ReturnsWhatTheLaunchCameTo) {
   const Case cases[] = {
       {"waited for, succeeded", "true", 0, {}, false, Launch::kSucceeded},
       {"waited for, failed (with -i)", "false", 1, {.IgnoreErrors = true}, false, Launch::kFailed},
-      {"started in a block, ending later", "false", 1, {}, true, Launch::kStarted},
+      {"queued in a block, starting at the next wait", "false", 1, {}, true, Launch::kQueued},
       {"a cd line launches nothing", "cd sub", 0, {}, true, Launch::kNone},
       {"-n launches nothing", "true", 0, {.NoExecute = true}, true, Launch::kNone},
   };
@@ -134,7 +136,8 @@ TEST(RunCommand, ReturnsWhatTheLaunchCameTo) {
     f.host.exitCodes = {c.exitCode};
     f.run.CommandText.InsertString(c.line);
     EXPECT_EQ(RunCommand(f.run), c.launch);
-    EXPECT_EQ(f.run.Running.size(), c.launch == Launch::kStarted ? 1u : 0u);
+    EXPECT_EQ(f.run.Running.queued(), c.launch == Launch::kQueued ? 1u : 0u);
+    EXPECT_TRUE(f.run.Running.empty());
     EXPECT_EQ(f.run.ProcessErrorCount, c.launch == Launch::kFailed ? 1u : 0u);
   }
 }
@@ -166,6 +169,43 @@ TEST(RunCommand, AnInterruptedCommandEndsTheRunWithoutAProcessError) {
   }
   EXPECT_EQ(f.out.text, "");
   EXPECT_EQ(f.run.ProcessErrorCount, 0u);
+}
+
+// At each wait for the commands of a block, on a terminal, the status line shows the commands
+// finished and started and the running one started last, by its guarded output's name when it
+// has one; it is rewritten as they start and end. VEXOR_STATUS gives its format, an empty one
+// turns it off, and so does output that is no terminal; with one job nothing waits in a block.
+TEST(RunCommand, TheStatusLineAtEachWaitOfABlock) {
+  constexpr std::string_view kScript =
+      "<< parallel >>\r\na\r\nb\r\n@c.o\r\ncc c.o\r\n<< endparallel >>\r\n";
+  struct {
+    const char* name;
+    std::optional<std::string> format;
+    std::size_t width;
+    std::size_t jobs;
+    std::string text;
+  } cases[] = {
+      {"the default format", std::nullopt, 30, 2, "{[0/2] b}B\n{[1/3] c.o}C\n{[2/3] a}A\n"},
+      {"VEXOR_STATUS", "%r running, %es %% ", 30, 2,
+       "{2 running, 0.000s % b}B\n{2 running, 0.001s % c.o}C\n{1 running, 0.002s % a}A\n"},
+      {"cut to the terminal's width", "[%f/%s] ", 7, 2, "{[0/2] b}B\n{[1/3] c}C\n{[2/3] a}A\n"},
+      {"an empty VEXOR_STATUS", "", 30, 2, "B\nC\nA\n"},
+      {"no terminal", "[%f/%s] ", 0, 2, "B\nC\nA\n"},
+      {"one job: the commands write to the terminal themselves", std::nullopt, 30, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::TerminalSink terminal;
+    terminal.width = c.width;
+    kit::RunFixture f(terminal);
+    if (c.format) f.host.environment["VEXOR_STATUS"] = *c.format;
+    SettleStatusLine(f.run);
+    f.run.Running.JobLimit = c.jobs;
+    f.host.durations = {5, 1, 1};
+    f.host.outputs = {"A\n", "B\n", "C\n"};
+    f.RunBody(kScript);
+    EXPECT_EQ(terminal.text, c.text);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "interpreter/target_interpreter.h"
 #include "kit/run_fixture.h"
+#include "run/running_commands.h"
 #include "support/fatal.h"
 
 namespace vexor {
@@ -25,6 +26,26 @@ struct Block : kit::RunFixture {
     LoadScript(script);
     RunLines(run);
     return trace;
+  }
+  /// Turns the command log on, knowing for each output named how long its command last took
+  /// (nullopt: a record without a duration, as an older log holds).
+  void LogDurations(
+      std::initializer_list<std::pair<std::string, std::optional<std::uint64_t>>> records) {
+    ASSERT_EQ(run.Dependencies.Log.Open(host, "/work/log", false), CommandLog::OpenResult::kOpened);
+    for (const auto& [name, duration] : records) {
+      std::string detail;
+      CommandRecord record{.output = OutputKey(host.Resolve(name), false),
+                           .command = "cc " + name,
+                           .durationMilliseconds = duration};
+      ASSERT_TRUE(run.Dependencies.Log.Append(host, record, std::nullopt, detail)) << detail;
+    }
+  }
+  /// The commands as started, without the shell before them.
+  std::vector<std::string> Started() const {
+    std::vector<std::string> started;
+    for (const std::string& line : host.launched)
+      started.push_back(line.substr(7));
+    return started;
   }
   CaptureSink err;
   std::string trace;
@@ -246,6 +267,175 @@ TEST(ParallelBlock, AnInterruptionWaitsForTheRunningCommandsAndEndsTheRun) {
   EXPECT_THROW(b.Body("<< parallel >>\r\na\r\nb\r\nc\r\nd\r\n<< endparallel >>\r\n"), Interrupted);
   EXPECT_EQ(b.host.launched, (std::vector<std::string>{"sh /c  a", "sh /c  b"}));
   EXPECT_EQ(b.out.text, "b\na\n");
+  EXPECT_TRUE(b.run.Running.empty());
+}
+
+// While both slots are busy the block reads on: the compiles wait in a queue, and each slot that
+// frees goes to the one whose last run took longest; one the log knows no duration of (a plain
+// command, a new output, an older record) goes first, and script order decides among equals.
+// -n shows the lines in script order and starts nothing.
+TEST(ParallelBlock, TheQueuedCommandWithTheLongestLoggedDurationStartsFirst) {
+  constexpr std::string_view kCompiles =
+      "<< parallel >>\r\nfirst\r\nsecond\r\n"
+      "@c.o\r\ncc c.o\r\n@d.o\r\ncc d.o\r\n@e.o\r\ncc e.o\r\n@f.o\r\ncc f.o\r\n"
+      "@g.o\r\ncc g.o\r\nplain\r\n<< endparallel >>\r\n";
+  struct {
+    const char* name;
+    bool noExecute;
+    std::vector<std::string> started;
+    const char* out;
+  } cases[] = {
+      {"longest first, unknown durations before known ones",
+       false,
+       {"first", "second", "cc f.o", "cc g.o", "plain", "cc d.o", "cc e.o", "cc c.o"},
+       ""},
+      {"-n keeps script order",
+       true,
+       {},
+       ">first\r\n>second\r\n>cc c.o\r\n>cc d.o\r\n>cc e.o\r\n"
+       ">cc f.o\r\n>cc g.o\r\n>plain\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block b(2);
+    b.LogDurations({{"c.o", 100}, {"d.o", 300}, {"e.o", 300}, {"g.o", std::nullopt}});
+    b.run.RunOptions.NoExecute = b.run.RunOptions.Verbose = c.noExecute;
+    b.host.durations = {10, 20};
+    b.Body(kCompiles);
+    EXPECT_EQ(b.Started(), c.started);
+    EXPECT_EQ(b.out.text, c.out);
+    EXPECT_EQ(b.run.ProcessCount, c.started.size());
+    EXPECT_EQ(b.run.Running.queued(), 0u);
+  }
+}
+
+// Nothing starts before the block's first wait (here its end): the longest compile, written
+// last, starts first although slots were free when the others were read.
+TEST(ParallelBlock, TheLongestCommandStartsFirstWhereverTheBlockWritesIt) {
+  Block b(2);
+  b.LogDurations({{"a.o", 10}, {"b.o", 10}, {"c.o", 100}});
+  b.Body(
+      "<< parallel >>\r\n@a.o\r\ncc a.o\r\n@b.o\r\ncc b.o\r\n@c.o\r\ncc c.o\r\n"
+      "<< endparallel >>\r\n");
+  EXPECT_EQ(b.Started(), (std::vector<std::string>{"cc c.o", "cc a.o", "cc b.o"}));
+}
+
+// The link needs x.o, whose compile waits in the queue behind a longer one: the link line waits
+// until that compile has started and ended, and only so long.
+TEST(ParallelBlock, ALineWaitsForTheQueuedCommandThatWritesItsFile) {
+  Block b(2);
+  b.LogDurations({{"x.o", 100}, {"y.o", 500}});
+  b.host.durations = {10, 10, 5, 1, 1};
+  b.onEnd = [&b](const std::string& command) {
+    if (command.rfind("cc ", 0) == 0) b.host.Put(command.substr(3), "");
+  };
+  EXPECT_EQ(b.Body("<< parallel >>\r\na\r\nb\r\n@x.o\r\ncc x.o\r\n@y.o\r\ncc y.o\r\n"
+                   "@app x.o\r\nlink\r\n<< endparallel >>\r\n"),
+            "a ends, 2 started\n"
+            "b ends, 3 started\n"
+            "cc x.o ends, 4 started\n"
+            "link ends, 5 started\n"
+            "cc y.o ends, 5 started\n");
+  EXPECT_EQ(b.Started(), (std::vector<std::string>{"a", "b", "cc y.o", "cc x.o", "link"}));
+}
+
+// A failure starts nothing more: the queued commands are never launched, echoed or counted, and
+// the running one is waited for. With -i the queue goes on.
+TEST(ParallelBlock, AFailureDropsTheQueuedCommands) {
+  struct {
+    const char* name;
+    bool ignoreErrors;
+    std::vector<std::string> started;
+    const char* out;
+    std::uint32_t errors;
+  } cases[] = {
+      {"without -i", false, {"slow", "bad"}, ">bad\r\nProcess Error :sh /c  bad\r\n>slow\r\n", 1},
+      {"with -i",
+       true,
+       {"slow", "bad", "c", "d"},
+       ">bad\r\nProcess Error :sh /c  bad\r\n>c\r\n>d\r\n>slow\r\n",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block b(2);
+    b.run.RunOptions.Verbose = true;
+    b.run.RunOptions.IgnoreErrors = c.ignoreErrors;
+    b.host.durations = {5, 1};
+    b.host.exitCodes = {0, 1};
+    b.Body("<< parallel >>\r\nslow\r\nbad\r\nc\r\nd\r\n<< endparallel >>\r\n");
+    EXPECT_EQ(b.Started(), c.started);
+    EXPECT_EQ(b.out.text, c.out);
+    EXPECT_EQ(b.run.ProcessCount, c.started.size());
+    EXPECT_EQ(b.run.ErrorCount, c.errors);
+    EXPECT_EQ(b.run.Running.queued(), 0u);
+  }
+}
+
+// c.o's compile waits in the queue, d.o's (no duration known) would start before it. A line
+// that changes the directory or the files, or reads the directory, starts the queue first, so
+// that c.o's compile starts where and with the files it was written for; a message does not.
+TEST(ParallelBlock, DirectoryAndFileLinesStartTheQueueFirst) {
+  const std::vector<std::string> kInOrder = {"a", "b", "cc c.o", "cc d.o"};
+  const std::vector<std::string> kAllInWork(4, "/work");
+  struct {
+    const char* name;
+    const char* line;
+    std::vector<std::string> started;
+    std::vector<std::string> directories;
+  } cases[] = {
+      {"cd", "cd sub", kInOrder, {"/work", "/work", "/work", "/work/sub"}},
+      {"workingdir", "<< workingdir: HERE >>", kInOrder, kAllInWork},
+      {"createfile", "<< createfile: gen.txt >>", kInOrder, kAllInWork},
+      {"deletefiles", "<< deletefiles >>", kInOrder, kAllInWork},
+      {"a message reads on", "<< message: on >>", {"a", "b", "cc d.o", "cc c.o"}, kAllInWork},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block b(2);
+    b.host.directories.insert("/work/sub");
+    b.LogDurations({{"c.o", 100}});
+    b.host.durations = {5, 5};
+    b.Body(std::string("<< parallel >>\r\na\r\nb\r\n@c.o\r\ncc c.o\r\n") + c.line +
+           "\r\n@d.o\r\ncc d.o\r\n<< endparallel >>\r\n[gen.txt]\r\ntext\r\n");
+    EXPECT_EQ(b.Started(), c.started);
+    EXPECT_EQ(b.host.launchedIn, c.directories);
+  }
+}
+
+// The queue holds at most kMaxQueued commands: the line after waits, and the wait starts the
+// first two in the free slots.
+TEST(ParallelBlock, TheQueueIsBounded) {
+  Block b(2);
+  std::string script = "<< parallel >>\r\n";
+  const std::size_t lines = RunningCommands::kMaxQueued + 3;
+  for (std::size_t i = 0; i < lines; ++i) {
+    script += 'c';
+    script += std::to_string(i);
+    script += "\r\n";
+  }
+  script += "<< endparallel >>\r\n";
+  b.host.durations = {5, 5};
+  std::size_t queuedAtFirstEnd = 0;
+  b.onEnd = [&](const std::string&) {
+    if (queuedAtFirstEnd == 0) queuedAtFirstEnd = b.run.Running.queued();
+  };
+  b.Body(script);
+  EXPECT_EQ(queuedAtFirstEnd, RunningCommands::kMaxQueued - 2);
+  EXPECT_EQ(b.host.launched.size(), lines);
+  EXPECT_EQ(b.host.launched.back(), "sh /c  c" + std::to_string(lines - 1));
+}
+
+// An interruption noted while commands wait in the queue (at the start of c, the first taken
+// from it): none of the others starts, and the running ones are waited for.
+TEST(ParallelBlock, AnInterruptionStartsNoMoreQueuedCommands) {
+  Block b(2);
+  b.host.interruptAtLaunch = 3;
+  b.host.durations = {3, 1, 1};
+  EXPECT_THROW(b.Body("<< parallel >>\r\na\r\nb\r\nc\r\nd\r\ne\r\n<< endparallel >>\r\n"),
+               Interrupted);
+  EXPECT_EQ(b.Started(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(b.run.Running.queued(), 0u);
   EXPECT_TRUE(b.run.Running.empty());
 }
 

@@ -72,6 +72,8 @@ void Depfile(Run& run, Keyword) {
 }
 
 void WorkingDir(Run& run, Keyword) {
+  // As before a cd: the queued commands start in the directory they were written for.
+  StartQueuedCommands(run);
   StoreWorkingDirectory(run);
   if (run.ErrorCount == 0) run.ScriptText().NextLine();
 }

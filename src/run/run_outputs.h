@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "support/output.h"
@@ -23,6 +24,9 @@ struct RunOutputs {
   /// Set while the run answers a question (--targets, --compdb): Run::Print goes to ErrorOut,
   /// and only Run::PrintAnswer reaches the output sink.
   bool Answering = false;
+  /// The status line's format (see StatusText), shown while the run waits for the commands of
+  /// a parallel block; empty: no status line.
+  std::string StatusFormat;
 
   /// Writes `line` to Notices, when there is one.
   void Notice(std::string_view line) const {

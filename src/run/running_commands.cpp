@@ -8,9 +8,21 @@ namespace vexor {
 
 namespace {
 
+constexpr std::uint64_t kUnknownRank = static_cast<std::uint64_t>(-1);
+
 /// Whether `c` separates the parts of a file name: "/", and with `windowsNames` "\" too.
 bool IsSeparator(char c, bool windowsNames) {
   return c == '/' || (windowsNames && c == '\\');
+}
+
+/// The part of an OutputKey after its last "/".
+std::string_view KeyLastPart(std::string_view key) {
+  return key.substr(key.rfind('/') + 1);
+}
+
+/// Where a queued command's duration ranks it, the highest first: an unknown one above all.
+std::uint64_t Rank(const std::optional<std::uint64_t>& duration) {
+  return duration ? std::min(*duration, kUnknownRank - 1) : kUnknownRank;
 }
 
 }  // namespace
@@ -29,6 +41,7 @@ std::optional<RunningCommand> RunningCommands::Take(std::uint64_t id) {
 }
 
 bool RunningCommands::Produces(std::string_view key) const {
+  if (!queuedKeys_.empty() && queuedKeys_.count(std::string(key)) != 0) return true;
   return std::any_of(commands_.begin(), commands_.end(), [key](const RunningCommand& c) {
     return !c.guarded.key.empty() && c.guarded.key == key;
   });
@@ -37,11 +50,44 @@ bool RunningCommands::Produces(std::string_view key) const {
 bool RunningCommands::MayProduce(std::string_view last, bool windowsNames) const {
   // The keys are folded already; the name's letters are folded as OutputKey folds them.
   auto same = [windowsNames](char a, char b) { return (windowsNames ? LowerAscii(a) : a) == b; };
+  if (!queuedLastParts_.empty()) {
+    std::string folded(last);
+    for (char& c : folded)
+      c = windowsNames ? LowerAscii(c) : c;
+    if (queuedLastParts_.count(folded) != 0) return true;
+  }
   return std::any_of(commands_.begin(), commands_.end(), [&](const RunningCommand& c) {
     std::string_view key = c.guarded.key;
     if (key.size() <= last.size() || key[key.size() - last.size() - 1] != '/') return false;
     return std::equal(last.begin(), last.end(), key.end() - static_cast<long>(last.size()), same);
   });
+}
+
+void RunningCommands::Queue(QueuedCommand command) {
+  const std::string& key = command.command.guarded.key;
+  if (!key.empty()) {
+    queuedKeys_.insert(key);
+    queuedLastParts_.emplace(KeyLastPart(key));
+  }
+  // A multimap keeps equal keys in the order they came.
+  queue_.emplace(Rank(command.duration), std::move(command.command));
+}
+
+std::optional<RunningCommand> RunningCommands::TakeNextQueued() {
+  if (queue_.empty()) return std::nullopt;
+  RunningCommand command = std::move(queue_.begin()->second);
+  queue_.erase(queue_.begin());
+  if (!command.guarded.key.empty()) {
+    queuedKeys_.erase(queuedKeys_.find(command.guarded.key));
+    queuedLastParts_.erase(queuedLastParts_.find(std::string(KeyLastPart(command.guarded.key))));
+  }
+  return command;
+}
+
+void RunningCommands::DropQueued() {
+  queue_.clear();
+  queuedKeys_.clear();
+  queuedLastParts_.clear();
 }
 
 std::string_view LastPart(std::string_view name, bool windowsNames) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vexor {
@@ -29,21 +32,47 @@ struct RunningCommand {
   std::string processLine;      ///< the whole process command line, as "Process Error :" names it
   std::string echo;             ///< the -v echo, written just before the command's output; or empty
   GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
+  std::string description = {};  ///< what the status line names it by; empty when none is shown
+  std::uint32_t scriptLine = 0;  ///< the 1-based line it was written on, for the run's timeline
 };
 
-/// The commands of parallel blocks now running, and the bounds of the blocks.
+/// A command of a parallel block read while every slot was busy, waiting for one.
+struct QueuedCommand {
+  RunningCommand command;                 ///< its id 0 until it starts
+  std::optional<std::uint64_t> duration;  ///< how long its last run took, as logged; or unknown
+};
+
+/// The commands of parallel blocks now running, those queued for a free slot, and the bounds of
+/// the blocks.
 class RunningCommands {
  public:
   /// Remembers a started command.
   void Add(RunningCommand command);
   /// Takes the command `id` out; nullopt when it is not here.
   std::optional<RunningCommand> Take(std::uint64_t id);
-  /// True when a running command guards the file whose OutputKey is `key`.
+  /// The running command started last; null when none runs.
+  const RunningCommand* Latest() const { return commands_.empty() ? nullptr : &commands_.back(); }
+  /// True when a running or queued command guards the file whose OutputKey is `key`.
   bool Produces(std::string_view key) const;
-  /// False when no running command guards a file whose OutputKey ends in the part `last` (as
-  /// LastPart gives it, not empty); letters compared as OutputKey folds them.
+  /// False when no running or queued command guards a file whose OutputKey ends in the part
+  /// `last` (as LastPart gives it, not empty); letters compared as OutputKey folds them.
   bool MayProduce(std::string_view last, bool windowsNames) const;
   std::size_t size() const { return commands_.size(); }
+
+  /// Keeps `command` until a slot frees. The caller keeps the queue within kMaxQueued.
+  void Queue(QueuedCommand command);
+  /// Takes out the queued command to start next: the one with the longest logged duration, one
+  /// without a duration before any with one, the one queued first among equals; nullopt when
+  /// none waits.
+  std::optional<RunningCommand> TakeNextQueued();
+  /// Forgets every queued command: they are never started.
+  void DropQueued();
+  std::size_t queued() const { return queue_.size(); }
+  /// True when no command runs and none is queued.
+  bool idle() const { return commands_.empty() && queue_.empty(); }
+  /// The most commands the queue keeps: a block reads this far ahead of its slots, far enough for
+  /// every compile of a large project, with a bounded memory.
+  static constexpr std::size_t kMaxQueued = 4096;
   /// True when a command line now starts in a parallel block instead of being waited for: a
   /// block is open and the job limit is above 1.
   bool InBlock() const { return OpenBlocks > 0 && JobLimit > 1; }
@@ -62,6 +91,12 @@ class RunningCommands {
 
  private:
   std::vector<RunningCommand> commands_;
+  /// By rank, highest first (see TakeNextQueued); equal ranks in the order the block read them.
+  std::multimap<std::uint64_t, RunningCommand, std::greater<>> queue_;
+  /// The OutputKeys the queued commands guard, and their last parts, for the waits' look-ups: a
+  /// queue of thousands is asked about every word of every dependency line.
+  std::unordered_multiset<std::string> queuedKeys_;
+  std::unordered_multiset<std::string> queuedLastParts_;
 };
 
 /// The absolute path `absolute` as one spelling: "." and empty parts gone, ".." taking the part

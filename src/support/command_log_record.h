@@ -29,6 +29,8 @@ struct CommandRecord {
   bool succeeded = true;
   std::string output;
   std::string command;
+  /// The wall time of the command's last successful run; nullopt when none is known.
+  std::optional<std::uint64_t> durationMilliseconds = std::nullopt;
   bool operator==(const CommandRecord&) const = default;
 };
 

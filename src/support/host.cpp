@@ -84,7 +84,7 @@ std::uint64_t SystemHost::DoStartProcess(const std::string& commandLine) {
 std::optional<EndedProcess> SystemHost::DoWaitForProcess(bool block) {
   // The commands of a block write into their pipes, not here: what vexor printed needs to be
   // out only before it waits.
-  if (block && output_ != nullptr) output_->flush();
+  if (block && output_ != nullptr) output_->flushBeforeWait();
   return processes_->Wait(block);
 }
 

@@ -81,6 +81,10 @@ void ConsoleSink::flush() {
   emit(std::string_view(block_.get(), size));
 }
 
+void ConsoleSink::flushBeforeWait() {
+  if (used_ != 0) flush();
+}
+
 void ConsoleSink::gather(std::string_view bytes) {
   char* to = block_.get() + used_;
   if (bytes.size() <= 2) {
@@ -106,7 +110,8 @@ std::size_t ConsoleSink::statusWidth() {
 
 void ConsoleSink::showStatus(std::string_view line) {
   flush();
-  if (line.empty() || platform::OutputClosed()) return;
+  // Output that ended without its line end keeps the line until more of it comes.
+  if (line.empty() || midLine_ || platform::OutputClosed()) return;
   platform::WriteStatusLine(line);
   statusShown_ = true;
 }
@@ -119,6 +124,7 @@ void ConsoleSink::eraseStatus() {
 
 void ConsoleSink::emit(std::string_view bytes) {
   eraseStatus();
+  if (!bytes.empty()) midLine_ = bytes.back() != '\n';
   std::string detail;
   // A reader that has gone is no error of the run: the interruption noted ends it at the next
   // command start or wait, or at its end, and what is printed until then goes nowhere.

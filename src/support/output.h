@@ -18,6 +18,9 @@ class OutputSink {
   virtual void writeJoined(std::string_view a, std::string_view b, std::string_view c);
   /// Passes on what the sink holds back; nothing for a sink that holds nothing.
   virtual void flush() {}
+  /// flush before the process waits for a command, which writes nothing meanwhile: a status line
+  /// shown stays shown when nothing was held back.
+  virtual void flushBeforeWait() { flush(); }
   /// The width of the status line of the terminal the sink writes to; 0 where it is none.
   virtual std::size_t statusWidth() { return 0; }
   /// Shows `line` (at most statusWidth() characters) as the terminal's status line, rewritten in
@@ -42,6 +45,7 @@ class ConsoleSink final : public OutputSink {
   void writeJoined(std::string_view a, std::string_view b, std::string_view c) override;
   /// Also erases the status line, before anything else can be written.
   void flush() override;
+  void flushBeforeWait() override;
   std::size_t statusWidth() override;
   void showStatus(std::string_view line) override;
 
@@ -59,6 +63,8 @@ class ConsoleSink final : public OutputSink {
   std::unique_ptr<char[]> block_;  ///< allocated at the first text
   std::size_t used_ = 0;
   bool statusShown_ = false;
+  /// The last byte written out did not end a line: a status line would overwrite it.
+  bool midLine_ = false;
 };
 
 /// Standard error of the process: each write is one line, the platform's line end added, after

@@ -104,7 +104,8 @@ inline const std::string kFurtherOptions =
     "\r\n Environment:\r\n"
     "  COMSPEC\t\tthe command interpreter (POSIX: /bin/sh when unset)\r\n"
     "  VEXOR_JOBS\t\tthe default of -p\r\n"
-    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n";
+    "  VEXOR_EXPLAIN\t\tany value: say on standard error why each @ line builds\r\n"
+    "  VEXOR_STATUS\t\tthe terminal's status line, default \"[%f/%s] \"; empty: none\r\n";
 
 /// What an internal error (a bad argument, a missing target, no script) starts with.
 inline const std::string kInternal = "Internal Error\r\n\t";

@@ -82,6 +82,19 @@ const std::vector<Case> kParallel = {
      .out = Summary(3, 0),
      .after = {{"app", "a\nb\n"}},
      .shell = Shell::kPosix},
+    // Both slots are busy: the compile of x.o waits in the queue, and the link waits for it.
+    // Then the link and a sleep fill both slots, and the line before the cd waits in the queue:
+    // it starts before the cd, where it was written, and the line after the cd in sub.
+    {.name = "queued commands: a link waits for a queued compile, a cd for the queue",
+     .script = "[BUILD]\r\n<< parallel >>\r\nsleep 0.3\r\nsleep 0.3\r\n"
+               "@x.o\r\nsleep 0.2; echo x > x.o\r\n@app x.o\r\ncat x.o > app\r\n"
+               "sleep 0.3\r\necho top > where.txt\r\ncd sub\r\necho sub > where.txt\r\n"
+               "<< endparallel >>\r\n",
+     .args = {"-p:2"},
+     .out = Summary(7, 0),
+     .files = {{"sub/", ""}},
+     .after = {{"app", "x\n"}, {"where.txt", "top\n"}, {"sub/where.txt", "sub\n"}},
+     .shell = Shell::kPosix},
     {.name = "a guarded link waits for the objects it names under cmd",
      .script = "[BUILD]\r\n<< parallel >>\r\n@a.o\r\nping -n 2 127.0.0.1 >nul& echo a> a.o\r\n"
                "@b.o\r\necho b> b.o\r\n@app a.o b.o\r\ntype a.o > app& type b.o >> app\r\n"

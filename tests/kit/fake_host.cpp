@@ -81,6 +81,7 @@ T Next(std::deque<T>& scripted, T otherwise) {
 
 FakeHost::ProcessHandle FakeHost::DoStartProcess(const std::string& commandLine) {
   launched.push_back(commandLine);
+  launchedIn.push_back(cwd);
   const auto handle = static_cast<ProcessHandle>(launched.size());
   if (launched.size() == interruptAtLaunch) interruption = interruptBy;
   vexor::EndedProcess ended{handle, Next(exitCodes, 0u), {}, {}};

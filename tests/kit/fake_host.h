@@ -92,6 +92,7 @@ class FakeHost final : public vexor::Host {
   std::string cwd = "/work";
   std::uint64_t clock = 0;               ///< the file-time tick: Put stamps the next one
   std::vector<std::string> launched;     ///< command lines in start order
+  std::vector<std::string> launchedIn;   ///< the current directory at each start, in start order
   std::vector<std::string> deleted;      ///< absolute paths in DeleteFile order
   std::deque<std::uint32_t> exitCodes;   ///< given in start order
   std::deque<std::uint64_t> durations;   ///< milliseconds each command runs, in start order
@@ -125,7 +126,8 @@ class FakeHost final : public vexor::Host {
     deleted.push_back(Resolve(path));
     return files.erase(deleted.back()) != 0;
   }
-  /// Starts a command: records the command line in `launched`, gives it the next scripted exit
+  /// Starts a command: records the command line in `launched` and the directory in
+  /// `launchedIn`, gives it the next scripted exit
   /// code (0 when none is left), the next scripted duration (1 ms when none is left) and the
   /// next scripted outputs, and notes the interruption when it is launch number
   /// interruptAtLaunch.

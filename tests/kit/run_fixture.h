@@ -16,6 +16,8 @@ namespace kit {
 
 struct RunFixture {
   RunFixture() : run(out, host) {}
+  /// A run whose output goes to `sink` instead of `out`.
+  explicit RunFixture(vexor::OutputSink& sink) : run(sink, host) {}
 
   /// Installs `script` as the run's loaded script (cursor at its start), loaded as the driver
   /// loads one; returns its text.

@@ -26,6 +26,21 @@ class LineSink final : public vexor::OutputSink {
   std::string text;
 };
 
+/// A terminal `width` columns wide (0: no terminal): keeps what is written, and each status line
+/// shown as "{line}".
+class TerminalSink final : public vexor::OutputSink {
+ public:
+  void write(std::string_view bytes) override { text.append(bytes); }
+  std::size_t statusWidth() override { return width; }
+  void showStatus(std::string_view line) override {
+    text += '{';
+    text.append(line);
+    text += '}';
+  }
+  std::string text;
+  std::size_t width = 30;
+};
+
 /// Every piece of `text`, taken and joined.
 inline std::string TakeAll(vexor::platform::CapturedText& text) {
   std::string all;

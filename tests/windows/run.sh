@@ -77,6 +77,19 @@ status=0
 echo "== running the Windows unit tests under wine"
 # Through ctest, which puts CMAKE_CROSSCOMPILING_EMULATOR (wine) before the test program.
 ctest --test-dir "$root/build/mingw" --output-on-failure --no-tests=error || status=$?
+echo "== the status line on a console: its unit tests once more, on a terminal"
+# Without a terminal wine gives a program no console and those tests skip; script(1) runs the
+# test program on a pty, where wine makes it one. The console's bytes are wine's drawing of it:
+# the results are read from the report instead.
+script -qec "'$wine' '$root/build/mingw/tests/vexor_unit_tests.exe' \
+  --gtest_filter='ConsoleStatusLine.*' --gtest_output=xml:Z:$work/console.xml" \
+  /dev/null </dev/null >/dev/null 2>&1 || status=1
+grep -q '<testsuites tests="2" failures="0" disabled="0" errors="0"' "$work/console.xml" &&
+  ! grep -q '<skipped' "$work/console.xml" || {
+  cat "$work/console.xml" 2>/dev/null
+  echo "the console's status line tests did not all pass on a terminal"
+  status=1
+}
 
 echo "== running the end-to-end suite against $exe under wine"
 e2e() {

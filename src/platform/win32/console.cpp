@@ -112,26 +112,17 @@ std::string_view LineEnd() {
 
 namespace {
 
-/// The console standard output is, with what it takes; kNone when it is no console.
-enum class ConsoleKind { kNone, kSequences, kApi };
-
-ConsoleKind KindOfConsole(HANDLE out) {
+/// True when `out` is a console.
+bool IsConsole(HANDLE out) {
   DWORD mode = 0;
-  if (out == INVALID_HANDLE_VALUE || out == nullptr || !::GetConsoleMode(out, &mode))
-    return ConsoleKind::kNone;
-  // Consoles since Windows 10 take the terminal's control sequences once asked to.
-  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-      ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-    return ConsoleKind::kSequences;
-  }
-  return ConsoleKind::kApi;
+  return out != INVALID_HANDLE_VALUE && out != nullptr && ::GetConsoleMode(out, &mode);
 }
 
 }  // namespace
 
 std::size_t StatusLineWidth() {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (KindOfConsole(out) == ConsoleKind::kNone) return 0;
+  if (!IsConsole(out)) return 0;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(out, &info)) return 80;
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
@@ -142,14 +133,9 @@ std::size_t StatusLineWidth() {
 void WriteStatusLine(std::string_view text) {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   std::string ignored;
-  if (KindOfConsole(out) == ConsoleKind::kSequences) {
-    std::string line = "\r";
-    line += text;
-    line += "\x1b[K";
-    WriteAll(STD_OUTPUT_HANDLE, line, ignored);
-    return;
-  }
-  // An older console: the line's start, the text, and blanks over the rest of the line.
+  // Through the console's own calls, which every console takes: one that says it takes the
+  // terminal's control sequences may show them as text instead (wine's does). The line's
+  // start, the text, and blanks over the rest of the line.
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(out, &info)) return;
   COORD start{0, info.dwCursorPosition.Y};
