@@ -15,21 +15,31 @@ void DepfileDirective(Run& run) {
 }
 
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
-                      const DepfileRecord* logged, std::uint64_t outputTime, std::string& reason) {
-  // A depfile not made yet, or deleted, must not leave the output up to date without the
-  // headers it names.
-  AwaitFiles(run, {depfile});
-  const std::optional<std::uint64_t> depfileTime = run.Dependencies.FileTimes.FileTime(depfile);
-  if (!depfileTime) {
-    reason = "its depfile " + depfile + " is missing";
-    return true;
-  }
+                      const CommandLog::Entry* logged, std::uint64_t outputTime,
+                      std::string& reason) {
+  const DepfileRecord* record = logged != nullptr && logged->depfile ? &*logged->depfile : nullptr;
+  // The output as its recorded command left it: the depfile record written at that command's
+  // end stands for the depfile, which is not looked at (a build tool's deps log does the same).
+  const bool recordStands = record != nullptr && logged->command && logged->command->succeeded &&
+                            logged->command->outputTime == outputTime;
   DepfilePrerequisites read;
   const std::vector<std::string>* paths = &read.paths;
-  if (logged != nullptr && logged->depfileTime == *depfileTime) {
-    paths = &logged->prerequisites;
+  if (recordStands) {
+    paths = &record->prerequisites;
   } else {
-    read = ReadDepfileOf(run.System, depfile);
+    // A depfile not made yet, or deleted, must not leave the output up to date without the
+    // headers it names.
+    AwaitFiles(run, {depfile});
+    const std::optional<std::uint64_t> depfileTime = run.Dependencies.FileTimes.FileTime(depfile);
+    if (!depfileTime) {
+      reason = "its depfile " + depfile + " is missing";
+      return true;
+    }
+    if (record != nullptr && record->depfileTime == *depfileTime) {
+      paths = &record->prerequisites;
+    } else {
+      read = ReadDepfileOf(run.System, depfile);
+    }
   }
   if (read.error) {
     const DepfileError& error = *read.error;

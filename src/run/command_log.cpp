@@ -11,8 +11,11 @@ namespace vexor {
 
 namespace {
 
+// A command record drops the depfile record before it: the depfile record of the same command's
+// end follows it.
 void Keep(CommandLog::Entry& entry, CommandRecord&& record) {
   entry.command = std::move(record);
+  entry.depfile.reset();
 }
 void Keep(CommandLog::Entry& entry, DepfileRecord&& record) {
   entry.depfile = std::move(record);
@@ -54,13 +57,14 @@ std::optional<std::string> CompactedCommandLog(Host& host, const std::string& pa
   LiveRecords log;
   log.Read(host, path);
   if (!log.reader.IsLog() || !log.MostlyDead()) return std::nullopt;
+  // Written in the current version, whichever version the file had.
   std::vector<const Entries::value_type*> outputs;
   outputs.reserve(log.entries.size());
   for (const auto& output : log.entries)
     outputs.push_back(&output);
   std::sort(outputs.begin(), outputs.end(),
             [](const auto* a, const auto* b) { return a->first < b->first; });
-  std::string compacted(kCommandLogHeader);
+  std::string compacted = CommandLogHeader();
   compacted += '\n';
   for (const auto* output : outputs) {
     const CommandLog::Entry& entry = output->second;
@@ -80,8 +84,9 @@ CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, boo
   path_ = path;
   const bool compact = mayCompact && log.MostlyDead();
   entries_ = std::move(log.entries);
+  version_ = log.reader.Version();
   if (log.reader.Empty()) {
-    prefix_.assign(kCommandLogHeader);
+    prefix_ = CommandLogHeader();
     prefix_ += '\n';
   } else if (log.reader.Torn()) {
     // The line cut short is ended with a CR that marks it, so that it never reads as a
@@ -92,6 +97,7 @@ CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, boo
   if (compact &&
       host.RewriteUnlessBusy(path, [&host, &path] { return CompactedCommandLog(host, path); })) {
     prefix_.clear();
+    version_ = kCommandLogVersion;
   }
   return OpenResult::kOpened;
 }
@@ -104,13 +110,13 @@ const CommandLog::Entry* CommandLog::Find(const std::string& output) const {
 bool CommandLog::Append(Host& host, CommandRecord record, std::optional<DepfileRecord> depfile,
                         std::string& detail) {
   std::string lines = prefix_;
-  lines += FormatCommandRecord(record);
+  lines += FormatCommandRecord(record, version_);
   if (depfile) lines += FormatDepfileRecord(*depfile);
   const bool appended = host.AppendRecord(path_, lines, detail);
   if (appended) prefix_.clear();
   Entry& entry = entries_[record.output];
   entry.command = std::move(record);
-  if (depfile) entry.depfile = std::move(depfile);
+  entry.depfile = std::move(depfile);
   return appended;
 }
 

@@ -29,6 +29,7 @@ struct RunningCommand {
   std::string processLine;      ///< the whole process command line, as "Process Error :" names it
   std::string echo;             ///< the -v echo, written just before the command's output; or empty
   GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
+  std::uint64_t startedAt = 0;  ///< the host's ClockMilliseconds just before it started
 };
 
 /// The commands of parallel blocks now running, and the bounds of the blocks.

@@ -1,5 +1,6 @@
 #include "support/command_log_record.h"
 
+#include <charconv>
 #include <utility>
 
 namespace vexor {
@@ -9,6 +10,7 @@ namespace {
 constexpr std::string_view kSucceeded = "ok";
 constexpr std::string_view kFailed = "failed";
 constexpr std::string_view kDepfile = "depfile";
+constexpr std::string_view kHeaderStart = "# vexor command log ";
 
 void AppendEscaped(std::string& line, std::string_view text) {
   for (char c : text) {
@@ -31,17 +33,17 @@ void AppendEscaped(std::string& line, std::string_view text) {
   }
 }
 
-/// The text of one escaped field; nullopt for an escape this format does not write.
-std::optional<std::string> Unescaped(std::string_view field) {
-  if (field.find('\\') == std::string_view::npos) return std::string(field);
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
+/// Puts the text of one escaped field into `text`, reusing its storage; false for an escape
+/// this format does not write.
+bool UnescapeInto(std::string& text, std::string_view field) {
+  std::size_t slash = field.find('\\');
+  text.assign(field.substr(0, slash));
+  for (std::size_t i = slash; i < field.size(); ++i) {
     if (field[i] != '\\') {
       text += field[i];
       continue;
     }
-    if (++i == field.size()) return std::nullopt;
+    if (++i == field.size()) return false;
     switch (field[i]) {
       case '\\':
         text += '\\';
@@ -56,29 +58,76 @@ std::optional<std::string> Unescaped(std::string_view field) {
         text += '\n';
         break;
       default:
-        return std::nullopt;
+        return false;
     }
   }
-  return text;
+  return true;
 }
 
-/// The tab-separated fields of `line`.
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
+/// The tab-separated fields of a line, cut off its front one at a time, where they stand.
+class Fields {
+ public:
+  explicit Fields(std::string_view line) : rest_(line) {}
+  /// The next field; false once every field has been taken.
+  bool Next(std::string_view& field) {
+    if (done_) return false;
+    const std::size_t tab = rest_.find('\t');
+    field = rest_.substr(0, tab);
+    if (tab == std::string_view::npos) {
+      done_ = true;
+    } else {
+      rest_.remove_prefix(tab + 1);
+    }
+    return true;
   }
+  /// How many fields are left, counted without taking them.
+  std::size_t Left() const {
+    if (done_) return 0;
+    std::size_t count = 1;
+    for (char c : rest_)
+      count += c == '\t';
+    return count;
+  }
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
+
+/// A decimal number of up to 64 bits.
+std::optional<std::uint64_t> Decimal(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+/// An optional decimal field: empty for none. False when it holds anything else.
+bool OptionalDecimal(std::string_view text, std::optional<std::uint64_t>& value) {
+  if (text.empty()) return true;
+  value = Decimal(text);
+  return value.has_value();
+}
+
+void AppendOptional(std::string& line, const std::optional<std::uint64_t>& value) {
+  line += '\t';
+  if (value) line += std::to_string(*value);
 }
 
 }  // namespace
 
-std::string FormatCommandRecord(const CommandRecord& record) {
+std::string CommandLogHeader(unsigned version) {
+  return std::string(kHeaderStart) + std::to_string(version);
+}
+
+std::string FormatCommandRecord(const CommandRecord& record, unsigned version) {
   std::string line(record.succeeded ? kSucceeded : kFailed);
   line += '\t';
   AppendEscaped(line, record.output);
+  if (version >= 2) {
+    AppendOptional(line, record.durationMilliseconds);
+    AppendOptional(line, record.outputTime);
+  }
   line += '\t';
   AppendEscaped(line, record.command);
   line += '\n';
@@ -100,30 +149,43 @@ std::string FormatDepfileRecord(const DepfileRecord& record) {
 }
 
 std::optional<CommandRecord> ParseCommandRecord(std::string_view line) {
-  const std::vector<std::string_view> fields = Fields(line);
-  if (fields.size() != 3 || (fields[0] != kSucceeded && fields[0] != kFailed)) return std::nullopt;
-  std::optional<std::string> output = Unescaped(fields[1]);
-  std::optional<std::string> command = Unescaped(fields[2]);
-  if (!output || !command || output->empty()) return std::nullopt;
-  return CommandRecord{fields[0] == kSucceeded, std::move(*output), std::move(*command)};
+  Fields fields(line);
+  std::string_view kind, output, duration, time, command;
+  // Either form is read in a log of either version: a run that appends to a log in its own
+  // version may find it rewritten in another meanwhile.
+  const std::size_t count = fields.Left();
+  if ((count != 3 && count != 5) || !fields.Next(kind) || (kind != kSucceeded && kind != kFailed) ||
+      !fields.Next(output) || output.empty())
+    return std::nullopt;
+  CommandRecord record;
+  record.succeeded = kind == kSucceeded;
+  if (count == 5 &&
+      !(fields.Next(duration) && OptionalDecimal(duration, record.durationMilliseconds) &&
+        fields.Next(time) && OptionalDecimal(time, record.outputTime)))
+    return std::nullopt;
+  fields.Next(command);
+  if (!UnescapeInto(record.output, output) || !UnescapeInto(record.command, command))
+    return std::nullopt;
+  return record;
 }
 
 std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
-  const std::vector<std::string_view> fields = Fields(line);
-  if (fields.size() < 3 || fields[0] != kDepfile) return std::nullopt;
+  Fields fields(line);
+  std::string_view kind, output, time;
+  if (fields.Left() < 3) return std::nullopt;
+  fields.Next(kind);
+  fields.Next(output);
+  fields.Next(time);
+  const std::optional<std::uint64_t> depfileTime = Decimal(time);
   DepfileRecord record;
-  std::optional<std::string> output = Unescaped(fields[1]);
-  const std::string_view time = fields[2];
-  if (!output || output->empty() || time.empty() || time.size() > 20 ||
-      time.find_first_not_of("0123456789") != std::string_view::npos)
+  if (kind != kDepfile || output.empty() || !depfileTime || !UnescapeInto(record.output, output))
     return std::nullopt;
-  record.output = std::move(*output);
-  for (char digit : time)
-    record.depfileTime = record.depfileTime * 10 + (digit - '0');
-  for (std::size_t i = 3; i < fields.size(); ++i) {
-    std::optional<std::string> path = Unescaped(fields[i]);
-    if (!path || path->empty()) return std::nullopt;
-    record.prerequisites.push_back(std::move(*path));
+  record.depfileTime = *depfileTime;
+  record.prerequisites.resize(fields.Left());
+  for (std::string& path : record.prerequisites) {
+    std::string_view field;
+    fields.Next(field);
+    if (field.empty() || !UnescapeInto(path, field)) return std::nullopt;
   }
   return record;
 }
@@ -131,13 +193,14 @@ std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
 void CommandLogReader::Take(std::string_view piece,
                             const std::function<void(LogRecord&&)>& record) {
   if (!piece.empty()) empty_ = false;
+  // The header is at most its start and a version of a few digits.
+  const std::size_t headerBound = kHeaderStart.size() + 9;
   while (state_ != State::kNotALog && !piece.empty()) {
     const std::size_t end = piece.find('\n');
     if (end == std::string_view::npos) {
       line_.append(piece);
-      // A first line longer than the header is not the header: the rest need not be kept.
-      if (state_ == State::kHeader && line_.size() > kCommandLogHeader.size())
-        state_ = State::kNotALog;
+      // A first line longer than any header is not the header: the rest need not be kept.
+      if (state_ == State::kHeader && line_.size() > headerBound) state_ = State::kNotALog;
       return;
     }
     std::string_view line = piece.substr(0, end);
@@ -154,7 +217,15 @@ void CommandLogReader::Take(std::string_view piece,
 void CommandLogReader::TakeLine(std::string_view line,
                                 const std::function<void(LogRecord&&)>& record) {
   if (state_ == State::kHeader) {
-    state_ = line == kCommandLogHeader ? State::kRecords : State::kNotALog;
+    state_ = State::kNotALog;
+    if (!line.starts_with(kHeaderStart)) return;
+    const std::optional<std::uint64_t> version = Decimal(line.substr(kHeaderStart.size()));
+    // "01" is no version this format writes.
+    if (!version || *version < kOldestCommandLogVersion || *version > kCommandLogVersion ||
+        line != CommandLogHeader(static_cast<unsigned>(*version)))
+      return;
+    version_ = static_cast<unsigned>(*version);
+    state_ = State::kRecords;
     return;
   }
   if (line.find('\r') != std::string_view::npos) return;
