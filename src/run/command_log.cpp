@@ -35,8 +35,10 @@ struct LiveRecords {
       ++count;
       std::visit(
           [this](auto& kind) {
-            // The key is copied only for an output not seen before.
-            Keep(entries.try_emplace(kind.output).first->second, std::move(kind));
+            // The output is the key alone: a new one moves in, the records keep none.
+            CommandLog::Entry& entry = entries.try_emplace(std::move(kind.output)).first->second;
+            kind.output.clear();
+            Keep(entry, std::move(kind));
           },
           record);
     };
@@ -58,18 +60,24 @@ std::optional<std::string> CompactedCommandLog(Host& host, const std::string& pa
   log.Read(host, path);
   if (!log.reader.IsLog() || !log.MostlyDead()) return std::nullopt;
   // Written in the current version, whichever version the file had.
-  std::vector<const Entries::value_type*> outputs;
+  std::vector<Entries::value_type*> outputs;
   outputs.reserve(log.entries.size());
-  for (const auto& output : log.entries)
+  for (auto& output : log.entries)
     outputs.push_back(&output);
   std::sort(outputs.begin(), outputs.end(),
             [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string compacted = CommandLogHeader();
   compacted += '\n';
-  for (const auto* output : outputs) {
-    const CommandLog::Entry& entry = output->second;
-    if (entry.command) compacted += FormatCommandRecord(*entry.command);
-    if (entry.depfile) compacted += FormatDepfileRecord(*entry.depfile);
+  for (auto* output : outputs) {
+    CommandLog::Entry& entry = output->second;
+    if (entry.command) {
+      entry.command->output = output->first;
+      compacted += FormatCommandRecord(*entry.command);
+    }
+    if (entry.depfile) {
+      entry.depfile->output = output->first;
+      compacted += FormatDepfileRecord(*entry.depfile);
+    }
   }
   return compacted;
 }
@@ -114,9 +122,11 @@ bool CommandLog::Append(Host& host, CommandRecord record, std::optional<DepfileR
   if (depfile) lines += FormatDepfileRecord(*depfile);
   const bool appended = host.AppendRecord(path_, lines, detail);
   if (appended) prefix_.clear();
-  Entry& entry = entries_[record.output];
+  Entry& entry = entries_[std::move(record.output)];
+  record.output.clear();
   entry.command = std::move(record);
   entry.depfile = std::move(depfile);
+  if (entry.depfile) entry.depfile->output.clear();
   return appended;
 }
 

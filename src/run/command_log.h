@@ -28,7 +28,8 @@ class CommandLog {
   bool On() const { return !path_.empty(); }
   /// The log's file; empty while off.
   const std::string& Path() const { return path_; }
-  /// What the log knows of one output: its last record of each kind.
+  /// What the log knows of one output: its last record of each kind, whose `output` is left
+  /// empty (the key names it).
   struct Entry {
     std::optional<CommandRecord> command;
     std::optional<DepfileRecord> depfile;

@@ -58,7 +58,10 @@ std::string_view LastPart(std::string_view name, bool windowsNames) {
 
 std::string OutputKey(std::string_view absolute, bool windowsNames) {
   auto separator = [windowsNames](char c) { return IsSeparator(c, windowsNames); };
+  // Sized once: a key is made for every output a dependency line checks with the log on.
   std::vector<std::string_view> parts;
+  parts.reserve(
+      static_cast<std::size_t>(std::count_if(absolute.begin(), absolute.end(), separator)) + 1);
   std::size_t at = 0;
   while (at < absolute.size()) {
     std::size_t end = at;
@@ -76,6 +79,7 @@ std::string OutputKey(std::string_view absolute, bool windowsNames) {
     }
   }
   std::string key = !absolute.empty() && separator(absolute[0]) ? "/" : "";
+  key.reserve(absolute.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) key += '/';
     key += parts[i];

@@ -1,5 +1,6 @@
 #include "support/command_log_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -33,11 +34,12 @@ void AppendEscaped(std::string& line, std::string_view text) {
   }
 }
 
-/// Puts the text of one escaped field into `text`, reusing its storage; false for an escape
-/// this format does not write.
-bool UnescapeInto(std::string& text, std::string_view field) {
-  std::size_t slash = field.find('\\');
-  text.assign(field.substr(0, slash));
+/// Appends the text of one escaped field to `text`; false for an escape this format does not
+/// write.
+bool AppendUnescaped(std::string& text, std::string_view field) {
+  const std::size_t slash = field.find('\\');
+  text.append(field.substr(0, slash));
+  if (slash == std::string_view::npos) return true;
   for (std::size_t i = slash; i < field.size(); ++i) {
     if (field[i] != '\\') {
       text += field[i];
@@ -64,6 +66,13 @@ bool UnescapeInto(std::string& text, std::string_view field) {
   return true;
 }
 
+/// Puts the text of one escaped field into `text`; false for an escape this format does not
+/// write.
+bool UnescapeInto(std::string& text, std::string_view field) {
+  text.clear();
+  return AppendUnescaped(text, field);
+}
+
 /// The tab-separated fields of a line, cut off its front one at a time, where they stand.
 class Fields {
  public:
@@ -80,6 +89,10 @@ class Fields {
     }
     return true;
   }
+  /// True once every field has been taken.
+  bool AtEnd() const { return done_; }
+  /// What is left of the line while not AtEnd: the fields not taken, tab-separated.
+  std::string_view Rest() const { return rest_; }
   /// How many fields are left, counted without taking them.
   std::size_t Left() const {
     if (done_) return 0;
@@ -116,6 +129,19 @@ void AppendOptional(std::string& line, const std::optional<std::uint64_t>& value
 
 }  // namespace
 
+std::string JoinedPrerequisites(const std::vector<std::string>& paths) {
+  std::size_t size = 0;
+  for (const std::string& path : paths)
+    size += path.size() + 1;
+  std::string joined;
+  joined.reserve(size);
+  for (const std::string& path : paths) {
+    joined += path;
+    joined += '\0';
+  }
+  return joined;
+}
+
 std::string CommandLogHeader(unsigned version) {
   return std::string(kHeaderStart) + std::to_string(version);
 }
@@ -140,7 +166,8 @@ std::string FormatDepfileRecord(const DepfileRecord& record) {
   AppendEscaped(line, record.output);
   line += '\t';
   line += std::to_string(record.depfileTime);
-  for (const std::string& path : record.prerequisites) {
+  std::string_view rest = record.prerequisites, path;
+  while (NextPrerequisite(rest, path)) {
     line += '\t';
     AppendEscaped(line, path);
   }
@@ -172,20 +199,31 @@ std::optional<CommandRecord> ParseCommandRecord(std::string_view line) {
 std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
   Fields fields(line);
   std::string_view kind, output, time;
-  if (fields.Left() < 3) return std::nullopt;
-  fields.Next(kind);
-  fields.Next(output);
-  fields.Next(time);
+  if (!fields.Next(kind) || !fields.Next(output) || !fields.Next(time)) return std::nullopt;
   const std::optional<std::uint64_t> depfileTime = Decimal(time);
   DepfileRecord record;
   if (kind != kDepfile || output.empty() || !depfileTime || !UnescapeInto(record.output, output))
     return std::nullopt;
   record.depfileTime = *depfileTime;
-  record.prerequisites.resize(fields.Left());
-  for (std::string& path : record.prerequisites) {
-    std::string_view field;
-    fields.Next(field);
-    if (field.empty() || !UnescapeInto(path, field)) return std::nullopt;
+  if (fields.AtEnd()) return record;
+  const std::string_view paths = fields.Rest();
+  if (paths.find('\\') == std::string_view::npos) {
+    // The common case, no escape: the fields copied in one piece, each tab made a NUL.
+    std::string& joined = record.prerequisites;
+    joined.reserve(paths.size() + 1);
+    joined.assign(paths);
+    joined += '\0';
+    std::replace(joined.begin(), joined.end(), '\t', '\0');
+    // An empty field: at the start, or two NULs in a row.
+    if (joined.front() == '\0' || joined.find(std::string_view("\0\0", 2)) != std::string::npos)
+      return std::nullopt;
+    return record;
+  }
+  record.prerequisites.reserve(paths.size() + 1);
+  std::string_view field;
+  while (fields.Next(field)) {
+    if (field.empty() || !AppendUnescaped(record.prerequisites, field)) return std::nullopt;
+    record.prerequisites += '\0';
   }
   return record;
 }

@@ -30,8 +30,9 @@ std::string Render(std::string_view log, std::size_t piece) {
     }
     const auto& r = std::get<DepfileRecord>(record);
     depfiles += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
-    for (const std::string& path : r.prerequisites)
-      depfiles += " " + path;
+    std::string_view rest = r.prerequisites, path;
+    while (NextPrerequisite(rest, path))
+      depfiles += " " + std::string(path);
     depfiles += "\n";
   };
   for (std::size_t at = 0; at < log.size(); at += piece)
@@ -79,9 +80,14 @@ TEST(CommandLogRecordTest, FormatsOneLineThatReadsBack) {
 
 TEST(CommandLogRecordTest, DepfileRecordsReadBack) {
   const DepfileRecord records[] = {
-      {"/w/main.o", 1766000000123456789u, {"main.c", "inc dir/b c.h", "C:\\x\tq.h"}},
-      {"/w/empty.o", 0, {}},
+      {"/w/main.o", 1766000000123456789u,
+       JoinedPrerequisites({"main.c", "inc dir/b c.h", "C:\\x\tq.h"})},
+      {"/w/empty.o", 0, JoinedPrerequisites({})},
   };
+  EXPECT_EQ(records[0].prerequisites,
+            "main.c"s + '\0' + "inc dir/b c.h" + '\0' + "C:\\x\tq.h" + '\0');
+  EXPECT_EQ(FormatDepfileRecord(records[0]),
+            "depfile\t/w/main.o\t1766000000123456789\tmain.c\tinc dir/b c.h\tC:\\\\x\\tq.h\n");
   EXPECT_EQ(FormatDepfileRecord(records[1]), "depfile\t/w/empty.o\t0\n");
   for (const DepfileRecord& record : records) {
     std::string line = FormatDepfileRecord(record);
@@ -132,7 +138,8 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
       {"depfile records, malformed ones left out",
        "# vexor command log 1\ndepfile\ta.o\t17\ta.c\tb\\th.h\ndepfile\tb.o\t0\n"
        "depfile\tc.o\tx1\ta.c\ndepfile\tc.o\t\ta.c\ndepfile\tc.o\t1\t\n"
-       "depfile\tc.o\t18446744073709551616\ta.c\nok\ta.o\tcc\n",
+       "depfile\tc.o\t18446744073709551616\ta.c\ndepfile\tc.o\t1\ta.c\t\tb.h\n"
+       "depfile\tc.o\t1\t\ta.c\ndepfile\tc.o\t1\ta\\q.h\nok\ta.o\tcc\n",
        "v1: ok a.o => cc\ndepfile a.o@17: a.c b\th.h\ndepfile b.o@0:\n"},
   };
   for (const auto& c : cases) {
