@@ -5,7 +5,12 @@
 # h with (i + h) % 3 == 0, so one header is a prerequisite of about a third of the objects.
 #  1. No-op: each tool builds the project once and must then launch nothing; the no-ops are
 #     timed in one hyperfine run, at each size given: vexor with the command log (which keeps
-#     what each depfile listed, so that an unchanged depfile is not read again) and without it.
+#     what each depfile listed, so that the depfile of an output its command left unchanged is
+#     not looked at) and without it, beside the floor: bench/floor reading the script and the
+#     log whole and calling stat once on each distinct source, header and output (no depfile),
+#     and vexor once more (an A/A pair, the noise of the run).
+#     With SYSCALLS set, the system calls (strace -c -f) and page faults (/usr/bin/time -v) of
+#     one no-op each are counted too.
 #  2. Touch one header (the first size only): each build recompiles what includes it and links;
 #     the launched command lists of ninja and vexor must be the same set, and the two builds are
 #     timed in one hyperfine run at one job (vexor runs one command at a time).
@@ -14,6 +19,7 @@
 # Usage: bench/depfile_bench.sh [SOURCES HEADERS]...   (default: 34 28, then 1000 30)
 #   VEXOR_BUILD  build directory holding vexor (default build/release, built when missing)
 #   RUNS         hyperfine runs per command (default 30; the touch builds run RUNS / 3)
+#   SYSCALLS     when set, also count each no-op's system calls and page faults
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXOR_BUILD:-$top/build/release}
@@ -22,6 +28,8 @@ if [ ! -x "$build/vexor" ]; then
   build=$top/build/release
 fi
 vexor=$build/vexor
+floor=$build/bench/floor
+[ -x "$floor" ] || cmake --build "$build" --target floor >/dev/null
 runs=${RUNS:-30}
 for tool in make ninja hyperfine python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "depfile_bench: $tool is not installed" >&2; exit 1; }
@@ -139,12 +147,34 @@ for ((arg = 1; arg < $#; arg += 2)); do
     { echo "ninja's no-op would build" >&2; exit 1; }
   (cd "$work/vexor-$sources" && "$vexor" | grep -q '^Processes Launched :0.\?$') ||
     { echo "vexor's no-op launched a process" >&2; exit 1; }
+  # The floor's list: each source, header and output once (the script names the objects twice).
+  (cd "$work/vexor-$sources" && { ls src/*.c include/*.h obj/*.o; echo lib.a; echo app; } \
+    >floor-files.txt)
+  floor_cmd="$floor floor-files.txt vexor vexor.log"
+  if [ -n "${SYSCALLS:-}" ] && command -v strace >/dev/null; then
+    for tool in make ninja vexor vexor-without-log floor; do
+      case $tool in
+        make) cmd=(make -rR -s -C "$work/make-$sources") ;;
+        ninja) cmd=(ninja -C "$work/ninja-$sources") ;;
+        vexor) cmd=("$vexor") ;;
+        vexor-without-log) cmd=("$vexor" plain) ;;
+        floor) read -ra cmd <<<"$floor_cmd" ;;
+      esac
+      calls=$(cd "$work/vexor-$sources" && strace -f -c -o /dev/stdout "${cmd[@]}" 2>/dev/null |
+        awk '/^100.00/ {print $4}' | tail -1)
+      faults=$(cd "$work/vexor-$sources" && /usr/bin/time -v "${cmd[@]}" 2>&1 >/dev/null |
+        awk -F': ' '/Minor/ {print $2}')
+      echo "system calls: $tool $calls, page faults $faults"
+    done
+  fi
   json=$work/noop-$sources.json
   (cd "$work/vexor-$sources" && hyperfine -N --warmup 3 --runs "$runs" --export-json "$json" \
     -n make "make -rR -s -C $work/make-$sources" \
     -n ninja "ninja -C $work/ninja-$sources" \
     -n vexor "$vexor" \
-    -n vexor-without-log "$vexor plain" >/dev/null)
+    -n vexor-without-log "$vexor plain" \
+    -n floor "$floor_cmd" \
+    -n vexor-again "$vexor" >/dev/null)
   echo "no-op $(median "$json")"
 
   if ((first)); then

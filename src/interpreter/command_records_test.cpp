@@ -90,21 +90,30 @@ TEST(CommandLogTest, BuildsWhenTheCommandChangedAndRecordsWhatSucceeded) {
   }
 }
 
-// With the log on, what a depfile listed is recorded after the command that wrote it; a later
-// run that finds the depfile with the recorded time takes the list from the log unread.
-TEST(CommandLogTest, KeepsWhatADepfileListed) {
-  const std::string script =
-      "[BUILD]\n<< commandlog: log >>\n<< depfile: out.d >>\n@out.o a.c\ncc a.c\n";
+const std::string kDepfileScript =
+    "[BUILD]\n<< commandlog: log >>\n<< depfile: out.d >>\n@out.o a.c\ncc a.c\n";
+
+/// The log a first run of kDepfileScript leaves, with old.h at tick 4: its command runs
+/// `milliseconds` and writes out.o (tick 21) and out.d (tick 7), which lists a.c and old.h.
+std::string LogOfDepfileBuild(std::uint64_t milliseconds) {
   LogRun build("");
   build.f.host.files.erase("/work/out.o");
   build.f.host.PutAt("old.h", "", 4);
+  build.f.host.durations = {milliseconds};
   build.f.host.onEnd = [&](const std::string&) {
-    build.f.host.Put("out.o", "");
+    build.f.host.PutAt("out.o", "", 21);
     build.f.host.PutAt("out.d", "out.o: a.c old.h\n", 7);
   };
-  build.Go(script);
-  // The command ran 1 ms (the fake's default) and left out.o at tick 21.
-  EXPECT_EQ(build.Log(),
+  build.Go(kDepfileScript);
+  return build.Log();
+}
+
+// With the log on, what a depfile listed is recorded after the command that wrote it; a later
+// run that finds the depfile with the recorded time takes the list from the log unread.
+TEST(CommandLogTest, KeepsWhatADepfileListed) {
+  const std::string script = kDepfileScript;
+  const std::string log = LogOfDepfileBuild(1);
+  EXPECT_EQ(log,
             kNewHeader + "ok\t/work/out.o\t1\t21\tcc a.c\ndepfile\t/work/out.o\t7\ta.c\told.h\n");
 
   struct Case {
@@ -126,7 +135,7 @@ TEST(CommandLogTest, KeepsWhatADepfileListed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LogRun r(build.Log());
+    LogRun r(log);
     r.f.host.PutAt("old.h", "", 4);
     // What the depfile holds now could not be read: only a read of it can tell.
     r.f.host.PutAt("out.d", "bad", c.depfileTime);
@@ -140,20 +149,10 @@ TEST(CommandLogTest, KeepsWhatADepfileListed) {
 // at; while the output has that time, the depfile record written with it stands for the
 // depfile, which may then be gone.
 TEST(CommandLogTest, TheRecordStandsForTheDepfileOfTheOutputItsCommandLeft) {
-  const std::string script =
-      "[BUILD]\n<< commandlog: log >>\n<< depfile: out.d >>\n@out.o a.c\ncc a.c\n";
-  LogRun build("");
-  build.f.host.files.erase("/work/out.o");
-  build.f.host.PutAt("old.h", "", 4);
-  build.f.host.durations = {627};
-  build.f.host.onEnd = [&](const std::string&) {
-    build.f.host.PutAt("out.o", "", 21);
-    build.f.host.PutAt("out.d", "out.o: a.c old.h\n", 7);
-  };
-  build.Go(script);
+  const std::string script = kDepfileScript;
   const std::string ran = "ok\t/work/out.o\t627\t21\tcc a.c\n";
   const std::string listed = "depfile\t/work/out.o\t7\ta.c\told.h\n";
-  EXPECT_EQ(build.Log(), kNewHeader + ran + listed);
+  EXPECT_EQ(LogOfDepfileBuild(627), kNewHeader + ran + listed);
 
   struct Case {
     const char* name;

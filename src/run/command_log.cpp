@@ -21,7 +21,7 @@ void Keep(CommandLog::Entry& entry, DepfileRecord&& record) {
   entry.depfile = std::move(record);
 }
 
-using Entries = std::unordered_map<std::string, CommandLog::Entry>;
+using Entries = CommandLog::Entries;
 
 /// The last record of each kind for each output of a log, read a piece at a time so that only
 /// those are kept.
@@ -31,16 +31,12 @@ struct LiveRecords {
   std::size_t count = 0;  ///< the records read
 
   void Read(Host& host, const std::string& path) {
-    const std::function<void(LogRecord &&)> take = [this](LogRecord&& record) {
+    const CommandLogReader::RecordTaker take = [this](std::string_view output, LogRecord&& record) {
       ++count;
-      std::visit(
-          [this](auto& kind) {
-            // The output is the key alone: a new one moves in, the records keep none.
-            CommandLog::Entry& entry = entries.try_emplace(std::move(kind.output)).first->second;
-            kind.output.clear();
-            Keep(entry, std::move(kind));
-          },
-          record);
+      // The output is the key alone, made only for an output not seen before.
+      auto found = entries.find(output);
+      if (found == entries.end()) found = entries.emplace(output, CommandLog::Entry{}).first;
+      std::visit([&found](auto& kind) { Keep(found->second, std::move(kind)); }, record);
     };
     host.ReadFileInPieces(path, [&](std::string_view piece) { reader.Take(piece, take); });
   }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "support/command_log_record.h"
@@ -36,6 +38,14 @@ class CommandLog {
   };
   /// The records of `output`; null when the log does not know it (or is off).
   const Entry* Find(const std::string& output) const;
+  /// The entries by output, looked up by a view of the name as well.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  using Entries = std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
   /// Appends the record, and the depfile's when given, to the file with one write and remembers
   /// them, the depfile's replacing the output's earlier one or none; false, with the OS's words in
   /// `detail`, when the append fails (the records are remembered all the same).
@@ -44,7 +54,7 @@ class CommandLog {
 
  private:
   std::string path_;
-  std::unordered_map<std::string, Entry> entries_;
+  Entries entries_;
   /// The version of the file's format, which appends keep.
   unsigned version_ = kCommandLogVersion;
   /// What the next append writes before its record: the header for a new file, CR LF after a

@@ -175,9 +175,13 @@ std::string FormatDepfileRecord(const DepfileRecord& record) {
   return line;
 }
 
-std::optional<CommandRecord> ParseCommandRecord(std::string_view line) {
+namespace {
+
+/// The command record `line` holds, its output left empty and given apart, escaped, in
+/// `output`; nullopt when the line is malformed or of the other kind.
+std::optional<CommandRecord> CommandRecordOf(std::string_view line, std::string_view& output) {
   Fields fields(line);
-  std::string_view kind, output, duration, time, command;
+  std::string_view kind, duration, time, command;
   // Either form is read in a log of either version: a run that appends to a log in its own
   // version may find it rewritten in another meanwhile.
   const std::size_t count = fields.Left();
@@ -191,19 +195,18 @@ std::optional<CommandRecord> ParseCommandRecord(std::string_view line) {
         fields.Next(time) && OptionalDecimal(time, record.outputTime)))
     return std::nullopt;
   fields.Next(command);
-  if (!UnescapeInto(record.output, output) || !UnescapeInto(record.command, command))
-    return std::nullopt;
+  if (!UnescapeInto(record.command, command)) return std::nullopt;
   return record;
 }
 
-std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
+/// The depfile record `line` holds, as CommandRecordOf gives a command record.
+std::optional<DepfileRecord> DepfileRecordOf(std::string_view line, std::string_view& output) {
   Fields fields(line);
-  std::string_view kind, output, time;
+  std::string_view kind, time;
   if (!fields.Next(kind) || !fields.Next(output) || !fields.Next(time)) return std::nullopt;
   const std::optional<std::uint64_t> depfileTime = Decimal(time);
+  if (kind != kDepfile || output.empty() || !depfileTime) return std::nullopt;
   DepfileRecord record;
-  if (kind != kDepfile || output.empty() || !depfileTime || !UnescapeInto(record.output, output))
-    return std::nullopt;
   record.depfileTime = *depfileTime;
   if (fields.AtEnd()) return record;
   const std::string_view paths = fields.Rest();
@@ -228,8 +231,29 @@ std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
   return record;
 }
 
-void CommandLogReader::Take(std::string_view piece,
-                            const std::function<void(LogRecord&&)>& record) {
+/// The record with its output put back from the escaped `output`; nullopt when that is
+/// malformed.
+template <typename Record>
+std::optional<Record> WithOutput(std::optional<Record> record, std::string_view output) {
+  if (record && !UnescapeInto(record->output, output)) return std::nullopt;
+  return record;
+}
+
+}  // namespace
+
+std::optional<CommandRecord> ParseCommandRecord(std::string_view line) {
+  std::string_view output;
+  std::optional<CommandRecord> record = CommandRecordOf(line, output);
+  return WithOutput(std::move(record), output);
+}
+
+std::optional<DepfileRecord> ParseDepfileRecord(std::string_view line) {
+  std::string_view output;
+  std::optional<DepfileRecord> record = DepfileRecordOf(line, output);
+  return WithOutput(std::move(record), output);
+}
+
+void CommandLogReader::Take(std::string_view piece, const RecordTaker& record) {
   if (!piece.empty()) empty_ = false;
   // The header is at most its start and a version of a few digits.
   const std::size_t headerBound = kHeaderStart.size() + 9;
@@ -252,8 +276,7 @@ void CommandLogReader::Take(std::string_view piece,
   }
 }
 
-void CommandLogReader::TakeLine(std::string_view line,
-                                const std::function<void(LogRecord&&)>& record) {
+void CommandLogReader::TakeLine(std::string_view line, const RecordTaker& record) {
   if (state_ == State::kHeader) {
     state_ = State::kNotALog;
     if (!line.starts_with(kHeaderStart)) return;
@@ -267,12 +290,21 @@ void CommandLogReader::TakeLine(std::string_view line,
     return;
   }
   if (line.find('\r') != std::string_view::npos) return;
+  std::string_view output;
+  std::optional<LogRecord> found;
   if (line.starts_with(kDepfile)) {
-    if (std::optional<DepfileRecord> depfile = ParseDepfileRecord(line))
-      record(std::move(*depfile));
-  } else if (std::optional<CommandRecord> command = ParseCommandRecord(line)) {
-    record(std::move(*command));
+    if (std::optional<DepfileRecord> depfile = DepfileRecordOf(line, output))
+      found.emplace(std::move(*depfile));
+  } else if (std::optional<CommandRecord> command = CommandRecordOf(line, output)) {
+    found.emplace(std::move(*command));
   }
+  if (!found) return;
+  // An output without an escape is handed over where it stands in the line.
+  if (output.find('\\') != std::string_view::npos) {
+    if (!UnescapeInto(output_, output)) return;
+    output = output_;
+  }
+  record(output, std::move(*found));
 }
 
 }  // namespace vexor

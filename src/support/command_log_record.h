@@ -92,8 +92,11 @@ using LogRecord = std::variant<CommandRecord, DepfileRecord>;
 /// later append ended) are skipped.
 class CommandLogReader {
  public:
+  /// Takes a record's output (a view valid during the call) and the record, whose `output` is
+  /// left empty: a caller that keys its records by output need not copy it again.
+  using RecordTaker = std::function<void(std::string_view output, LogRecord&&)>;
   /// Reads the next piece of the text, handing each whole record it completes to `record`.
-  void Take(std::string_view piece, const std::function<void(LogRecord&&)>& record);
+  void Take(std::string_view piece, const RecordTaker& record);
   /// False once the text is not empty and does not begin with the header line of a version
   /// this vexor reads (not a command log, or a later version); a text that ends before the
   /// header's LF is no log either.
@@ -106,7 +109,7 @@ class CommandLogReader {
   bool Torn() const { return state_ == State::kRecords && !line_.empty(); }
 
  private:
-  void TakeLine(std::string_view line, const std::function<void(LogRecord&&)>& record);
+  void TakeLine(std::string_view line, const RecordTaker& record);
 
   enum class State { kHeader, kRecords, kNotALog };
   State state_ = State::kHeader;
@@ -114,6 +117,8 @@ class CommandLogReader {
   bool empty_ = true;
   /// The start of a line that the last piece cut.
   std::string line_;
+  /// The last output that held an escape, unescaped.
+  std::string output_;
 };
 
 }  // namespace vexor

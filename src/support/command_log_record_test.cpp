@@ -20,16 +20,18 @@ std::string Render(std::string_view log, std::size_t piece) {
   const auto number = [](const std::optional<std::uint64_t>& value) {
     return value ? std::to_string(*value) : "-";
   };
-  const auto take = [&](LogRecord&& record) {
+  const auto take = [&](std::string_view output, LogRecord&& record) {
     if (const auto* r = std::get_if<CommandRecord>(&record)) {
-      commands += (r->succeeded ? "ok " : "failed ") + r->output + " => " + r->command;
+      EXPECT_EQ(r->output, "");
+      commands += (r->succeeded ? "ok " : "failed ") + std::string(output) + " => " + r->command;
       if (r->durationMilliseconds || r->outputTime)
         commands += " [" + number(r->durationMilliseconds) + ", " + number(r->outputTime) + "]";
       commands += "\n";
       return;
     }
     const auto& r = std::get<DepfileRecord>(record);
-    depfiles += "depfile " + r.output + "@" + std::to_string(r.depfileTime) + ":";
+    EXPECT_EQ(r.output, "");
+    depfiles += "depfile " + std::string(output) + "@" + std::to_string(r.depfileTime) + ":";
     std::string_view rest = r.prerequisites, path;
     while (NextPrerequisite(rest, path))
       depfiles += " " + std::string(path);
@@ -130,6 +132,10 @@ TEST(CommandLogRecordTest, ReadsALogSkippingWhatIsDamaged) {
        "ok\ta.o\t18446744073709551616\t5\tcc\nok\ta.o\t5\tcc\nok\ta.o\t1\t2\t3\tcc\n"
        "ok\tb.o\t18446744073709551615\t0\tcc\n",
        "v2: ok b.o => cc [18446744073709551615, 0]\n"},
+      {"outputs with escapes, a malformed one left out",
+       "# vexor command log "
+       "2\nok\ta\\tb.o\t1\t2\tcc\ndepfile\ta\\\\b.o\t3\tx.h\nok\ta\\q.o\t1\t2\tcc\n",
+       "v2: ok a\tb.o => cc [1, 2]\ndepfile a\\b.o@3: x.h\n"},
       {"a later version", "# vexor command log 3\nok\ta.o\tcc\n", "not a log"},
       {"a version written otherwise", "# vexor command log 02\nok\ta.o\tcc\n", "not a log"},
       {"version 0", "# vexor command log 0\nok\ta.o\tcc\n", "not a log"},
