@@ -42,15 +42,16 @@ bool PrerequisiteSaysBuild(Run& run, std::string_view path, std::string_view out
 bool RecordSaysBuild(Run& run, const DepfileRecord& record, std::string_view output,
                      std::uint64_t outputTime, std::string& reason) {
   std::string_view rest = record.prerequisites, path;
+  std::string storage;
   // A header that a running command of a parallel block makes is looked at once it is made.
   if (!run.Running.empty()) {
     std::vector<std::string> paths;
-    while (NextPrerequisite(rest, path))
+    while (NextPrerequisite(rest, storage, path))
       paths.emplace_back(path);
     AwaitFiles(run, paths);
     rest = record.prerequisites;
   }
-  while (NextPrerequisite(rest, path)) {
+  while (NextPrerequisite(rest, storage, path)) {
     if (PrerequisiteSaysBuild(run, path, output, outputTime, reason)) return true;
   }
   return false;

@@ -1,6 +1,5 @@
 #include "support/command_log_record.h"
 
-#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -130,16 +129,22 @@ void AppendOptional(std::string& line, const std::optional<std::uint64_t>& value
 }  // namespace
 
 std::string JoinedPrerequisites(const std::vector<std::string>& paths) {
-  std::size_t size = 0;
-  for (const std::string& path : paths)
-    size += path.size() + 1;
   std::string joined;
-  joined.reserve(size);
   for (const std::string& path : paths) {
-    joined += path;
-    joined += '\0';
+    if (!joined.empty()) joined += '\t';
+    AppendEscaped(joined, path);
   }
   return joined;
+}
+
+bool NextPrerequisite(std::string_view& rest, std::string& storage, std::string_view& path) {
+  if (rest.empty()) return false;
+  const std::size_t tab = rest.find('\t');
+  path = rest.substr(0, tab);
+  rest.remove_prefix(tab == std::string_view::npos ? rest.size() : tab + 1);
+  // A record's escapes were checked when it was read or made.
+  if (path.find('\\') != std::string_view::npos && UnescapeInto(storage, path)) path = storage;
+  return true;
 }
 
 std::string CommandLogHeader(unsigned version) {
@@ -166,10 +171,9 @@ std::string FormatDepfileRecord(const DepfileRecord& record) {
   AppendEscaped(line, record.output);
   line += '\t';
   line += std::to_string(record.depfileTime);
-  std::string_view rest = record.prerequisites, path;
-  while (NextPrerequisite(rest, path)) {
+  if (!record.prerequisites.empty()) {
     line += '\t';
-    AppendEscaped(line, path);
+    line += record.prerequisites;
   }
   line += '\n';
   return line;
@@ -209,25 +213,20 @@ std::optional<DepfileRecord> DepfileRecordOf(std::string_view line, std::string_
   DepfileRecord record;
   record.depfileTime = *depfileTime;
   if (fields.AtEnd()) return record;
+  // Taken in one piece: no field empty (none at either end, no two tabs in a row), and every
+  // escape one this format writes.
   const std::string_view paths = fields.Rest();
-  if (paths.find('\\') == std::string_view::npos) {
-    // The common case, no escape: the fields copied in one piece, each tab made a NUL.
-    std::string& joined = record.prerequisites;
-    joined.reserve(paths.size() + 1);
-    joined.assign(paths);
-    joined += '\0';
-    std::replace(joined.begin(), joined.end(), '\t', '\0');
-    // An empty field: at the start, or two NULs in a row.
-    if (joined.front() == '\0' || joined.find(std::string_view("\0\0", 2)) != std::string::npos)
-      return std::nullopt;
-    return record;
+  if (paths.empty() || paths.front() == '\t' || paths.back() == '\t' ||
+      paths.find("\t\t") != std::string_view::npos)
+    return std::nullopt;
+  if (paths.find('\\') != std::string_view::npos) {
+    std::string unescaped;
+    std::string_view field;
+    while (fields.Next(field)) {
+      if (!UnescapeInto(unescaped, field)) return std::nullopt;
+    }
   }
-  record.prerequisites.reserve(paths.size() + 1);
-  std::string_view field;
-  while (fields.Next(field)) {
-    if (field.empty() || !AppendUnescaped(record.prerequisites, field)) return std::nullopt;
-    record.prerequisites += '\0';
-  }
+  record.prerequisites.assign(paths);
   return record;
 }
 

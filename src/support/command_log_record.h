@@ -50,8 +50,9 @@ struct CommandRecord {
 };
 
 /// What an output's depfile listed when it had the last-write time `depfileTime`, so that a run
-/// that finds the depfile unchanged need not read it again. The prerequisites are held in one
-/// block, each followed by a NUL (which no file name holds): a log holds thousands of them.
+/// that finds the depfile unchanged need not read it again. The prerequisites are held as the
+/// log writes them, each escaped and all tab-separated, so that the thousands a log holds are
+/// taken from it in one piece; NextPrerequisite reads them.
 struct DepfileRecord {
   std::string output;
   std::uint64_t depfileTime = 0;
@@ -62,15 +63,9 @@ struct DepfileRecord {
 /// `paths` as DepfileRecord holds them.
 std::string JoinedPrerequisites(const std::vector<std::string>& paths);
 
-/// Takes the next prerequisite of a DepfileRecord's block off the front of `rest` into
-/// `path`; false when none is left.
-inline bool NextPrerequisite(std::string_view& rest, std::string_view& path) {
-  if (rest.empty()) return false;
-  const std::size_t end = rest.find('\0');
-  path = rest.substr(0, end);
-  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  return true;
-}
+/// Takes the next prerequisite of a DepfileRecord off the front of `rest` into `path`, which
+/// views `storage` when the prerequisite held an escape; false when none is left.
+bool NextPrerequisite(std::string_view& rest, std::string& storage, std::string_view& path);
 
 /// The record as one line of a log of `version`, its LF included; version 1 leaves out the
 /// duration and the output's time.

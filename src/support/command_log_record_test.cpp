@@ -33,7 +33,8 @@ std::string Render(std::string_view log, std::size_t piece) {
     EXPECT_EQ(r.output, "");
     depfiles += "depfile " + std::string(output) + "@" + std::to_string(r.depfileTime) + ":";
     std::string_view rest = r.prerequisites, path;
-    while (NextPrerequisite(rest, path))
+    std::string storage;
+    while (NextPrerequisite(rest, storage, path))
       depfiles += " " + std::string(path);
     depfiles += "\n";
   };
@@ -86,8 +87,7 @@ TEST(CommandLogRecordTest, DepfileRecordsReadBack) {
        JoinedPrerequisites({"main.c", "inc dir/b c.h", "C:\\x\tq.h"})},
       {"/w/empty.o", 0, JoinedPrerequisites({})},
   };
-  EXPECT_EQ(records[0].prerequisites,
-            "main.c"s + '\0' + "inc dir/b c.h" + '\0' + "C:\\x\tq.h" + '\0');
+  EXPECT_EQ(records[0].prerequisites, "main.c\tinc dir/b c.h\tC:\\\\x\\tq.h");
   EXPECT_EQ(FormatDepfileRecord(records[0]),
             "depfile\t/w/main.o\t1766000000123456789\tmain.c\tinc dir/b c.h\tC:\\\\x\\tq.h\n");
   EXPECT_EQ(FormatDepfileRecord(records[1]), "depfile\t/w/empty.o\t0\n");
