@@ -1,6 +1,5 @@
 #include "support/command_log_record.h"
 
-#include <charconv>
 #include <utility>
 
 namespace vexor {
@@ -106,11 +105,18 @@ class Fields {
   bool done_ = false;
 };
 
-/// A decimal number of up to 64 bits.
+/// A decimal number of up to 64 bits. (Fewer than 20 digits always fit; 20 fit up to the
+/// largest 64-bit number, which compares as text against them.)
 std::optional<std::uint64_t> Decimal(std::string_view text) {
+  constexpr std::string_view kLargest = "18446744073709551615";
+  if (text.empty() || text.size() > kLargest.size() ||
+      (text.size() == kLargest.size() && text > kLargest))
+    return std::nullopt;
   std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  for (char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
   return value;
 }
 
