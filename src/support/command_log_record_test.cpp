@@ -23,26 +23,34 @@ std::string Render(std::string_view log, std::size_t piece) {
   const auto take = [&](std::string_view output, LogRecord&& record) {
     if (const auto* r = std::get_if<CommandRecord>(&record)) {
       EXPECT_EQ(r->output, "");
-      commands += (r->succeeded ? "ok " : "failed ") + std::string(output) + " => " + r->command;
+      commands.append(r->succeeded ? "ok " : "failed ").append(output).append(" => ");
+      commands += r->command;
       if (r->durationMilliseconds || r->outputTime)
-        commands += " [" + number(r->durationMilliseconds) + ", " + number(r->outputTime) + "]";
+        commands.append(" [")
+            .append(number(r->durationMilliseconds))
+            .append(", ")
+            .append(number(r->outputTime))
+            .append("]");
       commands += "\n";
       return;
     }
     const auto& r = std::get<DepfileRecord>(record);
     EXPECT_EQ(r.output, "");
-    depfiles += "depfile " + std::string(output) + "@" + std::to_string(r.depfileTime) + ":";
+    depfiles.append("depfile ").append(output).append("@").append(std::to_string(r.depfileTime));
+    depfiles += ':';
     std::string_view rest = r.prerequisites, path;
     std::string storage;
     while (NextPrerequisite(rest, storage, path))
-      depfiles += " " + std::string(path);
+      depfiles.append(" ").append(path);
     depfiles += "\n";
   };
   for (std::size_t at = 0; at < log.size(); at += piece)
     reader.Take(log.substr(at, piece), take);
   if (!reader.IsLog()) return "not a log";
   if (reader.Empty()) return commands + depfiles;
-  return "v" + std::to_string(reader.Version()) + ": " + commands + depfiles;
+  std::string rendered = "v";
+  rendered.append(std::to_string(reader.Version())).append(": ").append(commands);
+  return rendered + depfiles;
 }
 
 TEST(CommandLogRecordTest, FormatsOneLineThatReadsBack) {
