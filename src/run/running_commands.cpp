@@ -57,8 +57,13 @@ std::string_view LastPart(std::string_view name, bool windowsNames) {
 }
 
 std::string OutputKey(std::string_view absolute, bool windowsNames) {
+  // A POSIX path from the root with no empty, "." or ".." part is its own key; a key is made
+  // for every output a dependency line checks with the log on.
+  if (!windowsNames && absolute.starts_with('/') && !absolute.ends_with('/') &&
+      absolute.find("//") == std::string_view::npos &&
+      absolute.find("/.") == std::string_view::npos)
+    return std::string(absolute);
   auto separator = [windowsNames](char c) { return IsSeparator(c, windowsNames); };
-  // Sized once: a key is made for every output a dependency line checks with the log on.
   std::vector<std::string_view> parts;
   parts.reserve(
       static_cast<std::size_t>(std::count_if(absolute.begin(), absolute.end(), separator)) + 1);
