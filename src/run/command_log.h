@@ -64,9 +64,8 @@ class CommandLog {
 
 /// The text of the log at `path` with one record of each kind per output, the last, the outputs
 /// in the order of their names and each one's command record first, in the current version;
-/// nullopt when the file is
-/// not a log or has no more dead records than live ones. Reads the file through `host` a piece
-/// at a time and holds only the live records.
+/// nullopt when the file is not a log or has no more dead records than live ones. Reads the file
+/// through `host` a piece at a time and holds only the live records.
 std::optional<std::string> CompactedCommandLog(Host& host, const std::string& path);
 
 }  // namespace vexor
