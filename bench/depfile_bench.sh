@@ -5,8 +5,11 @@
 # h with (i + h) % 3 == 0, so one header is a prerequisite of about a third of the objects.
 #  1. No-op: each tool builds the project once and must then launch nothing; the no-ops are
 #     timed in interleaved rounds (bench/interleave.py), at each size given: vexor with the
-#     command log (which keeps what each depfile listed, so that an unchanged depfile is not
-#     read again) and without it.
+#     command log (which keeps what each depfile listed, so that the depfile of an output its
+#     command left unchanged is not looked at) and without it, beside the floor: bench/floor
+#     reading the script and the log whole and calling stat once on each distinct source, header
+#     and output (no depfile). With SYSCALLS set, the system calls (strace -c -f) and page faults
+#     (/usr/bin/time -v) of one no-op each are counted too.
 #  2. Touch one header (the first size only): each build recompiles what includes it and links;
 #     the launched command lists of ninja and vexor must be the same set, and the two builds are
 #     timed in interleaved rounds at one job (vexor runs one command at a time).
@@ -17,6 +20,7 @@
 #   ROUNDS       timed rounds (default 30; the touch builds run ROUNDS / 3)
 #   VEXOR_OLD    another vexor binary to alternate with this one, in a project of its own, as
 #                the two may keep different command logs
+#   SYSCALLS     when set, also count each no-op's system calls and page faults
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXOR_BUILD:-$top/build/release}
@@ -25,6 +29,8 @@ if [ ! -x "$build/vexor" ]; then
   build=$top/build/release
 fi
 vexor=$build/vexor
+floor=$build/bench/floor
+[ -x "$floor" ] || cmake --build "$build" --target floor >/dev/null
 rounds=${ROUNDS:-30}
 for tool in make ninja python3 cc ar; do
   command -v "$tool" >/dev/null || { echo "depfile_bench: $tool is not installed" >&2; exit 1; }
@@ -140,9 +146,31 @@ for ((arg = 1; arg < $#; arg += 2)); do
       "${builds[i + 1]}" | grep -q '^Processes Launched :0.\?$') ||
       { echo "the no-op of ${builds[i + 1]} launched a process" >&2; exit 1; }
   done
+  # The floor's list: each source, header and output once (the script names the objects twice).
+  project=$work/vexor-$sources
+  (cd "$project" && { ls "$project"/src/*.c "$project"/include/*.h "$project"/obj/*.o
+    echo "$project/lib.a"; echo "$project/app"; } >floor-files.txt)
+  floor_cmd="$floor $project/floor-files.txt $project/vexor $project/vexor.log"
+  if [ -n "${SYSCALLS:-}" ] && command -v strace >/dev/null; then
+    for tool in make ninja vexor vexor-without-log floor; do
+      case $tool in
+        make) cmd=(make -rR -s -C "$work/make-$sources") ;;
+        ninja) cmd=(ninja -C "$work/ninja-$sources") ;;
+        vexor) cmd=("$vexor") ;;
+        vexor-without-log) cmd=("$vexor" plain) ;;
+        floor) read -ra cmd <<<"$floor_cmd" ;;
+      esac
+      calls=$(cd "$project" && strace -f -c -o /dev/stdout "${cmd[@]}" 2>/dev/null |
+        awk '/^100.00/ {print $4}' | tail -1)
+      faults=$(cd "$project" && /usr/bin/time -v "${cmd[@]}" 2>&1 >/dev/null |
+        awk -F': ' '/Minor/ {print $2}')
+      echo "system calls: $tool $calls, page faults $faults"
+    done
+  fi
   interleave --warmup 3 --rounds "$rounds" --label "no-op" \
     -n make "make -rR -s -C $work/make-$sources" -n ninja "ninja -C $work/ninja-$sources" \
-    -C "$work/vexor-$sources" --old-C "$work/old-$sources" \
+    -n floor "$floor_cmd" \
+    -C "$project" --old-C "$work/old-$sources" \
     -v vexor "$vexor" -v vexor-without-log "$vexor plain"
 
   if ((first)); then

@@ -1,8 +1,10 @@
 /* The floor of a no-op build: read the description once, then ask the file system about each
  * distinct file once. FILE holds one path a line (repeats allowed, as a build description
  * repeats its headers); the program reads it whole with one read, keeps each path once in a
- * hash set, and calls stat on it. It prints the number of files that exist, so that the work
- * cannot be left out. Usage: floor FILE */
+ * hash set, and calls stat on it. Each further file named (a build script, a log of earlier
+ * builds) is read whole too, with one read, and its lines counted, as a tool that reads them
+ * must at least do. It prints the number of files that exist and of lines read, so that the
+ * work cannot be left out. Usage: floor FILE [READ...] */
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -20,16 +22,33 @@ static uint64_t hash_of(const char* s, size_t n) {
   return h ^ (h >> 33);
 }
 
-int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  int fd = open(argv[1], O_RDONLY);
+/* The whole file at `path`, with one byte more for a closing LF; NULL on failure. */
+static char* read_whole(const char* path, size_t* size) {
+  int fd = open(path, O_RDONLY);
   struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0) return 1;
-  size_t size = (size_t)info.st_size;
-  char* text = malloc(size + 1);
-  if (text == NULL || read(fd, text, size) != (ssize_t)size) return 1;
+  if (fd < 0 || fstat(fd, &info) != 0) return NULL;
+  *size = (size_t)info.st_size;
+  char* text = malloc(*size + 1);
+  if (text == NULL || read(fd, text, *size) != (ssize_t)*size) return NULL;
   close(fd);
-  text[size] = '\n';
+  text[*size] = '\n';
+  return text;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  size_t read_lines = 0;
+  for (int arg = 2; arg < argc; ++arg) {
+    size_t whole;
+    const char* text = read_whole(argv[arg], &whole);
+    if (text == NULL) return 1;
+    for (const char* at = text; (at = memchr(at, '\n', (size_t)(text + whole - at))) != NULL; ++at)
+      ++read_lines;
+  }
+  size_t size;
+  char* text = read_whole(argv[1], &size);
+  if (text == NULL) return 1;
+  struct stat info;
 
   size_t lines = 1;
   for (size_t i = 0; i < size; ++i)
@@ -52,6 +71,7 @@ int main(int argc, char** argv) {
     table[i] = line;
     if (stat(line, &info) == 0) ++found;
   }
+  if (argc > 2) printf("%zu lines, ", read_lines);
   printf("%u\n", found);
   return 0;
 }

@@ -16,7 +16,7 @@ void CommandLogDirective(Run& run) {
   CommandLog log;
   if (log.Open(run.System, path, !run.RunOptions.NoExecute) == CommandLog::OpenResult::kNotALog) {
     run.Notice("vexor: " + path + " is not a command log (its first line is not \"" +
-               std::string(kCommandLogHeader) + "\"); it is left as it is");
+               CommandLogHeader() + "\"); it is left as it is");
     return;
   }
   run.Dependencies.Log = std::move(log);

@@ -13,7 +13,9 @@
 namespace vexor {
 namespace {
 
+// A log of version 1, which keeps its version until it is compacted, and the header of a new one.
 const std::string kHeader = "# vexor command log 1\n";
+const std::string kNewHeader = "# vexor command log 2\n";
 const std::string kScript =
     "[BUILD]\n<< commandlog: log >>\n<< macro: FLAGS = -O2 >>\n@out.o a.c\ncc $(FLAGS) a.c\n";
 
@@ -88,21 +90,31 @@ TEST(CommandLogTest, BuildsWhenTheCommandChangedAndRecordsWhatSucceeded) {
   }
 }
 
-// With the log on, what a depfile listed is recorded after the command that wrote it; a later
-// run that finds the depfile with the recorded time takes the list from the log unread.
-TEST(CommandLogTest, KeepsWhatADepfileListed) {
-  const std::string script =
-      "[BUILD]\n<< commandlog: log >>\n<< depfile: out.d >>\n@out.o a.c\ncc a.c\n";
+const std::string kDepfileScript =
+    "[BUILD]\n<< commandlog: log >>\n<< depfile: out.d >>\n@out.o a.c\ncc a.c\n";
+
+/// The log a first run of kDepfileScript leaves, with old.h at tick 4: its command runs
+/// `milliseconds` and writes out.o (tick 21) and out.d (tick 7), which lists a.c and old.h.
+std::string LogOfDepfileBuild(std::uint64_t milliseconds) {
   LogRun build("");
   build.f.host.files.erase("/work/out.o");
   build.f.host.PutAt("old.h", "", 4);
+  build.f.host.durations = {milliseconds};
   build.f.host.onEnd = [&](const std::string&) {
-    build.f.host.Put("out.o", "");
+    build.f.host.PutAt("out.o", "", 21);
     build.f.host.PutAt("out.d", "out.o: a.c old.h\n", 7);
   };
-  build.Go(script);
-  EXPECT_EQ(build.Log(),
-            kHeader + "ok\t/work/out.o\tcc a.c\ndepfile\t/work/out.o\t7\ta.c\told.h\n");
+  build.Go(kDepfileScript);
+  return build.Log();
+}
+
+// With the log on, what a depfile listed is recorded after the command that wrote it; a later
+// run that finds the depfile with the recorded time takes the list from the log unread.
+TEST(CommandLogTest, KeepsWhatADepfileListed) {
+  const std::string script = kDepfileScript;
+  const std::string log = LogOfDepfileBuild(1);
+  EXPECT_EQ(log,
+            kNewHeader + "ok\t/work/out.o\t1\t21\tcc a.c\ndepfile\t/work/out.o\t7\ta.c\told.h\n");
 
   struct Case {
     const char* name;
@@ -123,7 +135,7 @@ TEST(CommandLogTest, KeepsWhatADepfileListed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LogRun r(build.Log());
+    LogRun r(log);
     r.f.host.PutAt("old.h", "", 4);
     // What the depfile holds now could not be read: only a read of it can tell.
     r.f.host.PutAt("out.d", "bad", c.depfileTime);
@@ -133,11 +145,50 @@ TEST(CommandLogTest, KeepsWhatADepfileListed) {
   }
 }
 
+// A record of a command that succeeded keeps how long it ran and the time it left its output
+// at; while the output has that time, the depfile record written with it stands for the
+// depfile, which may then be gone.
+TEST(CommandLogTest, TheRecordStandsForTheDepfileOfTheOutputItsCommandLeft) {
+  const std::string script = kDepfileScript;
+  const std::string ran = "ok\t/work/out.o\t627\t21\tcc a.c\n";
+  const std::string listed = "depfile\t/work/out.o\t7\ta.c\told.h\n";
+  EXPECT_EQ(LogOfDepfileBuild(627), kNewHeader + ran + listed);
+
+  struct Case {
+    const char* name;
+    std::string log;
+    std::uint64_t outputTime, headerTime;
+    std::string explained;
+  };
+  const Case cases[] = {
+      {"the output as its command left it: the record stands for the deleted depfile",
+       kNewHeader + ran + listed, 21, 4, "up to date, no input is newer than out.o (tick 21)"},
+      {"the output as its command left it, a header it listed newer", kNewHeader + ran + listed, 21,
+       25, "building, its depfile's prerequisite old.h (tick 25) is newer than out.o (tick 21)"},
+      {"the output written since: the depfile is looked at", kNewHeader + ran + listed, 22, 4,
+       "building, its depfile out.d is missing"},
+      {"a depfile record before the command record is an older run's", kNewHeader + listed + ran,
+       21, 4, "building, its depfile out.d is missing"},
+      {"a version-1 record keeps no time", kHeader + "ok\t/work/out.o\tcc a.c\n" + listed, 21, 4,
+       "building, its depfile out.d is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRun r(c.log);
+    r.f.host.PutAt("out.o", "", c.outputTime);
+    r.f.host.PutAt("old.h", "", c.headerTime);
+    r.Go(script);
+    EXPECT_EQ(r.errors.text, "vexor explain: out.o: " + c.explained + "\n");
+    EXPECT_EQ(r.f.host.launched.size(), c.explained.starts_with("up to date") ? 0u : 1u);
+  }
+}
+
 TEST(CommandLogTest, ANewLogGetsItsHeaderWithTheFirstRecord) {
   LogRun r("");
   r.f.host.files.erase("/work/out.o");
   r.Go();
-  EXPECT_EQ(r.Log(), kHeader + "ok\t/work/out.o\tcc -O2 a.c\n");
+  // The command left no out.o: no time.
+  EXPECT_EQ(r.Log(), kNewHeader + "ok\t/work/out.o\t1\t\tcc -O2 a.c\n");
 }
 
 TEST(CommandLogTest, AnExpansionErrorCountsAsAChangeAndIsReportedOnceByTheRun) {
@@ -171,8 +222,10 @@ TEST(CommandLogTest, CompactsWhenDeadRecordsOutnumberLiveOnesUnlessBusy) {
     LogRun r(log);
     r.f.host.lockBusy = busy;
     r.Go();
-    EXPECT_EQ(r.Log(),
-              busy ? log : kHeader + "ok\t/work/b.o\tcc b.c\nok\t/work/out.o\tcc -O2 a.c\n");
+    // Rewritten in the current version.
+    EXPECT_EQ(
+        r.Log(),
+        busy ? log : kNewHeader + "ok\t/work/b.o\t\t\tcc b.c\nok\t/work/out.o\t\t\tcc -O2 a.c\n");
     EXPECT_EQ(r.f.host.launched, std::vector<std::string>{});
   }
   // Two dead records beside two live ones: no rewrite.
@@ -189,7 +242,7 @@ TEST(CommandLogTest, AFileThatIsNoLogIsLeftAlone) {
   EXPECT_EQ(r.Log(), "int main() {}\n");
   EXPECT_EQ(r.errors.text,
             "vexor: /work/log is not a command log (its first line is not \"# vexor command log "
-            "1\"); it is left as it is\n"
+            "2\"); it is left as it is\n"
             "vexor explain: out.o: building, it does not exist\n");
   EXPECT_EQ(r.f.host.launched, std::vector<std::string>{" cc -O2 a.c"});
 }
@@ -230,11 +283,11 @@ TEST(FailedCommandTest, OutputsItWroteAreDatedBack) {
       {"a failed command that did not write leaves the output", "@out.o a.c\ncc quiet\n", 3, false,
        true, "", "none"},
       {"with the log on, a failed record", "<< commandlog: log >>\n@out.o a.c\ncc writes\n", 3,
-       false, false, kNotice, kHeader + "failed\t/work/out.o\tcc writes\n"},
+       false, false, kNotice, kNewHeader + "failed\t/work/out.o\t\t\tcc writes\n"},
       {"an interrupted command", "<< commandlog: log >>\n@out.o a.c\ncc writes\n", 0, true, false,
        "vexor: out.o: its command was interrupted; it is dated back so that the next run builds "
        "it again\n",
-       kHeader + "failed\t/work/out.o\tcc writes\n"},
+       kNewHeader + "failed\t/work/out.o\t\t\tcc writes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,7 +328,9 @@ TEST(FailedCommandTest, InAParallelBlockAtTheCommandsEnd) {
   EXPECT_EQ(r.errors.text,
             "vexor: out.o: its command failed; it is dated back so that the next run builds it "
             "again\n");
-  EXPECT_EQ(r.Log(), kHeader + "failed\t/work/out.o\tcc writes\nok\t/work/b.o\tcc b.c\n");
+  // b.c's command ran its 5 ms in the block, and wrote no b.o.
+  EXPECT_EQ(r.Log(),
+            kNewHeader + "failed\t/work/out.o\t\t\tcc writes\nok\t/work/b.o\t5\t\tcc b.c\n");
 }
 
 TEST(FailedCommandTest, ADirectoryOutputIsNeverTouched) {

@@ -66,24 +66,33 @@ void ReportProcessError(Run& run, std::string_view line) {
   if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
 }
 
-/// Appends the guarded command's end to the command log; a failure to write is a notice.
-void RecordInLog(Run& run, const GuardedCommand& guarded, bool succeeded) {
-  std::string detail;
+/// Appends the guarded command's end to the command log; a failure to write is a notice. A
+/// command that succeeded is recorded with how long it ran since `startedAt` and its output's
+/// time after it.
+void RecordInLog(Run& run, const GuardedCommand& guarded, bool succeeded, std::uint64_t startedAt) {
+  CommandRecord record{succeeded, guarded.key, guarded.command, std::nullopt, std::nullopt};
   // What the depfile the command has just written lists: the next run need not read it.
   std::optional<DepfileRecord> depfile;
-  if (succeeded && !guarded.depfile.empty())
-    depfile = RecordOfDepfile(run.System, guarded.depfile, guarded.key);
-  if (!run.Dependencies.Log.Append(run.System, {succeeded, guarded.key, guarded.command},
-                                   std::move(depfile), detail))
+  if (succeeded) {
+    // A clock that went back gives no negative duration.
+    record.durationMilliseconds = std::max(run.System.ClockMilliseconds(), startedAt) - startedAt;
+    record.outputTime = run.System.FileTime(guarded.path);
+    if (!guarded.depfile.empty())
+      depfile = RecordOfDepfile(run.System, guarded.depfile, guarded.key);
+  }
+  std::string detail;
+  if (!run.Dependencies.Log.Append(run.System, std::move(record), std::move(depfile), detail))
     run.Notice("vexor: command log " + run.Dependencies.Log.Path() + ": " + detail);
 }
 
-/// The end of a guarded command. When it failed or was interrupted and has written its output,
-/// the output is dated back (Host::MarkFileOld) with a notice, so that the next run builds it
-/// again; with the log on, the command is recorded as succeeded or failed.
-void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool interrupted) {
+/// The end of a guarded command started at `startedAt`. When it failed or was interrupted and
+/// has written its output, the output is dated back (Host::MarkFileOld) with a notice, so that
+/// the next run builds it again; with the log on, the command is recorded as succeeded or
+/// failed.
+void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool interrupted,
+                std::uint64_t startedAt) {
   if (!failed) {
-    if (run.Dependencies.Log.On()) RecordInLog(run, guarded, true);
+    if (run.Dependencies.Log.On()) RecordInLog(run, guarded, true, startedAt);
     return;
   }
   // An output the command wrote is dated back, whether or not it was there before, so that
@@ -94,7 +103,7 @@ void EndGuarded(Run& run, const GuardedCommand& guarded, bool failed, bool inter
                (interrupted ? "was interrupted" : "failed") +
                "; it is dated back so that the next run builds it again");
   }
-  if (run.Dependencies.Log.On()) RecordInLog(run, guarded, false);
+  if (run.Dependencies.Log.On()) RecordInLog(run, guarded, false, startedAt);
 }
 
 /// The one end of every launched command, waited for or started in a block: writes what the
@@ -116,7 +125,8 @@ void FinishCommand(Run& run, RunningCommand& command, EndedProcess& ended, bool 
     errors.write(err);
   run.ReportLostOutput(command.processLine, ended);
   if (ended.exitCode != 0 && !interrupted) ReportProcessError(run, command.processLine);
-  if (!command.guarded.name.empty()) EndGuarded(run, command.guarded, failed, interrupted);
+  if (!command.guarded.name.empty())
+    EndGuarded(run, command.guarded, failed, interrupted, command.startedAt);
 }
 
 /// A command of a block that a wait saw end.
@@ -156,6 +166,7 @@ void NoteStart(Run& run, const RunningCommand& command) {
 /// The one start of a command of a block: counts it.
 void StartNow(Run& run, RunningCommand command) {
   ++run.ProcessCount;
+  command.startedAt = run.System.ClockMilliseconds();
   command.id = run.System.StartProcess(command.processLine);
   NoteStart(run, command);
   run.Running.Add(std::move(command));
@@ -233,9 +244,13 @@ Launch LaunchAndWait(Run& run, std::string processLine, const GuardedCommand* gu
   // The id of a command waited for, which no command of a block has.
   constexpr std::uint64_t kWaitedFor = ~std::uint64_t{0};
   ++run.ProcessCount;
-  RunningCommand command{kWaitedFor, std::move(processLine),
-                         {},         guarded ? *guarded : GuardedCommand{},
-                         {},         ScriptLineOfCommand(run)};
+  RunningCommand command{kWaitedFor,
+                         std::move(processLine),
+                         {},
+                         guarded ? *guarded : GuardedCommand{},
+                         {},
+                         ScriptLineOfCommand(run),
+                         run.System.ClockMilliseconds()};
   NoteStart(run, command);
   EndedProcess ended{kWaitedFor, run.System.LaunchProcess(command.processLine), {}, {}};
   const std::string interruption(run.System.Interruption());

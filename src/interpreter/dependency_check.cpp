@@ -108,11 +108,9 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
   // After the words written on the line: the depfile's prerequisites, then the command log.
   const CommandLog::Entry* logged =
       run.Dependencies.Log.On() ? run.Dependencies.Log.Find(OutputKeyOf(run, output)) : nullptr;
-  const DepfileRecord* depfileRecord = logged && logged->depfile ? &*logged->depfile : nullptr;
   const CommandRecord* commandRecord = logged && logged->command ? &*logged->command : nullptr;
   std::string reason;
-  if ((!depfile.empty() &&
-       DepfileSaysBuild(run, depfile, output, depfileRecord, *targetTime, reason)) ||
+  if ((!depfile.empty() && DepfileSaysBuild(run, depfile, output, logged, *targetTime, reason)) ||
       LogSaysBuild(run, commandRecord, reason)) {
     if (run.Outputs.ExplainOut != nullptr) Explain(run, output, "building, " + reason);
     return true;

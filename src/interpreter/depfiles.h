@@ -16,9 +16,12 @@ void DepfileDirective(Run& run);
 
 /// The depfile's answer for `output`, dated `outputTime`: true (build) when the depfile is
 /// missing or cannot be read, or one of its prerequisites is missing or newer; `reason` then
-/// says why, for an explanation. A depfile that cannot be read is also a notice. A depfile with
-/// the time that `logged` (the command log's record of it, or null) names is not read again.
+/// says why, for an explanation. A depfile that cannot be read is also a notice. `logged` is
+/// what the command log holds for the output (null: nothing): when its command record names
+/// `outputTime`, its depfile record stands for the depfile, which is not looked at; else a
+/// depfile with the time its depfile record names is not read again.
 bool DepfileSaysBuild(Run& run, const std::string& depfile, std::string_view output,
-                      const DepfileRecord* logged, std::uint64_t outputTime, std::string& reason);
+                      const CommandLog::Entry* logged, std::uint64_t outputTime,
+                      std::string& reason);
 
 }  // namespace vexor

@@ -11,14 +11,17 @@ namespace vexor {
 
 namespace {
 
+// A command record drops the depfile record before it: the depfile record of the same command's
+// end follows it.
 void Keep(CommandLog::Entry& entry, CommandRecord&& record) {
   entry.command = std::move(record);
+  entry.depfile.reset();
 }
 void Keep(CommandLog::Entry& entry, DepfileRecord&& record) {
   entry.depfile = std::move(record);
 }
 
-using Entries = std::unordered_map<std::string, CommandLog::Entry>;
+using Entries = CommandLog::Entries;
 
 /// The last record of each kind for each output of a log, read a piece at a time so that only
 /// those are kept.
@@ -28,14 +31,12 @@ struct LiveRecords {
   std::size_t count = 0;  ///< the records read
 
   void Read(Host& host, const std::string& path) {
-    const std::function<void(LogRecord &&)> take = [this](LogRecord&& record) {
+    const CommandLogReader::RecordTaker take = [this](std::string_view output, LogRecord&& record) {
       ++count;
-      std::visit(
-          [this](auto& kind) {
-            // The key is copied only for an output not seen before.
-            Keep(entries.try_emplace(kind.output).first->second, std::move(kind));
-          },
-          record);
+      // The output is the key alone, made only for an output not seen before.
+      auto found = entries.find(output);
+      if (found == entries.end()) found = entries.emplace(output, CommandLog::Entry{}).first;
+      std::visit([&found](auto& kind) { Keep(found->second, std::move(kind)); }, record);
     };
     host.ReadFileInPieces(path, [&](std::string_view piece) { reader.Take(piece, take); });
   }
@@ -54,18 +55,25 @@ std::optional<std::string> CompactedCommandLog(Host& host, const std::string& pa
   LiveRecords log;
   log.Read(host, path);
   if (!log.reader.IsLog() || !log.MostlyDead()) return std::nullopt;
-  std::vector<const Entries::value_type*> outputs;
+  // Written in the current version, whichever version the file had.
+  std::vector<Entries::value_type*> outputs;
   outputs.reserve(log.entries.size());
-  for (const auto& output : log.entries)
+  for (auto& output : log.entries)
     outputs.push_back(&output);
   std::sort(outputs.begin(), outputs.end(),
             [](const auto* a, const auto* b) { return a->first < b->first; });
-  std::string compacted(kCommandLogHeader);
+  std::string compacted = CommandLogHeader();
   compacted += '\n';
-  for (const auto* output : outputs) {
-    const CommandLog::Entry& entry = output->second;
-    if (entry.command) compacted += FormatCommandRecord(*entry.command);
-    if (entry.depfile) compacted += FormatDepfileRecord(*entry.depfile);
+  for (auto* output : outputs) {
+    CommandLog::Entry& entry = output->second;
+    if (entry.command) {
+      entry.command->output = output->first;
+      compacted += FormatCommandRecord(*entry.command);
+    }
+    if (entry.depfile) {
+      entry.depfile->output = output->first;
+      compacted += FormatDepfileRecord(*entry.depfile);
+    }
   }
   return compacted;
 }
@@ -82,14 +90,16 @@ CommandLog::OpenResult CommandLog::Open(Host& host, const std::string& path, boo
   entries_ = std::move(log.entries);
   // A line cut short is ended by the append itself, which looks at the file's last byte then:
   // another run may tear the log after this one has read it.
+  version_ = log.reader.Version();
   if (log.reader.Empty()) {
-    prefix_.assign(kCommandLogHeader);
+    prefix_ = CommandLogHeader();
     prefix_ += '\n';
   }
   // Busy means another run holds the log's lock: it is compacted another time.
   if (compact &&
       host.RewriteUnlessBusy(path, [&host, &path] { return CompactedCommandLog(host, path); })) {
     prefix_.clear();
+    version_ = kCommandLogVersion;
   }
   return OpenResult::kOpened;
 }
@@ -102,13 +112,15 @@ const CommandLog::Entry* CommandLog::Find(const std::string& output) const {
 bool CommandLog::Append(Host& host, CommandRecord record, std::optional<DepfileRecord> depfile,
                         std::string& detail) {
   std::string lines = prefix_;
-  lines += FormatCommandRecord(record);
+  lines += FormatCommandRecord(record, version_);
   if (depfile) lines += FormatDepfileRecord(*depfile);
   const bool appended = host.AppendRecord(path_, lines, detail);
   if (appended) prefix_.clear();
-  Entry& entry = entries_[record.output];
+  Entry& entry = entries_[std::move(record.output)];
+  record.output.clear();
   entry.command = std::move(record);
-  if (depfile) entry.depfile = std::move(depfile);
+  entry.depfile = std::move(depfile);
+  if (entry.depfile) entry.depfile->output.clear();
   return appended;
 }
 

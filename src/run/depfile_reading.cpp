@@ -24,7 +24,7 @@ std::optional<DepfileRecord> RecordOfDepfile(Host& system, const std::string& pa
   if (!time) return std::nullopt;
   DepfilePrerequisites read = ReadDepfileOf(system, path);
   if (read.error) return std::nullopt;
-  return DepfileRecord{key, *time, std::move(read.paths)};
+  return DepfileRecord{key, *time, JoinedPrerequisites(read.paths)};
 }
 
 }  // namespace vexor

@@ -103,8 +103,16 @@ std::string_view LastPart(std::string_view name, bool windowsNames) {
 }
 
 std::string OutputKey(std::string_view absolute, bool windowsNames) {
+  // A POSIX path from the root with no empty, "." or ".." part is its own key; a key is made
+  // for every output a dependency line checks with the log on.
+  if (!windowsNames && absolute.starts_with('/') && !absolute.ends_with('/') &&
+      absolute.find("//") == std::string_view::npos &&
+      absolute.find("/.") == std::string_view::npos)
+    return std::string(absolute);
   auto separator = [windowsNames](char c) { return IsSeparator(c, windowsNames); };
   std::vector<std::string_view> parts;
+  parts.reserve(
+      static_cast<std::size_t>(std::count_if(absolute.begin(), absolute.end(), separator)) + 1);
   std::size_t at = 0;
   while (at < absolute.size()) {
     std::size_t end = at;
@@ -122,6 +130,7 @@ std::string OutputKey(std::string_view absolute, bool windowsNames) {
     }
   }
   std::string key = !absolute.empty() && separator(absolute[0]) ? "/" : "";
+  key.reserve(absolute.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) key += '/';
     key += parts[i];

@@ -34,6 +34,7 @@ struct RunningCommand {
   GuardedCommand guarded = {};  ///< what its dependency line guards; name empty when none
   std::string description = {};  ///< what the status line names it by; empty when none is shown
   std::uint32_t scriptLine = 0;  ///< the 1-based line it was written on, for the run's timeline
+  std::uint64_t startedAt = 0;   ///< the host's ClockMilliseconds just before it started
 };
 
 /// A command of a parallel block read while every slot was busy, waiting for one.

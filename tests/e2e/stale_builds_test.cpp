@@ -166,7 +166,7 @@ TEST(StaleBuilds, AChangedCommandRebuildsWithTheCommandLog) {
 }
 
 // A command that runs every time (its output is never made) comes first, so that each run
-// appends to the log; x.txt's last record is the same as the one before it.
+// appends to the log; x.txt's last record holds the same command as the one before it.
 const std::string kTornLogScript =
     "[BUILD]\r\n<< commandlog: build.log >>\r\n@always.txt in.txt\r\necho always\r\n"
     "@x.txt in.txt\r\necho>x.txt a b\r\n";
@@ -185,7 +185,8 @@ TEST(StaleBuilds, ALogRecordCutShortNeverCountsAndTwoRunsDecideAlike) {
   file.close();
   ASSERT_EQ(log.back(), '\n');
   const std::size_t lastRecord = log.rfind('\n', log.size() - 2) + 1;
-  ASSERT_NE(log.find("x.txt\techo>x.txt a b", lastRecord), std::string::npos) << log;
+  ASSERT_NE(log.find("/x.txt\t", lastRecord), std::string::npos) << log;
+  ASSERT_TRUE(log.ends_with("\techo>x.txt a b\n")) << log;
   // Every cut inside the last record, its line end lost: the record before it decides, in the
   // run that finds the cut and in the one after it, whose log that run has appended to.
   for (std::size_t cut = lastRecord + 1; cut < log.size(); ++cut) {
