@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Runs the steps in one directory, each after the one before, and checks each one's status;
+/// Runs the steps in one directory, each after the one before, and checks each one's status and
+/// the files of its `after`;
 /// returns the outcomes, the directory removed.
 std::vector<Outcome> RunSteps(std::vector<Case> steps) {
   std::vector<Outcome> outcomes;
@@ -31,6 +32,13 @@ std::vector<Outcome> RunSteps(std::vector<Case> steps) {
     Outcome o = RunCase(step);
     dir = o.dir;
     EXPECT_EQ(o.status, step.status) << "stderr: " << o.err;
+    for (const Expect& e : step.after) {
+      std::ifstream file(fs::path(dir) / e.name, std::ios::binary);
+      EXPECT_EQ(file.good(), e.content.has_value()) << e.name;
+      if (file && e.content) {
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), *e.content) << e.name;
+      }
+    }
     outcomes.push_back(std::move(o));
   }
   std::error_code ignored;
@@ -259,6 +267,32 @@ TEST(StaleBuilds, ADepfileIsTakenAcrossALoop) {
         Err(o[step]).rfind("vexor explain: a.o: building, its depfile's prerequisite h.h (", 0), 0u)
         << Err(o[step]);
   }
+}
+
+// The command log keeps how long each command ran; the next build of a block starts the longest
+// one first, wherever it stands in the script.
+TEST(CommandLog, TheLongestLoggedCommandStartsFirst) {
+  if (WindowsMode()) GTEST_SKIP() << "POSIX shell";
+  std::string script = "[BUILD]\r\n<< commandlog: build.log >>\r\n<< parallel >>\r\n";
+  for (const auto& [name, seconds] : {std::pair{"a", "0.05"}, {"b", "0.1"}, {"c", "0.4"}}) {
+    script += std::string("@") + name + ".txt\r\necho " + name + " >> order.txt; sleep " + seconds +
+              "; echo > " + name + ".txt\r\n";
+  }
+  script += "<< endparallel >>\r\n[clean]\r\nrm -f a.txt b.txt c.txt order.txt\r\n";
+  const std::vector<Outcome> o = RunSteps({
+      {.name = "the first build: script order",
+       .script = script,
+       .args = {"-p:2"},
+       .shell = Shell::kPosix},
+      {.name = "clean", .script = script, .args = {"clean"}, .shell = Shell::kPosix},
+      {.name = "the next build: the longest first",
+       .script = script,
+       .args = {"-p:2"},
+       .after = {{"order.txt", "c\nb\na\n"}},
+       .shell = Shell::kPosix},
+  });
+  ASSERT_EQ(o.size(), 3u);
+  EXPECT_EQ(Counts(o[2]), Counts(3, 0));
 }
 
 // An output that is the line's only word has nothing newer to be built by: dated back after a
