@@ -11,15 +11,13 @@
 #include "interpreter/target_interpreter.h"
 #include "macros/macro_declarations.h"
 #include "support/ascii.h"
+#include "support/fatal.h"
 #include "support/nearest_name.h"
 #include "support/section_file.h"
 
 namespace vexor {
 
 namespace {
-
-/// The program's name and its arguments are at most 255 words.
-constexpr std::size_t kMaxArguments = 254;
 
 constexpr const char* kDefaultScripts[] = {"vexor", ".vexor", ".vexors"};
 
@@ -316,8 +314,7 @@ bool SettleJobLimit(Run& run) {
 bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   ParseArguments(run, arguments);
   if (run.ErrorCount != 0 || !SettleJobLimit(run)) return false;
-  // A default name is taken only once it is seen to exist; a name given is asked about again,
-  // since it may have been cut to the capacity of the script's name.
+  // A default name is taken only once it is seen to exist; a name given is asked about here.
   bool seen = false;
   if (run.ScriptName.empty()) {
     for (const char* name : kDefaultScripts) {
@@ -497,7 +494,6 @@ void PrintDirectoryLine(Run& run, std::string_view what, const std::optional<std
 
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   StartRun(run);
-  if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
 
   const EarlyArguments early = TakeEarlyArguments(arguments);
   if (early.question == Question::kHelp) {

@@ -7,7 +7,6 @@
 
 #include "run/depfile_reading.h"
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 #include "support/fatal.h"
 
@@ -222,7 +221,7 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
     return Launch::kNone;
   }
 
-  CountedString processLine(kProcessLineCapacity);
+  CountedString processLine;
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(command.View());
@@ -276,7 +275,7 @@ void AwaitFiles(Run& run, const std::vector<std::string>& names) {
 void AwaitWordsOf(Run& run, TextBuffer& line) {
   if (run.Running.empty()) return;
   std::vector<std::string> names;
-  CountedString word(kAwaitedWordCapacity);
+  CountedString word;
   line.MoveToStart();
   while (line.ReadWordInto(&word) != nullptr)
     names.push_back(word.str());

@@ -6,7 +6,6 @@
 #include "interpreter/command_records.h"
 #include "interpreter/commands.h"
 #include "interpreter/depfiles.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -30,7 +29,7 @@ std::string Stamped(Run& run, std::string_view name, std::uint64_t time) {
 
 bool CheckDependencies(Run& run, const std::string& depfile) {
   TextBuffer& line = run.DependencyText;
-  CountedString name(kDependencyWordCapacity);
+  CountedString name;
   if (run.RunOptions.ForceBuild) {
     if (run.Outputs.ExplainOut != nullptr) {
       line.MoveToStart();
@@ -101,7 +100,7 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
 }
 
 std::string DependencyOutput(Run& run) {
-  CountedString name(kDependencyWordCapacity);
+  CountedString name;
   run.DependencyText.MoveToStart();
   if (run.DependencyText.ReadWordInto(&name) == nullptr) return {};
   return name.str();

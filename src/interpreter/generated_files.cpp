@@ -8,7 +8,6 @@
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -29,7 +28,7 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 
 void GenerateFile(Run& run) {
   TextBuffer& script = run.ScriptText();
-  CountedString name(kGeneratedSectionNameCapacity);
+  CountedString name;
   ReadExpandedWord(run, name);
 
   bool keep = false;

@@ -5,7 +5,6 @@
 
 #include "interpreter/script_lines.h"
 #include "interpreter/target_interpreter.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -62,7 +61,7 @@ void ForEachDirective(Run& run) {
   TextBuffer& script = run.ScriptText();
   if (run.ErrorCount != 0) return;
   script.SkipChars(kBlanks);
-  CountedString word(kLoopWordCapacity);
+  CountedString word;
   script.ReadWordInto(&word);
   const std::string listName = word.str();
   MacroNode* list = run.MacroTable.lookup(listName);

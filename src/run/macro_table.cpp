@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/fatal.h"
 #include "support/name_hash.h"
 
@@ -142,7 +141,7 @@ std::string MacroTable::define(CountedString& definition) {
     append = true;
     --nameEnd;
   }
-  CountedString name(kDefinitionNameCapacity);
+  CountedString name;
   name.assign(TrimChars(text.substr(0, nameEnd), kSpaceTab));
 
   std::string_view value = text.substr(nameEnd + (append ? 2 : 1));

@@ -1,7 +1,7 @@
 // The key=value entries of a section, its numbered lines, and the edits of both.
 
 #include "support/ascii.h"
-#include "support/capacities.h"
+#include "support/fatal.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -56,7 +56,7 @@ void SectionFile::SaveAs(Host& host, const std::string& path) {
 }
 
 bool SectionFile::FindKey(std::string_view key) {
-  CountedString line(kEntryLineCapacity);
+  CountedString line;
   while (!text.AtEnd()) {
     text.CopyLineRestTo(&line);
     std::string_view rest = line.view();

@@ -127,12 +127,11 @@ void TextBuffer::Clear() {
 }
 
 void TextBuffer::CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const {
-  if (start > length_) {
+  if (end > length_) end = length_;
+  if (start > length_ || end < start) {
     dest.clear();
     return;
   }
-  if (end > length_) end = length_;
-  if (end < start) Fatal("String Overflow");
   dest.assign(std::string_view(text_.data() + start, end - start));
 }
 

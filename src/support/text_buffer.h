@@ -54,7 +54,7 @@ class TextBuffer final {
   /// Shrinks the storage to the text and the 4 bytes after it, the capacity unchanged: for a
   /// text kept for the whole run that seldom grows, such as a macro's value.
   void FitStorage();
-  /// `dest` := text[start, min(end, length)); empty when start > length; overflow is fatal.
+  /// `dest` := text[start, min(end, length)); empty when start > length or end < start.
   void CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const;
   /// The range as a new string; nullopt when start > length; empty when end < start.
   std::optional<std::string> NewStringFromRange(std::uint32_t start, std::uint32_t end) const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/ascii.h"
+#include "support/fatal.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
