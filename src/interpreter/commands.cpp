@@ -62,6 +62,14 @@ void ReportProcessError(Run& run, std::string_view line) {
   if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
 }
 
+/// `n` with a comma between groups of three digits: "131,071".
+std::string Grouped(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
 /// Appends the guarded command's end to the command log; a failure to write is a notice.
 void RecordInLog(Run& run, const GuardedCommand& guarded, bool succeeded) {
   std::string detail;
@@ -165,6 +173,23 @@ Launch StartInBlock(Run& run, std::string processLine, std::string echo,
   return Launch::kStarted;
 }
 
+/// A process line the system would refuse for its length fails before it starts, as a command
+/// that cannot start does, with one line on standard error that names its script line, its
+/// length and the limit; false when it passes every limit.
+bool RefusedForLength(Run& run, const std::string& processLine, const GuardedCommand* guarded) {
+  const std::optional<platform::CommandLength> past = run.System.CommandLineTooLong(processLine);
+  if (!past) return false;
+  // The line as it stands in the file, counted from 1.
+  const std::uint32_t line = std::max<std::uint32_t>(1, run.LineBeingRun());
+  run.Notice("vexor: " + past->measured + " of script line " + std::to_string(line) + " is " +
+             Grouped(past->length) + " " + past->unit + "; the limit for " + past->limitOf +
+             " is " + Grouped(past->limit) + " " + past->unit);
+  ++run.ProcessCount;
+  ReportProcessError(run, processLine);
+  if (guarded != nullptr) EndGuarded(run, *guarded, true, false);
+  return true;
+}
+
 /// Launches `processLine` and waits for it.
 Launch LaunchAndWait(Run& run, std::string processLine, const GuardedCommand* guarded) {
   ++run.ProcessCount;
@@ -225,6 +250,7 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(command.View());
+  if (RefusedForLength(run, processLine.str(), guarded)) return Launch::kFailed;
   if (starts) return StartInBlock(run, processLine.str(), std::move(echo), guarded, looked);
   return LaunchAndWait(run, processLine.str(), guarded);
 }
