@@ -23,7 +23,7 @@ std::int64_t ParseNumber(std::string_view value, bool hex, bool signedValue, std
   std::size_t i = 0;
   auto at = [&](std::size_t k) -> unsigned char {
     unsigned char c = k < value.size() ? static_cast<unsigned char>(value[k]) : 0;
-    if (c >= 128) Fatal("Illegal character");
+    if (c >= 128) Fatal("Illegal character", "in the number " + std::string(value));
     return c;
   };
   while (i < value.size() && IsNumberSeparator(at(i)))
@@ -44,7 +44,7 @@ std::int64_t ParseNumber(std::string_view value, bool hex, bool signedValue, std
     int digit = DigitValue(c, hex);
     if (digit < 0) return 0;
     number = number * base + static_cast<unsigned>(digit);
-    if (number > bound) Fatal("Value out of range");
+    if (number > bound) Fatal("Value out of range", std::string(value));
   }
   return negative ? -static_cast<std::int64_t>(number) : static_cast<std::int64_t>(number);
 }

@@ -235,6 +235,8 @@ class TextBuffer final {
   static constexpr std::uint32_t kSelectionFlag = 0x01;  // flags_ bit 0: a selection is set
   // The storage block (capacity + 4 bytes) must stay addressable by 32-bit sizes.
   static constexpr std::uint64_t kMaxCapacity = 0xFFFFFFF0u;
+  /// The fatal "Memory allocation failure" of a text that would grow to `size` bytes.
+  [[noreturn]] static void FailToHold(std::uint64_t size);
 
   /// Identical characters, or the same ASCII letter in either case.
   static bool SameLetterNoCase(unsigned char a, unsigned char b);

@@ -158,10 +158,16 @@ const std::vector<Case> kCases = {
      .script = "[BUILD]\r\necho one\r\n  cd nowhere\r\necho two\r\n",
      .args = {"-n"},
      .out = Banner() + ">echo one\r\n>cd nowhere\r\n>echo two\r\n" + Summary(0, 0)},
+    // vexor.exe's own command line holds 32,766 characters.
+    {.name = "a target name of 30,000 characters runs",
+     .script = kTargets + "[" + std::string(30000, 'x') + "]\r\necho long\r\n",
+     .args = {"-j:" + std::string(30000, 'x')},
+     .out = "long\n" + Summary(1, 0)},
     {.name = "a target name of 60,000 characters runs",
      .script = kTargets + "[" + std::string(60000, 'x') + "]\r\necho long\r\n",
      .args = {"-j:" + std::string(60000, 'x')},
-     .out = "long\n" + Summary(1, 0)},
+     .out = "long\n" + Summary(1, 0),
+     .shell = Shell::kPosix},
 };
 
 VEXOR_E2E_CASES(Driver, kCases);

@@ -117,8 +117,8 @@ const std::vector<Case> kCases = {
      .script = "[BUILD]\r\n" + EchoOfCmdCommand(kMostCmdCommand) + "\r\n" +
                EchoOfCmdCommand(kMostCmdCommand + 1) + "\r\necho after\r\n",
      .args = {"-i"},
-     .out = Repeat('c', kMostCmdCommand - 6) + "\n" +
-            Refused(EchoOfCmdCommand(kMostCmdCommand + 1)) + "after\n" + Summary(3, 1),
+     .out = Repeat('c', kMostCmdCommand - 6) + "\r\n" +
+            Refused(EchoOfCmdCommand(kMostCmdCommand + 1)) + "after\r\n" + Summary(3, 1),
      .err = "vexor: the command of script line 3 is " + Grouped(kMostCmdCommand + 1) +
             " characters; the limit for a command of cmd.exe /c is " + Grouped(kMostCmdCommand) +
             " characters\r\n",
