@@ -157,6 +157,13 @@ const std::vector<Case> kCases = {
      .out = Summary(0, 0),
      .files = {{kSectionFile.substr(0, kSectionFile.rfind('/') + 1), ""}},
      .after = {{kSectionFile, "body\r\n"}}},
+    {.name = "a command log's name of 300 characters, and exists of it",
+     .script = "[BUILD]\r\n<< commandlog: " + kSectionFile +
+               " >>\r\n@out.txt\r\necho made> "
+               "out.txt\r\n<< if exists " +
+               kSectionFile + " >>\r\necho logged\r\n<< endif >>\r\n",
+     .out = "logged\n" + Summary(2, 0),
+     .files = {{kSectionFile.substr(0, kSectionFile.rfind('/') + 1), ""}}},
     {.name = "the current directory of 700 characters in workingdir",
      .script = "[BUILD]\r\ncd " + kDeepFolder +
                "\r\n<< workingdir = HERE >>\r\n<< message: $(HERE) "
