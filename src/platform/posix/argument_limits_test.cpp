@@ -42,6 +42,22 @@ TEST(ArgumentsTooLong, TheTotalOfArgumentsAndEnvironmentAgainstArgMax) {
 TEST(ArgumentsTooLong, AShortCommandPassesEveryLimit) {
   char* environment[] = {nullptr};
   EXPECT_EQ(ArgumentsTooLong({"/bin/sh", "-c", " echo hi"}, environment), std::nullopt);
+  EXPECT_TRUE(SurelyWithinLimits(std::string("/bin/sh -c  echo hi").size(), environment));
+}
+
+// The quick answer never passes a line that the measure refuses: a line of one-byte words,
+// the most words a line can hold, just within ARG_MAX is not seen to pass without measuring.
+TEST(SurelyWithinLimits, NeverPassesWhatTheMeasureRefuses) {
+  const auto most = static_cast<std::size_t>(::sysconf(_SC_ARG_MAX));
+  char* environment[] = {nullptr};
+  std::string line = "p";
+  std::vector<std::string> words{"p"};
+  while ((words.size() + 1) * (2 + sizeof(char*)) <= most + 2 + sizeof(char*)) {
+    line += " a";
+    words.push_back("a");
+  }
+  EXPECT_NE(ArgumentsTooLong(words, environment), std::nullopt);
+  EXPECT_FALSE(SurelyWithinLimits(line.size(), environment));
 }
 
 }  // namespace

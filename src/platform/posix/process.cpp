@@ -256,7 +256,9 @@ std::uint32_t ExitCodeOf(int status) {
 
 std::optional<CommandLength> CommandLineTooLong(const std::string& commandLine) {
   // A line SpawnCommand refuses never reaches the system.
-  if (commandLine.empty() || IsBlank(commandLine[0])) return std::nullopt;
+  if (commandLine.empty() || IsBlank(commandLine[0]) ||
+      SurelyWithinLimits(commandLine.size(), environ))
+    return std::nullopt;
   return ArgumentsTooLong(SplitCommandLine(commandLine), environ);
 }
 
