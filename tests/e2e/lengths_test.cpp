@@ -66,15 +66,6 @@ std::string ArchiveListing() {
   return listing;
 }
 
-const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-// The longest argument Linux takes: 32 pages with the terminating NUL.
-const std::size_t kMostArgument = 32 * kPage - 1;
-// The command text whose "-c" argument (the blank vexor puts before it, and the text) is
-// `length` long.
-std::string CommandOfArgument(std::size_t length) {
-  return ": " + Repeat('a', length - 3);
-}
-
 // cmd.exe's limit: the text after "/c ", vexor's blank before the command included.
 constexpr std::size_t kMostCmdCommand = 8191;
 std::string EchoOfCmdCommand(std::size_t length) {
@@ -98,20 +89,6 @@ const std::vector<Case> kCases = {
      .script = ArchiveScript("build/release-x86_64-linux-gnu-gcc12"),
      .out = ArchiveListing() + Summary(2, 0),
      .files = ArchiveObjects("build/release-x86_64-linux-gnu-gcc12"),
-     .shell = Shell::kPosix},
-    {.name = "the longest argument of sh -c runs, one byte more fails counted",
-     .script = "[BUILD]\r\n" + CommandOfArgument(kMostArgument) + "\r\n" +
-               CommandOfArgument(kMostArgument + 1) + "\r\necho after\r\n",
-     .args = {"-i"},
-     .out = Refused(CommandOfArgument(kMostArgument + 1)) + "after\n" + Summary(3, 1),
-     .err = "vexor: the command of script line 3 is " + Grouped(kMostArgument + 1) +
-            " bytes; the limit for one argument of /bin/sh -c is " + Grouped(kMostArgument) +
-            " bytes\r\n",
-     .shell = Shell::kPosix},
-    {.name = "without -i the command past the limit ends the target",
-     .script = "[BUILD]\r\n" + CommandOfArgument(kMostArgument + 1) + "\r\necho after\r\n",
-     .out = Refused(CommandOfArgument(kMostArgument + 1)) + Summary(1, 1),
-     .status = 1,
      .shell = Shell::kPosix},
     {.name = "the longest command of cmd.exe runs, one character more fails counted",
      .script = "[BUILD]\r\n" + EchoOfCmdCommand(kMostCmdCommand) + "\r\n" +
@@ -199,6 +176,37 @@ const std::vector<Case> kCases = {
 };
 
 VEXOR_E2E_CASES(Lengths, kCases);
+
+#ifdef VEXOR_E2E_ONE_ARGUMENT_LIMIT
+const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+// The longest argument Linux takes: 32 pages with the terminating NUL.
+const std::size_t kMostArgument = 32 * kPage - 1;
+// The command text whose "-c" argument (the blank vexor puts before it, and the text) is
+// `length` long.
+std::string CommandOfArgument(std::size_t length) {
+  return ": " + Repeat('a', length - 3);
+}
+
+// Where the system limits one argument (Linux); elsewhere only the total is limited.
+const std::vector<Case> kOneArgumentCases = {
+    {.name = "the longest argument of sh -c runs, one byte more fails counted",
+     .script = "[BUILD]\r\n" + CommandOfArgument(kMostArgument) + "\r\n" +
+               CommandOfArgument(kMostArgument + 1) + "\r\necho after\r\n",
+     .args = {"-i"},
+     .out = Refused(CommandOfArgument(kMostArgument + 1)) + "after\n" + Summary(3, 1),
+     .err = "vexor: the command of script line 3 is " + Grouped(kMostArgument + 1) +
+            " bytes; the limit for one argument of /bin/sh -c is " + Grouped(kMostArgument) +
+            " bytes\r\n",
+     .shell = Shell::kPosix},
+    {.name = "without -i the command past the limit ends the target",
+     .script = "[BUILD]\r\n" + CommandOfArgument(kMostArgument + 1) + "\r\necho after\r\n",
+     .out = Refused(CommandOfArgument(kMostArgument + 1)) + Summary(1, 1),
+     .status = 1,
+     .shell = Shell::kPosix},
+};
+
+VEXOR_E2E_CASES(OneArgumentLimit, kOneArgumentCases);
+#endif
 
 }  // namespace
 }  // namespace e2e
