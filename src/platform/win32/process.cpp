@@ -98,7 +98,9 @@ bool RunByCmd(std::string_view commandLine) {
 }  // namespace
 
 std::optional<CommandLength> CommandLineTooLong(const std::string& commandLine) {
-  if (commandLine.empty()) return std::nullopt;
+  // Text as UTF-16 has no more units than it has bytes, and CommandLineForCmd adds two: most
+  // lines pass every limit unmeasured.
+  if (commandLine.size() + 2 <= kMostCmdCommand) return std::nullopt;
   const std::size_t line = Wide(CommandLineForCmd(commandLine)).size();
   if (line > kMostCommandLine)
     return CommandLength{"the command line", line, "a command line of CreateProcess",
