@@ -31,7 +31,10 @@ function(vexor_posix_features target)
     check_cxx_symbol_exists(MADV_HUGEPAGE sys/mman.h VEXOR_HAVE_MADV_HUGEPAGE)
     check_cxx_symbol_exists(O_PATH fcntl.h VEXOR_HAVE_O_PATH)
     check_cxx_symbol_exists(SI_TKILL signal.h VEXOR_HAVE_SI_TKILL)
-    foreach(feature CLONE_PIDFD PIPE2 SYS_SCHED_GETAFFINITY MADV_HUGEPAGE O_PATH SI_TKILL)
+    # A limit of one argument's length at exec (Linux: 32 pages), besides ARG_MAX's total.
+    check_cxx_symbol_exists(MAX_ARG_STRLEN linux/binfmts.h VEXOR_HAVE_MAX_ARG_STRLEN)
+    foreach(feature CLONE_PIDFD PIPE2 SYS_SCHED_GETAFFINITY MADV_HUGEPAGE O_PATH SI_TKILL
+                    MAX_ARG_STRLEN)
       if(VEXOR_HAVE_${feature})
         list(APPEND definitions VEXOR_HAVE_${feature})
       endif()

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       host.Put("script.vxr", std::string(reinterpret_cast<const char*>(data), size));
       RunProgram(run, arguments);
     } catch (const FatalError&) {
-      // Fatal errors are a defined outcome (a text over a capacity, for instance).
+      // Fatal errors are a defined outcome (a script that cannot be read, memory exhausted).
     }
   }
   return 0;

@@ -221,11 +221,11 @@ std::vector<std::string> Lines(SectionFile& doc, const std::string& section) {
   std::vector<std::string> lines;
   const std::uint32_t count = doc.CountSectionLines(section);
   for (std::uint32_t i = 0; i < count; ++i) {
-    CountedString line(8192);
+    CountedString line;
     CHECK(doc.ReadSectionLine(section, i, line), std::string(doc.text.View()));
     lines.push_back(line.str());
   }
-  CountedString beyond(8192);
+  CountedString beyond;
   CHECK(!doc.ReadSectionLine(section, count, beyond), std::string(doc.text.View()));
   return lines;
 }
@@ -563,22 +563,20 @@ void RemoveSection(Step& s) {
 // One read chosen by `what`; reads of the same thing agree with each other.
 void ReadOne(Step& s, const std::string& section, const std::string& key, std::uint8_t what) {
   SectionFile& doc = s.doc;
-  CountedString small(what % 64);
+  CountedString small;
   switch (what % 8) {
     case 0: {
       std::optional<std::string> copy = doc.ReadStringCopy(section, key);
-      if (!copy || copy->size() <= small.capacity()) {
-        small.assign("untouched");
-        const bool found = doc.ReadString(section, key, small);
-        CHECK(found == copy.has_value(), s.before);
-        if (found) CHECK(small.str() == *copy, s.before);
-      }
+      small.assign("untouched");
+      const bool found = doc.ReadString(section, key, small);
+      CHECK(found == copy.has_value(), s.before);
+      if (found) CHECK(small.str() == *copy, s.before);
       break;
     }
     case 1: {
       std::optional<std::string> copy = doc.ReadSectionTextCopy(section);
       CHECK(doc.ReadSectionText(section, nullptr) == copy.has_value(), s.before);
-      if (copy && copy->size() <= small.capacity()) {
+      if (copy) {
         CHECK(doc.ReadSectionText(section, &small), s.before);
         CHECK(small.str() == *copy, s.before);
       }

@@ -5,6 +5,7 @@
 #include "driver/run_driver.h"
 #include "platform/platform.h"
 #include "run/run.h"
+#include "support/fatal.h"
 
 namespace {
 

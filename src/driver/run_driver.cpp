@@ -15,15 +15,13 @@
 #include "run/status_display.h"
 #include "run/timeline.h"
 #include "support/ascii.h"
+#include "support/fatal.h"
 #include "support/nearest_name.h"
 #include "support/section_file.h"
 
 namespace vexor {
 
 namespace {
-
-/// The program's name and its arguments are at most 255 words.
-constexpr std::size_t kMaxArguments = 254;
 
 constexpr const char* kDefaultScripts[] = {"vexor", ".vexor", ".vexors"};
 
@@ -329,8 +327,7 @@ bool SettleJobLimit(Run& run) {
 bool PickScriptAndTarget(Run& run, const std::vector<std::string>& arguments) {
   ParseArguments(run, arguments);
   if (run.ErrorCount != 0 || !SettleJobLimit(run)) return false;
-  // A default name is taken only once it is seen to exist; a name given is asked about again,
-  // since it may have been cut to the capacity of the script's name.
+  // A default name is taken only once it is seen to exist; a name given is asked about here.
   bool seen = false;
   if (run.ScriptName.empty()) {
     for (const char* name : kDefaultScripts) {
@@ -601,7 +598,6 @@ void PrintDirectoryLine(Run& run, std::string_view what, const std::optional<std
 
 std::uint32_t RunProgram(Run& run, const std::vector<std::string>& arguments) {
   StartRun(run);
-  if (arguments.size() > kMaxArguments) Fatal("Too many arguments");
 
   const EarlyArguments early = TakeEarlyArguments(arguments);
   if (early.question == Question::kHelp) {

@@ -101,16 +101,24 @@ TEST(ParseArguments, StopsAtHelpAndUnknownOptions) {
   }
 }
 
-TEST(ParseArguments, LongArgumentIsFatal) {
+TEST(ParseArguments, LongArgumentsAreTakenWhole) {
   kit::RunFixture f;
-  EXPECT_THROW(ParseArguments(f.run, {std::string(504, 'a')}), FatalError);
+  const std::string name(50000, 'n'), target(50000, 't');
+  std::vector<std::string> arguments{name + "=v", target};
+  // Far more arguments than the 254 once taken: the last word is still the target.
+  arguments.insert(arguments.begin(), 1000, "-b");
+  ParseArguments(f.run, arguments);
+  EXPECT_EQ(f.run.ErrorCount, 0u);
+  EXPECT_EQ(f.run.TargetName.str(), target);
+  const MacroNode* macro = f.run.MacroTable.lookup(name);
+  ASSERT_NE(macro, nullptr);
+  EXPECT_EQ(macro->value(), "v");
 }
 
 // A fatal error met while the target runs or [MACROS] is read names the script line, in the
 // detail, as a script error there would; a detail the error had stays in front. Its line for
 // editors is placed at the first character of that line, numbered from 1.
 TEST(RunScript, FatalErrorsNameTheScriptLine) {
-  const std::string longName(300, 'Y');
   struct {
     const char* name;
     std::string script;
@@ -118,18 +126,9 @@ TEST(RunScript, FatalErrorsNameTheScriptLine) {
     std::string detail;
     const char* placeLine;
   } cases[] = {
-      {"a directive's macro name over its capacity",
-       "[BUILD]\r\necho a\r\n  << macro: " + longName + " = 1 >>\r\necho b\r\n", "String Overflow",
-       "script line 3", "vexor:3:3: error: String Overflow"},
-      {"a [MACROS] name over its capacity",
-       "[MACROS]\r\nA = 1\r\n\r\n" + longName + " = 2\r\n[BUILD]\r\necho b\r\n", "String Overflow",
-       "script line 4", "vexor:4:1: error: String Overflow"},
       {"before the first LF the line is 0, as in script errors",
-       "[BUILD]\r<< macro: " + longName + " = 1 >>\r\n", "String Overflow", "script line 0",
-       "vexor:1:1: error: String Overflow"},
-      {"a command line over the process line's capacity: the command's own line",
-       "[BUILD]\r\necho a\r\necho " + std::string(5000, 'x') + "\r\necho b\r\n", "String Overflow",
-       "script line 3", "vexor:3:1: error: String Overflow"},
+       "[BUILD]\r<<createfile: out.txt>>\r[out.txt]\rx\r[end]\r", "Disk full error",
+       "/work/out.txt; script line 0", "vexor:1:1: error: Disk full error (/work/out.txt)"},
       {"a generated file that cannot be written keeps its own detail",
        "[BUILD]\r\necho a\r\n<<createfile: out.txt>>\r\n[out.txt]\r\nx\r\n[end]\r\n",
        "Disk full error", "/work/out.txt; script line 5",

@@ -8,7 +8,6 @@
 #include "run/depfile_reading.h"
 #include "run/status_display.h"
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 #include "support/fatal.h"
 
@@ -64,6 +63,14 @@ void ReportProcessError(Run& run, std::string_view line) {
   run.Print(report);
   ++run.ProcessErrorCount;
   if (!run.RunOptions.IgnoreErrors) ++run.ErrorCount;
+}
+
+/// `n` with a comma between groups of three digits: "131,071".
+std::string Grouped(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, 1, ',');
+  return digits;
 }
 
 /// Appends the guarded command's end to the command log; a failure to write is a notice. A
@@ -239,6 +246,23 @@ Launch QueueInBlock(Run& run, RunningCommand command, bool looked) {
   return Launch::kQueued;
 }
 
+/// A process line the system would refuse for its length fails before it starts, as a command
+/// that cannot start does, with one line on standard error that names its script line, its
+/// length and the limit; false when it passes every limit.
+bool RefusedForLength(Run& run, const std::string& processLine, const GuardedCommand* guarded) {
+  const std::optional<platform::CommandLength> past = run.System.CommandLineTooLong(processLine);
+  if (!past) return false;
+  // The line as it stands in the file, counted from 1.
+  const std::uint32_t line = std::max<std::uint32_t>(1, run.LineBeingRun());
+  run.Notice("vexor: " + past->measured + " of script line " + std::to_string(line) + " is " +
+             Grouped(past->length) + " " + past->unit + "; the limit for " + past->limitOf +
+             " is " + Grouped(past->limit) + " " + past->unit);
+  ++run.ProcessCount;
+  ReportProcessError(run, processLine);
+  if (guarded != nullptr) EndGuarded(run, *guarded, true, false, run.System.ClockMilliseconds());
+  return true;
+}
+
 /// Launches `processLine` and waits for it.
 Launch LaunchAndWait(Run& run, std::string processLine, const GuardedCommand* guarded) {
   // The id of a command waited for, which no command of a block has.
@@ -307,10 +331,11 @@ Launch RunCommand(Run& run, const GuardedCommand* guarded, bool looked) {
     return Launch::kNone;
   }
 
-  CountedString processLine(kProcessLineCapacity);
+  CountedString processLine;
   processLine.assign(run.ShellPrefix.view());
   processLine.append(" ");
   processLine.append(command.View());
+  if (RefusedForLength(run, processLine.str(), guarded)) return Launch::kFailed;
   if (starts) {
     std::string description =
         StatusDescription(run, guarded ? std::string_view(guarded->name) : "", command.View());
@@ -369,7 +394,7 @@ void AwaitFiles(Run& run, const std::vector<std::string>& names) {
 void AwaitWordsOf(Run& run, TextBuffer& line) {
   if (run.Running.idle()) return;
   std::vector<std::string> names;
-  CountedString word(kAwaitedWordCapacity);
+  CountedString word;
   line.MoveToStart();
   while (line.ReadWordInto(&word) != nullptr)
     names.push_back(word.str());

@@ -142,6 +142,58 @@ TEST(RunCommand, ReturnsWhatTheLaunchCameTo) {
   }
 }
 
+// A line the system would refuse for its length fails before it starts, as a line that cannot
+// start does: counted, a process error, -i goes on; standard error names its script line.
+TEST(RunCommand, ALineTooLongForTheSystemFailsBeforeItStarts) {
+  const std::string tooLong = "echo " + std::string(20, 'x');
+  const std::string refused = "Process Error :sh /c  " + tooLong + "\r\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    RunFlags flags;
+    std::string out;
+    std::string notices;
+    std::vector<std::string> launched;
+  };
+  const Case cases[] = {
+      {"with -i the run goes on",
+       "echo a\r\n" + tooLong + "\r\necho b\r\n",
+       {.IgnoreErrors = true},
+       refused,
+       "vexor: the command line of script line 2 is 32 bytes; the limit for a fake command "
+       "line is 20 bytes\n",
+       {"sh /c  echo a", "sh /c  echo b"}},
+      {"without -i it is the run's error; the first line is line 1",
+       tooLong + "\r\necho b\r\n",
+       {},
+       refused,
+       "vexor: the command line of script line 1 is 32 bytes; the limit for a fake command "
+       "line is 20 bytes\n",
+       {}},
+      {"in a parallel block, never started",
+       "<< parallel >>\r\n" + tooLong + "\r\n<< endparallel >>\r\n",
+       {.IgnoreErrors = true},
+       refused,
+       "vexor: the command line of script line 2 is 32 bytes; the limit for a fake command "
+       "line is 20 bytes\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::RunFixture f;
+    kit::LineSink notices;
+    f.run.Outputs.Notices = &notices;
+    f.host.commandLimit = 20;
+    f.RunBody(c.script, c.flags);
+    EXPECT_EQ(f.out.text, c.out);
+    EXPECT_EQ(notices.text, c.notices);
+    EXPECT_EQ(f.host.launched, c.launched);
+    EXPECT_EQ(f.run.ProcessErrorCount, 1u);
+    EXPECT_EQ(f.run.ErrorCount, c.flags.IgnoreErrors ? 0u : 1u);
+    EXPECT_EQ(f.run.ProcessCount, c.launched.size() + 1);
+  }
+}
+
 TEST(RunCommand, EachPrintedLineIsOneWrite) {
   kit::RunFixture f;
   f.run.ShellPrefix.assign("sh /c ");

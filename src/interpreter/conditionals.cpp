@@ -6,7 +6,6 @@
 
 #include "interpreter/dependency_check.h"
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -84,11 +83,11 @@ bool EvaluateCondition(Run& run) {
     script.Advance(1);
     script.SkipChars(kBlanks);
   }
-  CountedString first(kFirstOperandCapacity);
+  CountedString first;
   script.ReadWordInto(&first);
 
   if (EqualsNoCase(first.view(), "exists")) {
-    CountedString file(kFirstOperandCapacity);
+    CountedString file;
     script.ReadWordInto(&file);
     if (!ExpectClose(run, kExpectingClose)) return false;
     script.NextLine();
@@ -104,7 +103,7 @@ bool EvaluateCondition(Run& run) {
     case '=': {
       script.Advance(1);
       // "=" is a delimiter, so "==" reads the same as "=".
-      CountedString second(kSecondOperandCapacity);
+      CountedString second;
       script.ReadWordInto(&second);
       if (!ExpectClose(run, kExpectingClose)) return false;
       script.NextLine();

@@ -106,7 +106,7 @@ TEST_F(ConditionTest, SyntaxErrors) {
 // must not rewind it, or a loop whose body makes the test would never end.
 TEST_F(ConditionTest, PrefixTestKeepsTheWordCursor) {
   MacroNode* macro = f.run.MacroTable.lookup("DEBUG");
-  CountedString word(256);
+  CountedString word;
   macro->startWords();
   macro->readWord(word);
   f.LoadScript(" DEBUG = debug >>\n");

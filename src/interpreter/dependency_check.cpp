@@ -8,7 +8,6 @@
 #include "interpreter/command_records.h"
 #include "interpreter/commands.h"
 #include "interpreter/depfiles.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -51,7 +50,7 @@ std::uint32_t PlaceInDependencyLine(Run& run, std::string_view word) {
 
 bool CheckDependencies(Run& run, const std::string& depfile) {
   TextBuffer& line = run.DependencyText;
-  CountedString name(kDependencyWordCapacity);
+  CountedString name;
   if (run.RunOptions.ForceBuild) {
     if (run.Outputs.ExplainOut != nullptr) {
       line.MoveToStart();
@@ -122,7 +121,7 @@ bool CheckDependencies(Run& run, const std::string& depfile) {
 }
 
 std::string DependencyOutput(Run& run) {
-  CountedString name(kDependencyWordCapacity);
+  CountedString name;
   run.DependencyText.MoveToStart();
   if (run.DependencyText.ReadWordInto(&name) == nullptr) return {};
   return name.str();

@@ -9,7 +9,6 @@
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -30,7 +29,7 @@ void WriteGenerated(Run& run, const std::string& name, std::string_view content,
 
 void GenerateFile(Run& run) {
   TextBuffer& script = run.ScriptText();
-  CountedString name(kGeneratedSectionNameCapacity);
+  CountedString name;
   const std::uint32_t afterColon = script.Position();
   ReadExpandedWord(run, name);
   const std::uint32_t nameAt = std::max(afterColon, run.WordStartBefore());

@@ -182,15 +182,13 @@ TEST(GeneratedFilesTest, CreateFile) {
   }
 }
 
-TEST(GeneratedFilesTest, OverlongSectionNameIsFatal) {
+TEST(GeneratedFilesTest, LongSectionNameFromAMacro) {
   GenerateFixture fx;
-  fx.run.MacroTable.setString("LONG", std::string(129, 'n'), false);
-  try {
-    fx.Generate("[BUILD]\r\n<< createfile: $(LONG) >>\r\n");
-    FAIL() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "String Overflow");
-  }
+  const std::string name(12900, 'n');
+  fx.run.MacroTable.setString("LONG", name, false);
+  fx.Generate("[BUILD]\r\n<< createfile: $(LONG) >>\r\n[" + name + "]\r\nbody\r\n");
+  EXPECT_EQ(fx.out.text, "");
+  EXPECT_EQ(fx.Files(), (std::map<std::string, std::string>{{"/work/" + name, "body\r\n"}}));
 }
 
 TEST(GeneratedFilesTest, DeleteKeepsKeptEntriesAndIgnoresFailures) {

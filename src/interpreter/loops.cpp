@@ -6,7 +6,6 @@
 
 #include "interpreter/script_lines.h"
 #include "interpreter/target_interpreter.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 
 namespace vexor {
@@ -67,7 +66,7 @@ void ForEachDirective(Run& run) {
   const std::uint32_t keyword =
       run.WordStartBefore(after > 0 && script.View()[after - 1] == ':' ? after - 1 : after);
   script.SkipChars(kBlanks);
-  CountedString word(kLoopWordCapacity);
+  CountedString word;
   script.ReadWordInto(&word);
   const std::string listName = word.str();
   MacroNode* list = run.MacroTable.lookup(listName);

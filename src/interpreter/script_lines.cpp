@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "macros/macro_expansion.h"
-#include "support/capacities.h"
 
 namespace vexor {
 
@@ -161,9 +160,8 @@ const Directive* ReadDirective(Run& run) {
   }
   // A second "<" of the opening is a delimiter: the word read skips it.
   script.Advance(1);
-  // The word is looked at where it stands, but fails as reading it into WorkText would.
+  // The word is looked at where it stands.
   const std::string_view word = script.ReadWordView();
-  CheckCapacity(word.size(), run.WorkText.capacity());
   const Directive* directive = FindDirective(word);
   const auto answer =
       static_cast<std::uint32_t>(directive != nullptr ? directive - kDirectives + 1 : 0);
@@ -224,7 +222,7 @@ std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view synt
     run.ReportScriptError(syntax, at, "expected a file name after '" + directive + ":'");
     return std::nullopt;
   }
-  CountedString name(kDirectiveFileNameCapacity);
+  CountedString name;
   ReadExpandedWord(run, name);
   if (run.ErrorCount != 0) return std::nullopt;
   if (name.view().empty()) {

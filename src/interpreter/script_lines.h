@@ -101,7 +101,7 @@ LineKind ClassifyLine(Run& run);
 
 /// With the cursor on the "<" of a directive line: moves past the opening, reads the keyword word
 /// and returns the directive's row, the cursor on the character that ended the word; null when
-/// the word is no keyword. A word longer than WorkText holds is the fatal string-capacity error.
+/// the word is no keyword.
 const Directive* ReadDirective(Run& run);
 
 /// The code of the keyword equal to the leading run of ASCII letters and digits of `word`,
@@ -117,13 +117,12 @@ bool ExpectColon(Run& run, std::string_view message);
 bool ExpectClose(Run& run, std::string_view message);
 
 /// Reads the word at the cursor (ScriptDelimiters, quotes grouping) into `name` and expands its
-/// macros there; a result longer than `name` holds is the fatal string-capacity error.
+/// macros there.
 void ReadExpandedWord(Run& run, CountedString& name);
 
-/// Reads the rest of a "<< keyword: FILE >>" directive, the cursor on the ":": FILE, expanded
-/// (at most 256 characters, else the fatal string-capacity error), the cursor left at the start
-/// of the next line. Reports `syntax` and answers nullopt when the ":", the name or the ">" is
-/// missing (a macro error is reported by the expansion).
+/// Reads the rest of a "<< keyword: FILE >>" directive, the cursor on the ":": FILE, expanded,
+/// the cursor left at the start of the next line. Reports `syntax` and answers nullopt when the
+/// ":", the name or the ">" is missing (a macro error is reported by the expansion).
 std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view syntax);
 
 /// Gathers the logical line at the cursor into `line`, continuation lines joined, without

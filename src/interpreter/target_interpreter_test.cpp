@@ -163,12 +163,14 @@ TEST(RunLines, CallDepthBound) {
   }
 }
 
-TEST(FetchCommandLine, LongProcessLineIsFatal) {
+TEST(FetchCommandLine, LongCommandLineIsLaunchedWhole) {
   kit::RunFixture f;
-  f.run.ShellPrefix.assign("sh /c ");
-  std::string script(1100, 'x');
-  f.LoadScript(script);
-  EXPECT_THROW(RunLines(f.run), FatalError);
+  f.run.ShellPrefix.assign("sh -c");
+  const std::string command(100000, 'x');
+  f.LoadScript(command);
+  RunLines(f.run);
+  EXPECT_EQ(f.host.launched, (std::vector<std::string>{"sh -c " + command}));
+  EXPECT_EQ(f.run.ErrorCount, 0u);
 }
 
 }  // namespace

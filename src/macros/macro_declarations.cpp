@@ -9,7 +9,6 @@
 
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/char_set.h"
 
 namespace vexor {
@@ -66,13 +65,11 @@ void NoteReplacedDefinition(Run& run, std::string_view name) {
   given.erase(it);
 }
 
-/// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off; a rest
-/// longer than `line` holds, blanks included, is the fatal string-capacity error.
+/// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off.
 void ReadLineRest(TextBuffer& script, CountedString& line) {
   const std::uint32_t start = script.Position();
   const std::string_view rest = script.View().substr(start, script.LineEnd() - start);
   script.MoveTo(start);
-  CheckCapacity(rest.size(), line.capacity());
   line.assign(TrimChars(rest, kSpaceTab));
 }
 
@@ -171,8 +168,8 @@ std::string_view NextName(const TextBuffer& script) {
 
 void ApplyMacroSection(Run& run) {
   TextBuffer& script = run.ScriptText();
-  CountedString name(kMacrosSectionNameCapacity);
-  CountedString line(kMacrosSectionLineCapacity);
+  CountedString name;
+  CountedString line;
   // One string for every value of the section, emptied for each: its storage is kept.
   std::string value;
   // Sized at once, the index is faulted in once and never moved.
@@ -222,7 +219,6 @@ void MacroDirective(Run& run) {
   script.Advance(1);
   // The name is used where it stands in the script, which nothing edits during the directive.
   std::string_view name = script.ReadWordView();
-  CheckCapacity(name.size(), kMacroDirectiveNameCapacity);
   const std::optional<Assignment> assignment = ReadAssignment(run, name);
   if (!assignment) return;
   std::uint32_t equals = script.Position();

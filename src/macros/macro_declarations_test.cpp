@@ -182,22 +182,18 @@ TEST(ApplyMacroSection, NothingIsStoredAfterAnEarlierError) {
   EXPECT_EQ(f.run.MacroTable.count(), 0u);
 }
 
-TEST(ApplyMacroSection, Capacities) {
-  auto fatal = [](const std::string& script) {
+TEST(ApplyMacroSection, LongNamesAndLines) {
+  // Past what a name or one physical line once held, and a hundred times that.
+  for (std::size_t length : {257u, 4097u, 409600u}) {
+    SCOPED_TRACE(length);
     kit::RunFixture f;
-    f.LoadScript(script);
-    try {
-      ApplyMacroSection(f.run);
-    } catch (const FatalError& e) {
-      return std::string(e.what());
-    }
-    return std::string(f.run.MacroTable.count() == 1 ? "stored" : "?");
-  };
-  EXPECT_EQ(fatal(std::string(256, 'n') + " = 1"), "stored");
-  EXPECT_EQ(fatal(std::string(257, 'n') + " = 1"), "String Overflow");
-  // The line string takes the rest of the line before it is trimmed.
-  EXPECT_EQ(fatal("A =" + std::string(4096, 'v')), "stored");
-  EXPECT_EQ(fatal("A = " + std::string(4096, 'v')), "String Overflow");
+    const std::string name(length, 'n'), value(length, 'v');
+    f.LoadScript(name + " = " + value + "\r\n");
+    ApplyMacroSection(f.run);
+    const MacroNode* macro = f.run.MacroTable.lookup(name);
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->value(), value);
+  }
 }
 
 TEST(MacroDirective, Cases) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "support/ascii.h"
-#include "support/capacities.h"
 
 namespace vexor {
 
@@ -183,13 +182,11 @@ class Expansion {
 
 /// The value a text of one reference stands for, when that value holds no reference: the whole
 /// expansion, found without the scan. Nothing for any other text, and for a name the scan
-/// would reject (too long, holding a NUL).
+/// would reject (one holding a NUL).
 std::optional<std::string_view> LoneReferenceValue(Run& run, std::string_view text) {
   if (text.size() < 3 || !text.starts_with("$(") || text.back() != ')') return std::nullopt;
   std::string_view name = text.substr(2, text.size() - 3);
-  if (name.size() > kMacroNameCapacity ||
-      name.find_first_of(std::string_view(")\0", 2)) != name.npos)
-    return std::nullopt;
+  if (name.find_first_of(std::string_view(")\0", 2)) != name.npos) return std::nullopt;
   const MacroNode* macro = run.MacroTable.lookup(name);
   if (macro == nullptr) return std::string_view{};
   if (macro->value().find("$(") != std::string_view::npos) return std::nullopt;
@@ -224,7 +221,7 @@ std::string OpenReference(std::string_view name) {
 /// reports left out when `quiet`; false after an error.
 bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& result) {
   bool expanded = true;
-  CountedString name(kMacroNameCapacity);
+  CountedString name;
   std::string nameText, lastName;
   const MacroNode* lastMacro = nullptr;
   bool looked = false;

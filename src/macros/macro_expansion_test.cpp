@@ -169,18 +169,13 @@ TEST(ExpandMacros, LongChainIsNoCycle) {
   EXPECT_EQ(e.out, Recursive("M0"));
 }
 
-TEST(ExpandMacros, NameCapacity) {
-  std::string name(128, 'n');
-  EXPECT_EQ(Expand({{name, "ok"}}, "$(" + name + ")").text, "ok");
-  kit::RunFixture f;
-  f.LoadScript("");
-  TextBuffer text;
-  text.InsertString("$(" + name + "n)");
-  try {
-    ExpandMacros(f.run, text);
-    FAIL() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "String Overflow");
+TEST(ExpandMacros, LongNames) {
+  for (std::size_t length : {129u, 12800u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    // The lone reference and the scan through a text.
+    EXPECT_EQ(Expand({{name, "ok"}}, "$(" + name + ")").text, "ok");
+    EXPECT_EQ(Expand({{name, "ok"}}, "<$(" + name + ")>").text, "<ok>");
   }
 }
 
@@ -223,7 +218,7 @@ std::optional<Expansion> LiteralExpand(const Macros& macros, const std::string& 
   };
   std::vector<Chain> chains{{nullptr, 0, 0}};
   std::vector<std::uint32_t> origin(input.size(), 0);
-  CountedString name(128);
+  CountedString name;
   for (int step = 0;; ++step) {
     if (step == budget) return std::nullopt;
     text.MoveToStart();
@@ -324,7 +319,8 @@ TEST(ExpandMacros, SameAsTheLiteralRescan) {
   // The random cases reach every outcome often.
   EXPECT_GT(compared, 10000) << skipped << " cases grew past the budget";
   EXPECT_GT(cycles, 500);
-  EXPECT_GT(fatals, 500);
+  // Names of any length expand: nothing is fatal.
+  EXPECT_EQ(fatals, 0);
 }
 
 }  // namespace

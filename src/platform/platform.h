@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/captured_text.h"
+#include "platform/command_length.h"
 #include "platform/ended_process.h"
 
 namespace vexor::platform {
@@ -114,6 +115,10 @@ void PrepareProcess();
 /// An interruption noted while it runs reaches the command's processes too, once; the wait
 /// still lasts until the command ends. Once an interruption is noted, nothing more starts.
 std::uint32_t LaunchProcess(const std::string& commandLine);
+
+/// The first of the system's limits of length that `commandLine` passes, measured on what
+/// LaunchProcess and ProcessSet::Start would hand the system; nullopt when it passes none.
+std::optional<CommandLength> CommandLineTooLong(const std::string& commandLine);
 
 /// Child processes started without waiting, each with its standard input from the null device
 /// and its standard output and standard error captured, read while it runs and handed over whole

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "support/ascii.h"
-#include "support/capacities.h"
 #include "support/fatal.h"
 #include "support/name_hash.h"
 
@@ -60,7 +59,9 @@ CountedString* MacroNode::readWord(CountedString& dest) {
 void MacroNode::rebuild(std::string_view name, std::string_view kept, bool blank,
                         std::string_view added) {
   const std::uint64_t total = name.size() + kept.size() + (blank ? 1 : 0) + added.size();
-  if (total > 0xFFFFFFF0u) Fatal("Memory allocation failure");
+  if (total > 0xFFFFFFF0u)
+    Fatal("Memory allocation failure",
+          "the macro " + std::string(name) + ": a value of " + std::to_string(total) + " bytes");
   // The parts are put together in fresh storage and only then is the old released: any of them
   // may read it.
   char small[kInline];
@@ -142,7 +143,7 @@ std::string MacroTable::define(CountedString& definition) {
     append = true;
     --nameEnd;
   }
-  CountedString name(kDefinitionNameCapacity);
+  CountedString name;
   name.assign(TrimChars(text.substr(0, nameEnd), kSpaceTab));
 
   std::string_view value = text.substr(nameEnd + (append ? 2 : 1));

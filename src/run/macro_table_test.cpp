@@ -44,7 +44,7 @@ TEST(MacroTable, CommandLineDefinitions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MacroTable table;
-    CountedString argument(503);
+    CountedString argument;
     for (const std::string& d : c.definitions) {
       argument.assign(d);
       table.define(argument);
@@ -55,24 +55,22 @@ TEST(MacroTable, CommandLineDefinitions) {
 
 TEST(MacroTable, DefinitionIsTrimmedInPlace) {
   MacroTable table;
-  CountedString argument(503);
+  CountedString argument;
   argument.assign("  A = b \t");
   table.define(argument);
   EXPECT_EQ(argument.str(), "A = b");
 }
 
-TEST(MacroTable, DefinitionNameCapacity) {
-  MacroTable table;
-  CountedString argument(503);
-  argument.assign(std::string(100, 'n') + "=v");
-  table.define(argument);
-  EXPECT_NE(table.lookup(std::string(100, 'n')), nullptr);
-  argument.assign(std::string(101, 'n') + "=v");
-  try {
+TEST(MacroTable, LongDefinitionNames) {
+  for (std::size_t length : {101u, 10000u}) {
+    SCOPED_TRACE(length);
+    MacroTable table;
+    CountedString argument;
+    argument.assign(std::string(length, 'n') + "=v");
     table.define(argument);
-    FAIL() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "String Overflow");
+    const MacroNode* macro = table.lookup(std::string(length, 'n'));
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->value(), "v");
   }
 }
 
@@ -151,7 +149,7 @@ TEST(MacroTable, WordsOfAValue) {
   table.setString("A", std::string(5000, 'v'), false);
   table.setString("A", "one-two=three \"x y\" end", false);
   MacroNode* a = table.lookup("A");
-  CountedString word(256);
+  CountedString word;
   auto words = [&] {
     std::string all;
     a->startWords();
@@ -196,7 +194,7 @@ TEST(MacroTable, IndexAnswersAsTheListWalk) {
   };
   for (int sequence = 0; sequence < 20; ++sequence) {
     MacroTable table;
-    CountedString argument(503);
+    CountedString argument;
     for (int step = 0; step < 400; ++step) {
       const std::string& name = names[pick(names.size())];
       switch (pick(10)) {

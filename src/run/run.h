@@ -13,7 +13,6 @@
 #include "run/run_outputs.h"
 #include "run/running_commands.h"
 #include "run/timeline.h"
-#include "support/capacities.h"
 #include "support/counted_string.h"
 #include "support/host.h"
 #include "support/output.h"
@@ -61,11 +60,11 @@ struct Run {
   std::uint32_t ProcessCount = 0;
   std::uint32_t ProcessErrorCount = 0;
 
-  CountedString WorkText{kRunStringCapacity};
-  CountedString ScriptName{kRunStringCapacity};
-  CountedString TargetName{kRunStringCapacity};
-  CountedString ShellPrefix{kRunStringCapacity};
-  CountedString ArgumentText{kRunStringCapacity};
+  CountedString WorkText;
+  CountedString ScriptName;
+  CountedString TargetName;
+  CountedString ShellPrefix;
+  CountedString ArgumentText;
 
   GeneratedFileList GeneratedFiles;
   vexor::MacroTable MacroTable;

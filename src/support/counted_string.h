@@ -4,35 +4,18 @@
 #include <string>
 #include <string_view>
 
-#include "support/fatal.h"
-
 namespace vexor {
 
-/// Fails as storing `size` characters in a CountedString of `capacity` fails: the fatal
-/// "String Overflow" when they do not fit.
-inline void CheckCapacity(std::size_t size, std::size_t capacity) {
-  if (size > capacity) Fatal("String Overflow");
-}
-
-/// A text of fixed capacity: storing more than `capacity` characters is the fatal
-/// "String Overflow". The characters are kept zero-terminated (c_str()).
+/// A text that grows as needed, as long as memory lasts; the characters are kept
+/// zero-terminated (c_str()).
 class CountedString {
  public:
-  explicit CountedString(std::size_t capacity) : capacity_(capacity) {}
-
-  /// Replaces the text; fatal when `text` does not fit.
-  void assign(std::string_view text) {
-    check(text.size());
-    text_.assign(text);
-  }
-  /// Appends `text`; fatal when the result does not fit.
-  void append(std::string_view text) {
-    check(text_.size() + text.size());
-    text_.append(text);
-  }
+  /// Replaces the text.
+  void assign(std::string_view text) { text_.assign(text); }
+  /// Appends `text`.
+  void append(std::string_view text) { text_.append(text); }
   void clear() { text_.clear(); }
 
-  std::size_t capacity() const { return capacity_; }
   std::size_t size() const { return text_.size(); }
   bool empty() const { return text_.empty(); }
   const char* c_str() const { return text_.c_str(); }
@@ -46,9 +29,6 @@ class CountedString {
   }
 
  private:
-  void check(std::size_t size) const { CheckCapacity(size, capacity_); }
-
-  std::size_t capacity_;
   std::string text_;
 };
 

@@ -6,9 +6,10 @@
 namespace vexor {
 
 /// The exception type of fatal errors: a fatal error that ends the process. Its what() is
-/// the error's name ("String Overflow", "File open failure", ...); detail() may add the OS's
-/// own words for it; placeLine() is the line for editors that names where in the script it
-/// arose ("SCRIPT:LINE:COLUMN: error: ..."), empty when it arose in no place of the script.
+/// the error's name ("File open failure", "Memory allocation failure", ...); detail() names
+/// what failed (the file, the macro, the size) with the OS's own words for it; placeLine() is the
+/// line for editors that names where in the script it arose ("SCRIPT:LINE:COLUMN: error: ..."),
+/// empty when it arose in no place of the script.
 class FatalError : public std::runtime_error {
  public:
   FatalError(const std::string& message, std::string detail, std::string placeLine = {})

@@ -77,6 +77,11 @@ std::uint32_t SystemHost::DoLaunchProcess(const std::string& commandLine) {
   return platform::LaunchProcess(commandLine);
 }
 
+std::optional<platform::CommandLength> SystemHost::CommandLineTooLong(
+    const std::string& commandLine) {
+  return platform::CommandLineTooLong(commandLine);
+}
+
 std::uint64_t SystemHost::DoStartProcess(const std::string& commandLine) {
   return processes_->Start(commandLine);
 }

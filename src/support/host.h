@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/command_length.h"
 #include "platform/ended_process.h"
 #include "support/output.h"
 
@@ -108,6 +109,12 @@ class Host {
     ++fileChanges_;
     return DoLaunchProcess(commandLine);
   }
+  /// The system's limit of length the command line passes, checked before it is launched or
+  /// started; nullopt when it passes none (the default).
+  virtual std::optional<platform::CommandLength> CommandLineTooLong(
+      const std::string& /*commandLine*/) {
+    return std::nullopt;
+  }
   /// Starts the command line without waiting for it, its standard input the null device and its
   /// output captured; returns its id. One that cannot start ends at once, with a non-zero code.
   std::uint64_t StartProcess(const std::string& commandLine) {
@@ -194,6 +201,8 @@ class SystemHost final : public Host {
   bool WindowsNames() override;
   std::string CurrentDirectory() override;
   std::string AbsolutePath(const std::string& name) override;
+  std::optional<platform::CommandLength> CommandLineTooLong(
+      const std::string& commandLine) override;
   std::string OfferJobs(std::size_t limit) override;
   std::size_t MaxRunningProcesses() override;
   std::size_t LogicalProcessors() override;

@@ -1,7 +1,6 @@
 #include "support/section_file.h"
 
 #include "support/ascii.h"
-#include "support/capacities.h"
 
 namespace vexor {
 
@@ -16,7 +15,7 @@ void SectionFile::Destroy() {
 }
 
 bool SectionFile::FindHeader(std::string_view section) {
-  CountedString pattern(kSectionPatternCapacity);
+  CountedString pattern;
   pattern.assign("[");
   pattern.append(section);
   pattern.append("]");

@@ -1,7 +1,7 @@
 // The key=value entries of a section, its numbered lines, and the edits of both.
 
 #include "support/ascii.h"
-#include "support/capacities.h"
+#include "support/fatal.h"
 #include "support/section_file.h"
 
 namespace vexor {
@@ -23,7 +23,7 @@ std::int64_t ParseNumber(std::string_view value, bool hex, bool signedValue, std
   std::size_t i = 0;
   auto at = [&](std::size_t k) -> unsigned char {
     unsigned char c = k < value.size() ? static_cast<unsigned char>(value[k]) : 0;
-    if (c >= 128) Fatal("Illegal character");
+    if (c >= 128) Fatal("Illegal character", "in the number " + std::string(value));
     return c;
   };
   while (i < value.size() && IsNumberSeparator(at(i)))
@@ -44,7 +44,7 @@ std::int64_t ParseNumber(std::string_view value, bool hex, bool signedValue, std
     int digit = DigitValue(c, hex);
     if (digit < 0) return 0;
     number = number * base + static_cast<unsigned>(digit);
-    if (number > bound) Fatal("Value out of range");
+    if (number > bound) Fatal("Value out of range", std::string(value));
   }
   return negative ? -static_cast<std::int64_t>(number) : static_cast<std::int64_t>(number);
 }
@@ -56,7 +56,7 @@ void SectionFile::SaveAs(Host& host, const std::string& path) {
 }
 
 bool SectionFile::FindKey(std::string_view key) {
-  CountedString line(kEntryLineCapacity);
+  CountedString line;
   while (!text.AtEnd()) {
     text.CopyLineRestTo(&line);
     std::string_view rest = line.view();

@@ -54,7 +54,7 @@ TEST(SectionFileEntriesTest, ReadString) {
     auto doc = Doc(c.content);
     doc->SetStripComments(c.strip ? 1 : 0);
     EXPECT_EQ(doc->ReadStringCopy(c.section, c.key), c.expected);
-    CountedString dest(50);
+    CountedString dest;
     dest.assign("untouched");
     EXPECT_EQ(doc->ReadString(c.section, c.key, dest), c.expected.has_value());
     EXPECT_EQ(dest.str(), c.expected.value_or("untouched"));
@@ -67,11 +67,10 @@ TEST(SectionFileEntriesTest, FindKeyLeavesCursorAfterEquals) {
   ASSERT_TRUE(doc->FindSection("a"));
   ASSERT_TRUE(doc->FindKey("k"));
   EXPECT_EQ(doc->text.NewLineRest(), " v");
-  EXPECT_EQ(FatalName([&] {
-              auto longLine = Doc("[a]\r\n" + std::string(4097, 'x') + "\r\n");
-              longLine->KeyExists("a", "k");
-            }),
-            "String Overflow");
+  // A line of any length is searched whole, and a key after it is found.
+  auto longLine = Doc("[a]\r\n" + std::string(409700, 'x') + "\r\nk=v\r\n");
+  EXPECT_TRUE(longLine->KeyExists("a", "k"));
+  EXPECT_EQ(longLine->ReadStringCopy("a", "k"), "v");
 }
 
 enum class Reader { kHex, kInt, kUnsigned };
@@ -190,7 +189,7 @@ TEST(SectionFileEntriesTest, StripComment) {
     std::string s = in;
     SectionFile::StripComment(s);
     EXPECT_EQ(s, out);
-    CountedString counted(10);
+    CountedString counted;
     counted.assign(in);
     SectionFile::StripComment(counted);
     EXPECT_EQ(counted.str(), out);
@@ -358,7 +357,7 @@ TEST(SectionFileEntriesTest, ReadingLines) {
   EXPECT_EQ(doc->CountSectionLines("b"), 1u);
   EXPECT_EQ(doc->CountSectionLines("c"), 0u);
 
-  CountedString line(20);
+  CountedString line;
   const std::pair<std::uint32_t, const char*> reads[] = {{0, "one"}, {1, "two"}, {2, nullptr}};
   for (const auto& [index, expected] : reads) {
     SCOPED_TRACE(index);
@@ -397,7 +396,7 @@ TEST(SectionFileEntriesTest, LinesAfterAnIndentedFirstLine) {
   const char kIndented[] = "[a]\r\n   one\r\ntw\r\nthree\r\n[b]\r\nz\r\n";
   auto doc = Doc(kIndented);
   EXPECT_EQ(doc->CountSectionLines("a"), 3u);
-  CountedString line(20);
+  CountedString line;
   EXPECT_TRUE(doc->ReadSectionLine("a", 0, line));
   EXPECT_EQ(line.str(), "   one");
   EXPECT_TRUE(doc->ReadSectionLine("a", 2, line));

@@ -61,7 +61,7 @@ TEST(SectionFileTest, ReadSectionTextCopy) {
     auto doc = Doc(c.content);
     EXPECT_EQ(doc->ReadSectionTextCopy(c.section), c.expected);
 
-    CountedString dest(100);
+    CountedString dest;
     dest.assign("untouched");
     EXPECT_EQ(doc->ReadSectionText(c.section, &dest), c.expected.has_value());
     EXPECT_EQ(dest.str(), c.expected.value_or("untouched"));
@@ -158,7 +158,7 @@ TEST(SectionFileTest, ReadsLeaveTheTextUnedited) {
       Doc("[a]\r\nk=v\r\n[t]\r\n<text>\r\nx\r\n</text>\r\n[b]\r\n<bin>\r\n4D 5A\r\n</bin>\r\n");
   const std::uint64_t revision = doc->text.Revision();
   TextBuffer bytes;
-  CountedString value(16);
+  CountedString value;
   EXPECT_TRUE(doc->SectionExists("a"));
   EXPECT_EQ(doc->ReadSectionTextCopy("t"), "x");
   EXPECT_TRUE(doc->ReadBinBlock("b", bytes));
@@ -167,22 +167,13 @@ TEST(SectionFileTest, ReadsLeaveTheTextUnedited) {
   EXPECT_EQ(doc->text.Revision(), revision);
 }
 
-TEST(SectionFileTest, OverflowsAreFatal) {
-  auto doc = Doc("[a]\r\n0123456789\r\n");
-  CountedString small(5);
-  try {
-    doc->ReadSectionText("a", &small);
-    FAIL() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "String Overflow");
-  }
-  EXPECT_FALSE(doc->SectionExists(std::string(4094, 'n')));  // "[" + 4094 + "]" fits
-  try {
-    doc->SectionExists(std::string(4095, 'n'));
-    FAIL() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "String Overflow");
-  }
+TEST(SectionFileTest, LongTextsAndNamesAreRead) {
+  const std::string body(10000, 'b');
+  auto doc = Doc("[a]\r\n" + body + "\r\n");
+  CountedString text;
+  EXPECT_TRUE(doc->ReadSectionText("a", &text));
+  EXPECT_EQ(text.str(), body + "\r\n");
+  EXPECT_FALSE(doc->SectionExists(std::string(100000, 'n')));
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ bool TextBuffer::SameLetterNoCase(unsigned char a, unsigned char b) {
   return la == LowerAscii(static_cast<char>(b)) && la >= 'a' && la <= 'z';
 }
 
+void TextBuffer::FailToHold(std::uint64_t size) {
+  Fatal("Memory allocation failure",
+        "a text of " + std::to_string(size) + " bytes, past the 4 GiB one text holds");
+}
+
 std::string TextBuffer::ReadFileOrFail(Host& host, const std::string& path) {
   std::string content = host.ReadFile(path);
   if (content.size() > kMaxCapacity - 4) Fatal("File read error", path + ": too large");
@@ -91,7 +96,7 @@ void TextBuffer::Create() {
 
 void TextBuffer::CreateFromFile(Host& host, const std::string& path) {
   std::string content = ReadFileOrFail(host, path);
-  if (content.size() > kMaxCapacity) Fatal("Memory allocation failure");
+  if (content.size() > kMaxCapacity) FailToHold(content.size());
   Create();
   // The text read becomes the storage, so that a large script is never held twice.
   const auto size = static_cast<std::uint32_t>(content.size());
@@ -127,12 +132,11 @@ void TextBuffer::Clear() {
 }
 
 void TextBuffer::CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const {
-  if (start > length_) {
+  if (end > length_) end = length_;
+  if (start > length_ || end < start) {
     dest.clear();
     return;
   }
-  if (end > length_) end = length_;
-  if (end < start) Fatal("String Overflow");
   dest.assign(std::string_view(text_.data() + start, end - start));
 }
 
@@ -223,7 +227,7 @@ char TextBuffer::ScanWordBy(Delimiter delimiter, std::uint32_t& start, std::uint
 }
 
 CountedString* TextBuffer::ReadWordInto(CountedString* dest) {
-  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer", "ReadWordInto");
   const std::string_view word = ReadWordView();
   if (word.empty()) {
     dest->clear();
@@ -414,14 +418,14 @@ std::uint32_t TextBuffer::MoveBack(std::uint32_t n) {
 }
 
 std::uint32_t TextBuffer::CopyLineTo(CountedString* dest) const {
-  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer", "CopyLineTo");
   std::uint32_t start = LineStartOf(cursor_);
   CopyRangeTo(start, LineEndOf(start), *dest);
   return start;
 }
 
 std::uint32_t TextBuffer::CopyLineRestTo(CountedString* dest) const {
-  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer", "CopyLineRestTo");
   CopyRangeTo(cursor_, LineEndOf(cursor_), *dest);
   return cursor_;
 }
@@ -489,7 +493,7 @@ bool TextBuffer::Owns(const char* p) const {
 
 void TextBuffer::Reserve(std::uint32_t capacity) {
   ++revision_;
-  if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
+  if (capacity > kMaxCapacity) FailToHold(capacity);
   std::uint32_t keep = length_ < capacity ? length_ : capacity;
   capacity_ = capacity;
   length_ = keep;
@@ -541,7 +545,7 @@ void TextBuffer::GrowAsByChars(std::uint32_t n) {
     left -= capacity - length;
     length = capacity;
     capacity += 2 * (length + 1);
-    if (capacity > kMaxCapacity) Fatal("Memory allocation failure");
+    if (capacity > kMaxCapacity) FailToHold(length + left);
   }
   if (capacity != capacity_) Reserve(static_cast<std::uint32_t>(capacity));
 }
@@ -550,7 +554,7 @@ void TextBuffer::OpenGap(std::uint32_t n) {
   ++revision_;
   if (static_cast<std::uint64_t>(length_) + n > capacity_) {
     std::uint64_t grown = capacity_ + 2 * (static_cast<std::uint64_t>(length_) + n);
-    if (grown > kMaxCapacity) Fatal("Memory allocation failure");
+    if (grown > kMaxCapacity) FailToHold(static_cast<std::uint64_t>(length_) + n);
     Reserve(static_cast<std::uint32_t>(grown));
   }
   EnsureStorage(static_cast<std::uint64_t>(length_) + n);

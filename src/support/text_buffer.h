@@ -54,7 +54,7 @@ class TextBuffer final {
   /// Shrinks the storage to the text and the 4 bytes after it, the capacity unchanged: for a
   /// text kept for the whole run that seldom grows, such as a macro's value.
   void FitStorage();
-  /// `dest` := text[start, min(end, length)); empty when start > length; overflow is fatal.
+  /// `dest` := text[start, min(end, length)); empty when start > length or end < start.
   void CopyRangeTo(std::uint32_t start, std::uint32_t end, CountedString& dest) const;
   /// The range as a new string; nullopt when start > length; empty when end < start.
   std::optional<std::string> NewStringFromRange(std::uint32_t start, std::uint32_t end) const;
@@ -235,6 +235,8 @@ class TextBuffer final {
   static constexpr std::uint32_t kSelectionFlag = 0x01;  // flags_ bit 0: a selection is set
   // The storage block (capacity + 4 bytes) must stay addressable by 32-bit sizes.
   static constexpr std::uint64_t kMaxCapacity = 0xFFFFFFF0u;
+  /// The fatal "Memory allocation failure" of a text that would grow to `size` bytes.
+  [[noreturn]] static void FailToHold(std::uint64_t size);
 
   /// Identical characters, or the same ASCII letter in either case.
   static bool SameLetterNoCase(unsigned char a, unsigned char b);

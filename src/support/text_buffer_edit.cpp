@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/ascii.h"
+#include "support/fatal.h"
 #include "support/text_buffer.h"
 
 namespace vexor {
@@ -91,7 +92,7 @@ void TextBuffer::Overwrite(std::string_view s) {
   if (end > length_) {
     if (end > capacity_) {
       std::uint64_t grown = capacity_ + 2 * static_cast<std::uint64_t>(n);
-      if (grown > kMaxCapacity) Fatal("Memory allocation failure");
+      if (grown > kMaxCapacity) FailToHold(end);
       Reserve(static_cast<std::uint32_t>(grown));
     }
     EnsureStorage(end);
@@ -251,7 +252,7 @@ std::uint32_t TextBuffer::WordEnd() {
 }
 
 std::uint32_t TextBuffer::CopyWordTo(CountedString* dest) const {
-  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer", "CopyWordTo");
   if (kBlanks.contains(text_[cursor_])) return kNotFound;
   std::uint32_t start = WordStartOf(text_.data(), cursor_);
   CopyRangeTo(start, WordEndOf(text_.data(), length_, cursor_), *dest);
@@ -259,7 +260,7 @@ std::uint32_t TextBuffer::CopyWordTo(CountedString* dest) const {
 }
 
 std::uint32_t TextBuffer::CopyWordRestTo(CountedString* dest) const {
-  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer");
+  if (dest == nullptr) Fatal("Attempt to dereference a NULL pointer", "CopyWordRestTo");
   if (kBlanks.contains(text_[cursor_])) return kNotFound;
   CopyRangeTo(cursor_, WordEndOf(text_.data(), length_, cursor_), *dest);
   return cursor_;

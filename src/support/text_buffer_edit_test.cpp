@@ -197,7 +197,7 @@ TEST(TextBufferEditTest, Select) {
 
 TEST(TextBufferEditTest, SelectionOperations) {
   TextBuffer text = Text("0123456789");
-  CountedString dest(10);
+  CountedString dest;
   dest.assign("kept");
   text.CopySelectionTo(dest);  // no selection: nothing
   EXPECT_EQ(dest.view(), "kept");
@@ -209,8 +209,6 @@ TEST(TextBufferEditTest, SelectionOperations) {
   text.CopySelectionTo(dest);
   EXPECT_EQ(dest.view(), "234");
   EXPECT_EQ(text.SelectionStart(), 2u);
-  CountedString tiny(2);
-  EXPECT_EQ(FatalName([&] { text.CopySelectionTo(tiny); }), "String Overflow");
 
   text.ReplaceSelection("XY");
   EXPECT_EQ(text.View(), "01XY56789");
@@ -315,7 +313,7 @@ TEST(TextBufferEditTest, BackwardSkips) {
 
 TEST(TextBufferEditTest, Words) {
   TextBuffer text = Text("ab cde\tf", 4);
-  CountedString word(10);
+  CountedString word;
   EXPECT_EQ(text.CopyWordTo(&word), 3u);
   EXPECT_EQ(word.view(), "cde");
   EXPECT_EQ(text.CopyWordRestTo(&word), 4u);
@@ -341,8 +339,6 @@ TEST(TextBufferEditTest, Words) {
   EXPECT_EQ(FatalName([&] { text.CopyWordTo(nullptr); }), "Attempt to dereference a NULL pointer");
   EXPECT_EQ(FatalName([&] { text.CopyWordRestTo(nullptr); }),
             "Attempt to dereference a NULL pointer");
-  CountedString tiny(1);
-  EXPECT_EQ(FatalName([&] { text.CopyWordTo(&tiny); }), "String Overflow");
 }
 
 TEST(TextBufferEditTest, LinesUpAndDown) {

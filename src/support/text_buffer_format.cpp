@@ -13,7 +13,6 @@ namespace {
 constexpr int kRealField = 50;
 // Scientific notation keeps this many significant digits; the rest of the field is zeros.
 constexpr int kSignificantDigits = 18;
-constexpr std::size_t kNumberScratch = 100;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Upper-case hexadecimal digits of `v`: all `width` of them, or without leading zeros when
@@ -112,9 +111,7 @@ std::string FormatReal(Real v, std::uint8_t decimals) {
 }  // namespace
 
 void TextBuffer::InsertNumber(std::string_view digits) {
-  CountedString scratch(kNumberScratch);
-  scratch.assign(digits);
-  InsertString(scratch.view());
+  InsertString(digits);
 }
 
 void TextBuffer::InsertBoolean(std::uint8_t b) {

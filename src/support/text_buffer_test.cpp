@@ -30,7 +30,7 @@ TEST(TextBufferTest, EmptyText) {
   EXPECT_EQ(text.SkipChars(kBlanks), kNotFound);
   EXPECT_EQ(text.LineNumber(), 0u);
   EXPECT_EQ(text.Find("a"), kNotFound);
-  CountedString word(10);
+  CountedString word;
   word.assign("old");
   EXPECT_EQ(text.ReadWordInto(&word), nullptr);
   EXPECT_EQ(word.view(), "");
@@ -137,7 +137,7 @@ TEST(TextBufferTest, ReadWordInto) {
     SCOPED_TRACE(c.name);
     TextBuffer text = Text(c.text);
     if (c.scriptDelimiters) text.SetDelimiters(kScriptDelimiters);
-    CountedString word(100);
+    CountedString word;
     for (std::size_t i = 0; i < c.words.size(); ++i) {
       ASSERT_EQ(text.ReadWordInto(&word), &word);
       EXPECT_EQ(word.view(), c.words[i]);
@@ -154,7 +154,7 @@ TEST(TextBufferTest, ReadWordIntoSplitsByTheDelimitersSetLast) {
   // Each change of the delimiters reaches the scan: a set of its own, one of the constants,
   // and the defaults again after Create.
   TextBuffer text = Text("a;b c-d");
-  CountedString word(10);
+  CountedString word;
   auto words = [&] {
     std::vector<std::string> found;
     text.MoveToStart();
@@ -173,7 +173,7 @@ TEST(TextBufferTest, ReadWordIntoSplitsByTheDelimitersSetLast) {
 
 TEST(TextBufferTest, ReadWordIntoEmptyQuotesAndFailures) {
   TextBuffer text = Text("\"\" x");
-  CountedString word(2);
+  CountedString word;
   word.assign("zz");
   EXPECT_EQ(text.ReadWordInto(&word), nullptr);
   EXPECT_TRUE(word.empty());
@@ -181,8 +181,11 @@ TEST(TextBufferTest, ReadWordIntoEmptyQuotesAndFailures) {
 
   EXPECT_EQ(FatalName([&] { text.ReadWordInto(nullptr); }),
             "Attempt to dereference a NULL pointer");
-  TextBuffer longWord = Text("abc");
-  EXPECT_EQ(FatalName([&] { longWord.ReadWordInto(&word); }), "String Overflow");
+  // A word of any length is read whole.
+  const std::string big(100000, 'w');
+  TextBuffer longWord = Text(big + " x");
+  ASSERT_EQ(longWord.ReadWordInto(&word), &word);
+  EXPECT_EQ(word.str(), big);
 }
 
 TEST(TextBufferTest, MatchAt) {
@@ -279,7 +282,7 @@ TEST(TextBufferTest, NextLine) {
 
 TEST(TextBufferTest, CopyLineParts) {
   TextBuffer text = Text("ab\r\ncde\r\nf", 5);
-  CountedString line(10);
+  CountedString line;
   EXPECT_EQ(text.CopyLineTo(&line), 4u);
   EXPECT_EQ(line.view(), "cde");
   EXPECT_EQ(text.CopyLineRestTo(&line), 5u);
@@ -293,9 +296,6 @@ TEST(TextBufferTest, CopyLineParts) {
   EXPECT_EQ(FatalName([&] { text.CopyLineTo(nullptr); }), "Attempt to dereference a NULL pointer");
   EXPECT_EQ(FatalName([&] { text.CopyLineRestTo(nullptr); }),
             "Attempt to dereference a NULL pointer");
-  CountedString tiny(2);
-  text.MoveTo(4);
-  EXPECT_EQ(FatalName([&] { text.CopyLineTo(&tiny); }), "String Overflow");
 }
 
 TEST(TextBufferTest, DeleteLine) {
@@ -345,7 +345,7 @@ TEST(TextBufferTest, TrimAndNewString) {
 
 TEST(TextBufferTest, CopyRangeTo) {
   TextBuffer text = Text("abcdefgh");
-  CountedString dest(10);
+  CountedString dest;
   text.CopyRangeTo(5, 20, dest);
   EXPECT_EQ(dest.view(), "fgh");
   text.CopyRangeTo(9, 10, dest);
@@ -354,11 +354,9 @@ TEST(TextBufferTest, CopyRangeTo) {
   EXPECT_EQ(dest.view(), "cd");
   text.CopyRangeTo(8, 8, dest);
   EXPECT_EQ(dest.view(), "");
-  EXPECT_EQ(FatalName([&] { text.CopyRangeTo(5, 2, dest); }), "String Overflow");
-  CountedString small(3);
-  text.CopyRangeTo(0, 3, small);
-  EXPECT_EQ(small.view(), "abc");
-  EXPECT_EQ(FatalName([&] { text.CopyRangeTo(0, 4, small); }), "String Overflow");
+  dest.assign("kept");
+  text.CopyRangeTo(5, 2, dest);  // as NewStringFromRange: empty
+  EXPECT_EQ(dest.view(), "");
 }
 
 TEST(TextBufferTest, NewStringFromRange) {

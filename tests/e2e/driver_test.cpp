@@ -158,11 +158,16 @@ const std::vector<Case> kCases = {
      .script = "[BUILD]\r\necho one\r\n  cd nowhere\r\necho two\r\n",
      .args = {"-n"},
      .out = Banner() + ">echo one\r\n>cd nowhere\r\n>echo two\r\n" + Summary(0, 0)},
-    {.name = "a target name over the string capacity is fatal",
-     .script = kTargets,
-     .args = {"-j:" + std::string(600, 'x')},
-     .out = "",
-     .status = 255},
+    // vexor.exe's own command line holds 32,766 characters.
+    {.name = "a target name of 30,000 characters runs",
+     .script = kTargets + "[" + std::string(30000, 'x') + "]\r\necho long\r\n",
+     .args = {"-j:" + std::string(30000, 'x')},
+     .out = "long\n" + Summary(1, 0)},
+    {.name = "a target name of 60,000 characters runs",
+     .script = kTargets + "[" + std::string(60000, 'x') + "]\r\necho long\r\n",
+     .args = {"-j:" + std::string(60000, 'x')},
+     .out = "long\n" + Summary(1, 0),
+     .shell = Shell::kPosix},
 };
 
 VEXOR_E2E_CASES(Driver, kCases);
@@ -171,18 +176,22 @@ VEXOR_E2E_CASES(Driver, kCases);
 // unattended build) and ends the process at once with 255, leaving generated files behind.
 TEST(Fatal, ReportsOneLineOnStandardError) {
   Case c = {.name = "fatal",
-            .script = "[BUILD]\r\n<<createfile: out.txt>>\r\n@" + std::string(300, 'x') +
-                      "\r\necho hi\r\n[out.txt]\r\nx\r\n",
+            .script =
+                "[BUILD]\r\n<<createfile: out.txt>>\r\n<<createfile: no/such/x.txt>>"
+                "\r\necho hi\r\n[out.txt]\r\nx\r\n[no/such/x.txt]\r\ny\r\n",
             .out = ""};
   Outcome o = RunCase(c);
   ASSERT_FALSE(o.dir.empty());
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 255);
   // wine may add lines of its own; ours is whole, with the platform's line end.
-  // The report names the script line, the dependency line's.
-  std::string line = std::string("vexor: fatal error: String Overflow (script line 3)") +
-                     (WindowsMode() ? "\r\n" : "\n");
-  EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+  // The report names the file and the script line, where the section being written was read.
+  const std::size_t at = o.err.find("vexor: fatal error: File open failure (");
+  ASSERT_NE(at, std::string::npos) << o.err;
+  const std::string line = o.err.substr(at, o.err.find('\n', at) + 1 - at);
+  EXPECT_NE(line.find("x.txt"), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with(WindowsMode() ? "; script line 8)\r\n" : "; script line 8)\n"))
+      << line;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(o.dir) / "out.txt"));
   std::error_code ignored;
   std::filesystem::remove_all(o.dir, ignored);

@@ -174,13 +174,17 @@ const std::vector<Case> kEditorErrors = {
      .status = 1,
      .files = {{"sub/", ""}},
      .scriptFile = "sub/build.vxr"},
+    // The system's words for the failed open differ by platform: this case runs on POSIX.
     {.name = "a fatal error in the script: the report, then the line at its place",
-     .script = "[BUILD]\n<< message: a >>\n  @" + std::string(300, 'x') + "\necho no\n",
+     .script = "[BUILD]\n<< message: a >>\n<< createfile: no/b.txt >>\n[no/b.txt]\nx\n",
      .args = {kScript},
      .out = " a \r\n",
-     .err = "vexor: fatal error: String Overflow (script line 3)\r\n"
-            "build.vxr:3:3: error: String Overflow\r\n",
+     .err = "vexor: fatal error: File open failure (open(" + InRunDir("no/b.txt") +
+            "): No such file or directory; script line 5)\r\n"
+            "build.vxr:5:1: error: File open failure (open(" +
+            InRunDir("no/b.txt") + "): No such file or directory)\r\n",
      .status = 255,
+     .shell = Shell::kPosix,
      .scriptFile = kScript},
     {.name = "a missing target of the command line",
      .script = "[BUILD]\n[test]\n",

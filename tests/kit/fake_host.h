@@ -56,6 +56,13 @@ class FakeHost final : public vexor::Host {
   std::string OfferJobs(std::size_t /*limit*/) override { return unusableJobserver; }
   /// `maxRunning`.
   std::size_t MaxRunningProcesses() override { return maxRunning; }
+  /// A command line longer than `commandLimit` bytes passes the one limit of the fake system.
+  std::optional<vexor::platform::CommandLength> CommandLineTooLong(
+      const std::string& commandLine) override {
+    if (commandLimit == 0 || commandLine.size() <= commandLimit) return std::nullopt;
+    return vexor::platform::CommandLength{"the command line", commandLine.size(),
+                                          "a fake command line", commandLimit, "bytes"};
+  }
   /// `processors`.
   std::size_t LogicalProcessors() override { return processors; }
   /// `processorBound`.
@@ -99,6 +106,7 @@ class FakeHost final : public vexor::Host {
   std::deque<std::string> outputs;       ///< what each writes to standard output, in start order
   std::deque<std::string> errorOutputs;  ///< what each writes to standard error, in start order
   std::size_t maxRunning = 1024;         ///< what MaxRunningProcesses answers
+  std::size_t commandLimit = 0;          ///< the longest command line taken (0: any)
   std::string unusableJobserver;         ///< what OfferJobs answers (empty: none named, or usable)
   std::size_t processors = 4;            ///< what LogicalProcessors answers
   std::size_t processorBound = 0;        ///< what ProcessorBound answers (0: none known)

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/argument_limits.h"
 #include "platform/posix/interruption.h"
 #include "platform/posix/spawn.h"
 #include "platform/posix/start_child.h"
@@ -251,6 +252,14 @@ std::uint32_t ExitCodeOf(int status) {
   if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return 128 + static_cast<std::uint32_t>(WTERMSIG(status));
   return kCannotStart;
+}
+
+std::optional<CommandLength> CommandLineTooLong(const std::string& commandLine) {
+  // A line SpawnCommand refuses never reaches the system.
+  if (commandLine.empty() || IsBlank(commandLine[0]) ||
+      SurelyWithinLimits(commandLine.size(), environ))
+    return std::nullopt;
+  return ArgumentsTooLong(SplitCommandLine(commandLine), environ);
 }
 
 std::uint32_t LaunchProcess(const std::string& commandLine) {

@@ -19,21 +19,6 @@ constexpr std::size_t kFilePiece = std::size_t{1} << 30;
 // for the suffix of the temporary written beside a file.
 constexpr std::size_t kLongestPlainPath = MAX_PATH - 1 - 32;
 
-/// `path` as a W call takes it: as written while the system takes it whole; longer, made
-/// absolute and given the \\?\ prefix, which lifts the limit but also every rewriting of the
-/// name, so the name is made whole first.
-std::wstring FileName(const std::string& path) {
-  std::wstring wide = Wide(path);
-  if (wide.size() <= kLongestPlainPath || wide.starts_with(L"\\\\?\\")) return wide;
-  std::wstring full(::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
-  DWORD size =
-      ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (size == 0 || size >= full.size()) return wide;
-  full.resize(size);
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
 /// Opens an existing file for reading, shared with everyone, so that a file another program
 /// holds open still counts as there. A directory cannot be opened this way (CreateFile needs
 /// backup semantics for one), so it counts as missing.
@@ -140,6 +125,20 @@ std::optional<std::uint64_t> DeviceTime(const std::string& path) {
 }
 
 }  // namespace
+
+// Longer than the system takes whole, the name is made absolute and given the \\?\ prefix,
+// which lifts the limit but also every rewriting of the name, so the name is made whole first.
+std::wstring FileName(const std::string& path) {
+  std::wstring wide = Wide(path);
+  if (wide.size() <= kLongestPlainPath || wide.starts_with(L"\\\\?\\")) return wide;
+  std::wstring full(::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  DWORD size =
+      ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return wide;
+  full.resize(size);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 std::optional<std::string> CurrentDirectory(std::string& detail) {
   std::wstring buffer;

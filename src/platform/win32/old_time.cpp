@@ -23,7 +23,7 @@ bool IsMarkedOld(std::uint64_t time) {
 }
 
 bool MarkFileOld(const std::string& path) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+  HANDLE file = ::CreateFileW(FileName(path).c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   // Without backup semantics a directory does not open, and so is never touched.

@@ -72,6 +72,47 @@ std::string CommandLineForCmd(const std::string& commandLine) {
   return line;
 }
 
+namespace {
+
+// CreateProcess takes a command line of 32,767 characters with its terminating NUL.
+constexpr std::size_t kMostCommandLine = 32766;
+// cmd.exe runs a command of 8,191 characters at most and answers "The command line is too
+// long." for a longer one. It counts the text after "/c " (vexor's blank before the command
+// included, the quotes CommandLineForCmd adds not): under wine's cmd.exe, the first length
+// past it is cut or wrongly run.
+constexpr std::size_t kMostCmdCommand = 8191;
+
+/// True when the program of `commandLine`, its first word, is cmd.exe.
+bool RunByCmd(std::string_view commandLine) {
+  // The first word ends at a blank, or at the quote that closes it.
+  const std::string_view program = commandLine[0] == '"'
+                                       ? commandLine.substr(1, commandLine.find('"', 1) - 1)
+                                       : commandLine.substr(0, commandLine.find(' '));
+  // npos + 1 is 0: a name without a folder is all of it.
+  std::string name(program.substr(program.find_last_of("\\/:") + 1));
+  for (char& c : name)
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name == "cmd.exe" || name == "cmd";
+}
+
+}  // namespace
+
+std::optional<CommandLength> CommandLineTooLong(const std::string& commandLine) {
+  // Text as UTF-16 has no more units than it has bytes, and CommandLineForCmd adds two: most
+  // lines pass every limit unmeasured.
+  if (commandLine.size() + 2 <= kMostCmdCommand) return std::nullopt;
+  const std::size_t line = Wide(CommandLineForCmd(commandLine)).size();
+  if (line > kMostCommandLine)
+    return CommandLength{"the command line", line, "a command line of CreateProcess",
+                         kMostCommandLine, "characters"};
+  const std::size_t slashC = commandLine.find(" /c ");
+  if (slashC == std::string::npos || !RunByCmd(commandLine)) return std::nullopt;
+  const std::size_t command = Wide(std::string_view(commandLine).substr(slashC + 4)).size();
+  if (command <= kMostCmdCommand) return std::nullopt;
+  return CommandLength{"the command", command, "a command of cmd.exe /c", kMostCmdCommand,
+                       "characters"};
+}
+
 void PrepareProcess() {
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }

@@ -22,7 +22,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 /// last error telling why (ERROR_LOCK_VIOLATION: busy).
 HANDLE TakeLock(const std::string& path, bool exclusive, std::string& detail) {
   const std::string name = path + ".lock";
-  HANDLE lock = ::CreateFileW(Wide(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
+  HANDLE lock = ::CreateFileW(FileName(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (lock == INVALID_HANDLE_VALUE) {
     detail = SystemErrorText("CreateFile", name);
@@ -52,7 +52,7 @@ FileStatus AppendRecord(const std::string& path, std::string_view record, std::s
   HANDLE lock = TakeLock(path, false, detail);
   if (lock == INVALID_HANDLE_VALUE) return FileStatus::kOpenFailure;
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of the file.
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA, kShareAll,
+  HANDLE file = ::CreateFileW(FileName(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA, kShareAll,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   FileStatus status = FileStatus::kOk;
   if (file == INVALID_HANDLE_VALUE) {
@@ -94,7 +94,7 @@ FileStatus AppendRecord(const std::string& path, std::string_view record, std::s
 RewriteStatus RewriteUnlessBusy(const std::string& path,
                                 const std::function<std::optional<std::string>()>& rewrite,
                                 std::string& detail) {
-  if (::GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (::GetFileAttributesW(FileName(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
     detail = SystemErrorText("GetFileAttributes", path);
     return RewriteStatus::kFailed;
   }
@@ -115,8 +115,8 @@ RewriteStatus RewriteUnlessBusy(const std::string& path,
 FileStatus ReadFileInPieces(const std::string& path,
                             const std::function<void(std::string_view)>& piece,
                             std::string& detail) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(FileName(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     detail = SystemErrorText("CreateFile", path);
     return FileStatus::kOpenFailure;

@@ -31,5 +31,8 @@ namespace vexor::platform {
 std::wstring Wide(std::string_view text);
 /// The system's UTF-16 text as UTF-8.
 std::string Narrow(std::wstring_view text);
+/// `path` as a W call on a file takes it: as written while it fits MAX_PATH, longer in the
+/// \\?\ form, so that a file in a deep folder is reached as any other.
+std::wstring FileName(const std::string& path);
 
 }  // namespace vexor::platform
