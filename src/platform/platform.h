@@ -140,7 +140,8 @@ class ProcessSet {
   std::size_t Running() const;
   /// Makes the commands share one budget of `limit` jobs with everything they start, unless
   /// the set is under a jobserver already: make's jobserver (POSIX: a FIFO; Windows: a named
-  /// semaphore), named in their MAKEFLAGS; once only. Under one, each command started beside
+  /// semaphore), named in their MAKEFLAGS; once only. The POSIX FIFO is made by the first Start
+  /// after the offer, so that an offer no command follows makes nothing. Under one, each command started beside
   /// others takes a token from it, and gives it back when it ends. Returns empty, or, when
   /// MAKEFLAGS names a jobserver the set cannot use, its word and why ("--jobserver-auth=3,4:
   /// descriptor 3 is not open ..."): then none is offered, and the owner should run one command
