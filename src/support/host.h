@@ -156,9 +156,8 @@ class Host {
   virtual bool DoDeleteFile(const std::string& path) = 0;
   virtual bool DoAppendRecord(const std::string& path, std::string_view record,
                               std::string& detail) = 0;
-  virtual bool DoRewriteUnlessBusy(
-      const std::string& path,
-      const std::function<std::optional<std::string>()>& rewrite) = 0;
+  virtual bool DoRewriteUnlessBusy(const std::string& path,
+                                   const std::function<std::optional<std::string>()>& rewrite) = 0;
   virtual bool DoMarkFileOld(const std::string& path) = 0;
   virtual bool DoChangeDirectory(const std::string& path) = 0;
   virtual std::uint32_t DoLaunchProcess(const std::string& commandLine) = 0;
@@ -205,9 +204,8 @@ class SystemHost final : public Host {
   bool DoDeleteFile(const std::string& path) override;
   bool DoAppendRecord(const std::string& path, std::string_view record,
                       std::string& detail) override;
-  bool DoRewriteUnlessBusy(
-      const std::string& path,
-      const std::function<std::optional<std::string>()>& rewrite) override;
+  bool DoRewriteUnlessBusy(const std::string& path,
+                           const std::function<std::optional<std::string>()>& rewrite) override;
   bool DoMarkFileOld(const std::string& path) override;
   bool DoChangeDirectory(const std::string& path) override;
   std::uint32_t DoLaunchProcess(const std::string& commandLine) override;
@@ -218,6 +216,8 @@ class SystemHost final : public Host {
   OutputSink* output_;
   /// Read once: the name of every temporary holds it.
   std::uint32_t processNumber_;
+  /// Read once: what a file written gets of the mode it is created with.
+  std::uint32_t creationMask_;
   /// The current directory as last read or set; empty until then. Only ChangeDirectory moves
   /// it (a command's own cd changes the command's directory, not this process's).
   std::string currentDirectory_;

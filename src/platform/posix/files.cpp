@@ -218,9 +218,12 @@ void AppendDecimal(std::string& text, std::uint32_t number) {
 
 /// Writes `content` to a new temporary beside `place` and renames it over the name: the file is
 /// replaced whole or not at all. `mode` is the replaced file's, kept; or none for a new file.
+/// With `creationMask` known, the temporary is created with that mode, and set to it only when
+/// the mask takes some of its bits away: one call fewer for each file replaced. (A default ACL
+/// of the directory stands in for the mask, and may give the temporary fewer bits.)
 FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string_view content,
                         std::optional<mode_t> mode, std::uint32_t processNumber,
-                        std::string& detail) {
+                        std::optional<std::uint32_t> creationMask, std::string& detail) {
   // The temporary sits beside the target, so the rename stays on one file system; the process
   // id keeps two runs apart, the attempt number a leftover of an earlier run of the same id.
   const std::string_view name = place.name();
@@ -236,12 +239,13 @@ FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string
     temporary.resize(stem);
     AppendDecimal(temporary, attempt);
     fd = ::openat(place.directory(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  0666);
+                  mode && creationMask ? *mode & 0777 : 0666);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) {
       return Failed("open", path, FileStatus::kOpenFailure, detail);
     }
   }
-  if (mode) ::fchmod(fd, *mode);
+  // The bits past the permissions (set-user-ID and the like) are never left to the creation.
+  if (mode && (!creationMask || (*mode & (*creationMask | 07000)) != 0)) ::fchmod(fd, *mode);
   FileStatus status = Close(fd, WriteAll(fd, content, path, detail), path, detail);
   if (status == FileStatus::kOk &&
       ::renameat(place.directory(), temporary.c_str(), place.directory(), place.name()) != 0) {
@@ -341,15 +345,22 @@ std::uint32_t ProcessNumber() {
   return static_cast<std::uint32_t>(::getpid());
 }
 
+std::uint32_t CreationMask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<std::uint32_t>(mask);
+}
+
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
-                          std::uint32_t processNumber, std::string& detail) {
+                          std::uint32_t processNumber, std::string& detail,
+                          std::optional<std::uint32_t> creationMask) {
   std::optional<Place> place(std::in_place, path);
   if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
   // Even a new file is written beside its name and renamed, so that no one sees it half written.
   struct stat info {};
   if (::fstatat(place->directory(), place->name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return Failed("open", path, FileStatus::kOpenFailure, detail);
-    return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
+    return ReplaceWhole(*place, path, content, std::nullopt, processNumber, creationMask, detail);
   }
   std::string target;
   if (S_ISLNK(info.st_mode)) {
@@ -358,7 +369,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content,
     if (real == nullptr || ::stat(real, &info) != 0) {
       // A link to nowhere is replaced by the file.
       std::free(real);
-      return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
+      return ReplaceWhole(*place, path, content, std::nullopt, processNumber, creationMask, detail);
     }
     target = real;
     std::free(real);
@@ -372,7 +383,8 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content,
   if (!Permits(info, *place, W_OK, S_IWUSR)) {
     return Failed("open", path, FileStatus::kOpenFailure, detail);
   }
-  return ReplaceWhole(*place, path, content, info.st_mode & 07777, processNumber, detail);
+  return ReplaceWhole(*place, path, content, info.st_mode & 07777, processNumber, creationMask,
+                      detail);
 }
 
 bool DeleteFile(const std::string& path) {

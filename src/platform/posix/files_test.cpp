@@ -225,6 +225,41 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
   EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
 }
 
+// With the creation mask known, the mode is left to the creation where it gives it: a replaced
+// file keeps its mode all the same, whether the mask takes bits of it or not, and a new one gets
+// what the mask leaves.
+TEST(WriteWholeFileTest, AReplacedFileKeepsItsModeUnderAnyCreationMask) {
+  kit::TempDir dir;
+  const mode_t saved = ::umask(022);
+  const std::uint32_t mask = CreationMask();
+  ::umask(saved);
+  EXPECT_EQ(mask, 022u);
+  for (mode_t mode : {0644, 0755, 0604, 0666, 0777, 0600, 04755, 02775}) {
+    SCOPED_TRACE(mode);
+    std::string file = dir.File("out", "old");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    const mode_t before = ::umask(022);
+    std::string detail;
+    FileStatus status = WriteWholeFile(file, "new", ProcessNumber(), detail, mask);
+    ::umask(before);
+    ASSERT_EQ(status, FileStatus::kOk) << detail;
+    EXPECT_EQ(ReadWhole(file), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+  }
+  const mode_t before = ::umask(027);
+  std::string detail;
+  FileStatus status = WriteWholeFile(dir.Path("fresh"), "x", ProcessNumber(), detail, 027u);
+  ::umask(before);
+  ASSERT_EQ(status, FileStatus::kOk) << detail;
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.Path("fresh").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh");
+}
+
 TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
   kit::TempDir dir;
   std::string real = dir.File("real", "old");
