@@ -223,8 +223,8 @@ char* const* WithShellPwd(char* const* environment, std::string& entry,
   for (char* const* e = environment; *e != nullptr; ++e, ++count) {
     if (pwd == nullptr && std::strncmp(*e, "PWD=", 4) == 0) pwd = *e + 4;
   }
-  struct stat named {
-  }, here{};
+  struct stat named {};
+  struct stat here {};
   if (pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &named) == 0 && ::stat(".", &here) == 0 &&
       named.st_dev == here.st_dev && named.st_ino == here.st_ino)
     return environment;
