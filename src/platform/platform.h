@@ -101,11 +101,14 @@ std::uint32_t CreationMask();
 /// same directory, named with `processNumber`, which replaces `path` only once all of them are
 /// written: on failure the temporary is removed and an existing file keeps its old content and
 /// mode. With `creationMask`, CreationMask's answer, a replaced file's mode is set only where
-/// the creation does not give it already.
+/// the creation does not give it already. `here` is the length of a beginning of `path` that
+/// names the current directory, its separator included, so that the file is reached from there;
+/// 0 for none. Messages name `path` whole.
 /// A FIFO or device is written in place, waiting for its reader unless an interruption comes.
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
                           std::uint32_t processNumber, std::string& detail,
-                          std::optional<std::uint32_t> creationMask = std::nullopt);
+                          std::optional<std::uint32_t> creationMask = std::nullopt,
+                          std::size_t here = 0);
 /// Deletes the file; false when that fails.
 bool DeleteFile(const std::string& path);
 

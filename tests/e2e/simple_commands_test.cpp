@@ -59,7 +59,8 @@ const std::vector<SimpleCase> kSimple = {
      {{"sub/", ""}},
      {}},
     {"simple commands in a parallel block, one waiting for another's output",
-     "[BUILD]\r\n<< parallel >>\r\ncp a.txt b.txt\r\n@c.txt b.txt\r\ncp b.txt c.txt\r\n"
+     "[BUILD]\r\n<< parallel >>\r\n@b.txt a.txt\r\ncp a.txt b.txt\r\n@c.txt b.txt\r\ncp b.txt "
+     "c.txt\r\n"
      "<< endparallel >>\r\ncat c.txt\r\n",
      {"-p:2"},
      [](const std::string&) { return "from a\n" + Summary(3, 0); },

@@ -31,12 +31,15 @@ constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 /// Where a path leads: a directory and the name in it. A path the system takes whole stays as
-/// it is; a longer one (past PATH_MAX, as a deep directory gives) has its directory opened a
-/// piece at a time, each piece short enough, so that the file itself is reached relative to it.
+/// it is, less its first `here` bytes, which name the current directory (the kernel's walk is
+/// then shorter); a longer one (past PATH_MAX, as a deep directory gives) has its directory
+/// opened a piece at a time, each piece short enough, so that the file itself is reached
+/// relative to it.
 class Place {
  public:
-  explicit Place(const std::string& path) : name_(path.c_str()) {
+  explicit Place(const std::string& path, std::size_t here = 0) : name_(path.c_str()) {
     std::size_t slash = path.rfind('/');
+    if (path.size() < PATH_MAX && here < path.size()) name_ += here;
     // A single name that long fails in the call itself, as the system says.
     if (path.size() < PATH_MAX || slash == path.npos || slash == 0) return;
     name_ = path.c_str() + slash + 1;
@@ -353,8 +356,8 @@ std::uint32_t CreationMask() {
 
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
                           std::uint32_t processNumber, std::string& detail,
-                          std::optional<std::uint32_t> creationMask) {
-  std::optional<Place> place(std::in_place, path);
+                          std::optional<std::uint32_t> creationMask, std::size_t here) {
+  std::optional<Place> place(std::in_place, path, here);
   if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
   // Even a new file is written beside its name and renamed, so that no one sees it half written.
   struct stat info {};

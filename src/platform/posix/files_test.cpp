@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -258,6 +259,27 @@ TEST(WriteWholeFileTest, AReplacedFileKeepsItsModeUnderAnyCreationMask) {
   ASSERT_EQ(::stat(dir.Path("fresh").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh");
+}
+
+// A path under the current directory is reached from there, and a failure still names it whole.
+TEST(WriteWholeFileTest, APathReachedFromTheCurrentDirectory) {
+  kit::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  std::string detail;
+  const std::optional<std::string> before = CurrentDirectory(detail);
+  ASSERT_TRUE(before) << detail;
+  ASSERT_TRUE(ChangeDirectory(dir.Path("sub")));
+  const std::string here = *CurrentDirectory(detail) + "/";
+  const FileStatus written =
+      WriteWholeFile(here + "out", "new", ProcessNumber(), detail, std::nullopt, here.size());
+  const FileStatus missing =
+      WriteWholeFile(here + "no/x", "new", ProcessNumber(), detail, std::nullopt, here.size());
+  ASSERT_TRUE(ChangeDirectory(*before));
+  EXPECT_EQ(written, FileStatus::kOk);
+  EXPECT_EQ(ReadWhole(dir.Path("sub/out")), "new");
+  EXPECT_EQ(DirectoryNames(dir.Path("sub")), "out");
+  EXPECT_EQ(missing, FileStatus::kOpenFailure);
+  EXPECT_NE(detail.find(here + "no/x"), std::string::npos) << detail;
 }
 
 TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {
