@@ -95,13 +95,21 @@ FileStatus ReadRegularFile(const std::string& path, std::size_t bound, std::stri
 /// The id of this process: what keeps the temporary files of two runs apart. A system call,
 /// so read once.
 std::uint32_t ProcessNumber();
+/// The permission bits that a file this process creates goes without (POSIX: the umask; 0 on
+/// Windows). Only the process itself can change it, and vexor never does, so it is read once.
+std::uint32_t CreationMask();
 /// Creates or replaces the file with exactly `content`. The bytes go to a temporary file in the
 /// same directory, named with `processNumber`, which replaces `path` only once all of them are
 /// written: on failure the temporary is removed and an existing file keeps its old content and
-/// mode.
+/// mode. With `creationMask`, CreationMask's answer, a replaced file's mode is set only where
+/// the creation does not give it already. `here` is the length of a beginning of `path` that
+/// names the current directory, its separator included, so that the file is reached from there;
+/// 0 for none. Messages name `path` whole.
 /// A FIFO or device is written in place, waiting for its reader unless an interruption comes.
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
-                          std::uint32_t processNumber, std::string& detail);
+                          std::uint32_t processNumber, std::string& detail,
+                          std::optional<std::uint32_t> creationMask = std::nullopt,
+                          std::size_t here = 0);
 /// Deletes the file; false when that fails.
 bool DeleteFile(const std::string& path);
 
@@ -145,11 +153,12 @@ class ProcessSet {
   std::size_t Running() const;
   /// Makes the commands share one budget of `limit` jobs with everything they start, unless
   /// the set is under a jobserver already: make's jobserver (POSIX: a FIFO; Windows: a named
-  /// semaphore), named in their MAKEFLAGS; once only. Under one, each command started beside
-  /// others takes a token from it, and gives it back when it ends. Returns empty, or, when
-  /// MAKEFLAGS names a jobserver the set cannot use, its word and why ("--jobserver-auth=3,4:
-  /// descriptor 3 is not open ..."): then none is offered, and the owner should run one command
-  /// at a time, as make does.
+  /// semaphore), named in their MAKEFLAGS; once only. The POSIX FIFO is made by the first Start
+  /// after the offer, so that an offer no command follows makes nothing. Under one, each command
+  /// started beside others takes a token from it, and gives it back when it ends. Returns empty,
+  /// or, when MAKEFLAGS names a jobserver the set cannot use, its word and why
+  /// ("--jobserver-auth=3,4: descriptor 3 is not open ..."): then none is offered, and the owner
+  /// should run one command at a time, as make does.
   std::string OfferJobs(std::size_t limit);
   /// Gives back every jobserver token held and removes the jobserver offered.
   void EndJobs();

@@ -33,7 +33,8 @@ namespace {
 SystemHost::SystemHost(OutputSink* output)
     : processes_(std::make_unique<platform::ProcessSet>()),
       output_(output),
-      processNumber_(platform::ProcessNumber()) {}
+      processNumber_(platform::ProcessNumber()),
+      creationMask_(platform::CreationMask()) {}
 
 SystemHost::~SystemHost() = default;
 
@@ -64,7 +65,12 @@ std::optional<std::string> SystemHost::ReadRegularFile(const std::string& path, 
 void SystemHost::DoWriteFile(const std::string& path, std::string_view content) {
   if (output_ != nullptr) output_->flush();
   std::string detail;
-  auto status = platform::WriteWholeFile(path, content, processNumber_, detail);
+  // A path under the current directory, as AbsolutePath makes them, is reached from there.
+  const std::string& here = currentDirectory_;
+  const bool under = !here.empty() && here != "/" && path.size() > here.size() + 1 &&
+                     path[here.size()] == '/' && path.compare(0, here.size(), here) == 0;
+  auto status = platform::WriteWholeFile(path, content, processNumber_, detail, creationMask_,
+                                         under ? here.size() + 1 : 0);
   if (status != platform::FileStatus::kOk) FatalFile(status, detail);
 }
 

@@ -233,6 +233,8 @@ class SystemHost final : public Host {
   OutputSink* output_;
   /// Read once: the name of every temporary holds it.
   std::uint32_t processNumber_;
+  /// Read once: what a file written gets of the mode it is created with.
+  std::uint32_t creationMask_;
   /// The current directory as last read or set; empty until then. Only ChangeDirectory moves
   /// it (a command's own cd changes the command's directory, not this process's).
   std::string currentDirectory_;

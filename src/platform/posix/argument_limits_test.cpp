@@ -1,8 +1,12 @@
 #include "platform/posix/argument_limits.h"
 
+#include <string>
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "platform/platform.h"
 
 namespace vexor::platform {
 namespace {
@@ -37,6 +41,21 @@ TEST(ArgumentsTooLong, TheTotalOfArgumentsAndEnvironmentAgainstArgMax) {
   EXPECT_EQ(past->length, most + 1);
   EXPECT_EQ(past->limit, most);
   EXPECT_EQ(past->limitOf, "the arguments and environment of a command");
+}
+
+// The measure is of what the launch passes: a simple command's own words, started without the
+// shell, or the shell's one argument for a line the shell runs (here one beginning with a
+// built-in): the same 200,000 bytes of words pass as words, and are one argument too long to the
+// shell where the system limits one argument.
+TEST(CommandLineTooLong, MeasuresTheArgumentsTheLaunchPasses) {
+  std::string words;
+  for (int i = 0; i < 20000; ++i)
+    words += " word-" + std::to_string(10000 + i);
+  char* environment[] = {nullptr};
+  const bool oneArgumentLimited =
+      ArgumentsTooLong({"p", std::string(words.size(), 'a')}, environment).has_value();
+  EXPECT_EQ(CommandLineTooLong("/bin/sh -c  /bin/echo" + words), std::nullopt);
+  EXPECT_EQ(CommandLineTooLong("/bin/sh -c  echo" + words).has_value(), oneArgumentLimited);
 }
 
 TEST(ArgumentsTooLong, AShortCommandPassesEveryLimit) {

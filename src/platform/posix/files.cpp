@@ -31,12 +31,15 @@ constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 /// Where a path leads: a directory and the name in it. A path the system takes whole stays as
-/// it is; a longer one (past PATH_MAX, as a deep directory gives) has its directory opened a
-/// piece at a time, each piece short enough, so that the file itself is reached relative to it.
+/// it is, less its first `here` bytes, which name the current directory (the kernel's walk is
+/// then shorter); a longer one (past PATH_MAX, as a deep directory gives) has its directory
+/// opened a piece at a time, each piece short enough, so that the file itself is reached
+/// relative to it.
 class Place {
  public:
-  explicit Place(const std::string& path) : name_(path.c_str()) {
+  explicit Place(const std::string& path, std::size_t here = 0) : name_(path.c_str()) {
     std::size_t slash = path.rfind('/');
+    if (path.size() < PATH_MAX && here < path.size()) name_ += here;
     // A single name that long fails in the call itself, as the system says.
     if (path.size() < PATH_MAX || slash == path.npos || slash == 0) return;
     name_ = path.c_str() + slash + 1;
@@ -218,9 +221,12 @@ void AppendDecimal(std::string& text, std::uint32_t number) {
 
 /// Writes `content` to a new temporary beside `place` and renames it over the name: the file is
 /// replaced whole or not at all. `mode` is the replaced file's, kept; or none for a new file.
+/// With `creationMask` known, the temporary is created with that mode, and set to it only when
+/// the mask takes some of its bits away: one call fewer for each file replaced. (A default ACL
+/// of the directory stands in for the mask, and may give the temporary fewer bits.)
 FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string_view content,
                         std::optional<mode_t> mode, std::uint32_t processNumber,
-                        std::string& detail) {
+                        std::optional<std::uint32_t> creationMask, std::string& detail) {
   // The temporary sits beside the target, so the rename stays on one file system; the process
   // id keeps two runs apart, the attempt number a leftover of an earlier run of the same id.
   const std::string_view name = place.name();
@@ -236,12 +242,13 @@ FileStatus ReplaceWhole(const Place& place, const std::string& path, std::string
     temporary.resize(stem);
     AppendDecimal(temporary, attempt);
     fd = ::openat(place.directory(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  0666);
+                  mode && creationMask ? *mode & 0777 : 0666);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) {
       return Failed("open", path, FileStatus::kOpenFailure, detail);
     }
   }
-  if (mode) ::fchmod(fd, *mode);
+  // The bits past the permissions (set-user-ID and the like) are never left to the creation.
+  if (mode && (!creationMask || (*mode & (*creationMask | 07000)) != 0)) ::fchmod(fd, *mode);
   FileStatus status = Close(fd, WriteAll(fd, content, path, detail), path, detail);
   if (status == FileStatus::kOk &&
       ::renameat(place.directory(), temporary.c_str(), place.directory(), place.name()) != 0) {
@@ -343,15 +350,22 @@ std::uint32_t ProcessNumber() {
   return static_cast<std::uint32_t>(::getpid());
 }
 
+std::uint32_t CreationMask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<std::uint32_t>(mask);
+}
+
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
-                          std::uint32_t processNumber, std::string& detail) {
-  std::optional<Place> place(std::in_place, path);
+                          std::uint32_t processNumber, std::string& detail,
+                          std::optional<std::uint32_t> creationMask, std::size_t here) {
+  std::optional<Place> place(std::in_place, path, here);
   if (!place->reached()) return Failed("open", path, FileStatus::kOpenFailure, detail);
   // Even a new file is written beside its name and renamed, so that no one sees it half written.
   struct stat info {};
   if (::fstatat(place->directory(), place->name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return Failed("open", path, FileStatus::kOpenFailure, detail);
-    return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
+    return ReplaceWhole(*place, path, content, std::nullopt, processNumber, creationMask, detail);
   }
   std::string target;
   if (S_ISLNK(info.st_mode)) {
@@ -360,7 +374,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content,
     if (real == nullptr || ::stat(real, &info) != 0) {
       // A link to nowhere is replaced by the file.
       std::free(real);
-      return ReplaceWhole(*place, path, content, std::nullopt, processNumber, detail);
+      return ReplaceWhole(*place, path, content, std::nullopt, processNumber, creationMask, detail);
     }
     target = real;
     std::free(real);
@@ -374,7 +388,8 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view content,
   if (!Permits(info, *place, W_OK, S_IWUSR)) {
     return Failed("open", path, FileStatus::kOpenFailure, detail);
   }
-  return ReplaceWhole(*place, path, content, info.st_mode & 07777, processNumber, detail);
+  return ReplaceWhole(*place, path, content, info.st_mode & 07777, processNumber, creationMask,
+                      detail);
 }
 
 bool DeleteFile(const std::string& path) {

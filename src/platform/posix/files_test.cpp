@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -223,6 +224,62 @@ TEST(WriteWholeFileTest, ReplacesTheFileAndLeavesNothingElse) {
             FileStatus::kOk);
   EXPECT_EQ(ReadWhole(dir.Path("fresh")), std::string("a\0b", 3));
   EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh out");
+}
+
+// With the creation mask known, the mode is left to the creation where it gives it: a replaced
+// file keeps its mode all the same, whether the mask takes bits of it or not, and a new one gets
+// what the mask leaves.
+TEST(WriteWholeFileTest, AReplacedFileKeepsItsModeUnderAnyCreationMask) {
+  kit::TempDir dir;
+  const mode_t saved = ::umask(022);
+  const std::uint32_t mask = CreationMask();
+  ::umask(saved);
+  EXPECT_EQ(mask, 022u);
+  for (mode_t mode : {0644, 0755, 0604, 0666, 0777, 0600, 04755, 02775}) {
+    SCOPED_TRACE(mode);
+    std::string file = dir.File("out", "old");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    const mode_t before = ::umask(022);
+    std::string detail;
+    FileStatus status = WriteWholeFile(file, "new", ProcessNumber(), detail, mask);
+    ::umask(before);
+    ASSERT_EQ(status, FileStatus::kOk) << detail;
+    EXPECT_EQ(ReadWhole(file), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+  }
+  const mode_t before = ::umask(027);
+  std::string detail;
+  FileStatus status = WriteWholeFile(dir.Path("fresh"), "x", ProcessNumber(), detail, 027u);
+  ::umask(before);
+  ASSERT_EQ(status, FileStatus::kOk) << detail;
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.Path("fresh").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(DirectoryNames(dir.Path("")), "fresh");
+}
+
+// A path under the current directory is reached from there, and a failure still names it whole.
+TEST(WriteWholeFileTest, APathReachedFromTheCurrentDirectory) {
+  kit::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  std::string detail;
+  const std::optional<std::string> before = CurrentDirectory(detail);
+  ASSERT_TRUE(before) << detail;
+  ASSERT_TRUE(ChangeDirectory(dir.Path("sub"), detail)) << detail;
+  const std::string here = *CurrentDirectory(detail) + "/";
+  const FileStatus written =
+      WriteWholeFile(here + "out", "new", ProcessNumber(), detail, std::nullopt, here.size());
+  const FileStatus missing =
+      WriteWholeFile(here + "no/x", "new", ProcessNumber(), detail, std::nullopt, here.size());
+  ASSERT_TRUE(ChangeDirectory(*before, detail)) << detail;
+  EXPECT_EQ(written, FileStatus::kOk);
+  EXPECT_EQ(ReadWhole(dir.Path("sub/out")), "new");
+  EXPECT_EQ(DirectoryNames(dir.Path("sub")), "out");
+  EXPECT_EQ(missing, FileStatus::kOpenFailure);
+  EXPECT_NE(detail.find(here + "no/x"), std::string::npos) << detail;
 }
 
 TEST(WriteWholeFileTest, WritesThroughASymbolicLink) {

@@ -65,7 +65,14 @@ std::string Jobserver::Join(const JobserverAuth& auth) {
 }
 
 void Jobserver::Offer(std::size_t limit) {
-  if (read_ >= 0 || !unusable_.empty() || !directory_.empty() || limit < 2) return;
+  if (read_ >= 0 || !unusable_.empty() || !directory_.empty() || offered_ != 0 || limit < 2) return;
+  offered_ = limit;
+}
+
+void Jobserver::MakeOffered() {
+  if (offered_ == 0) return;
+  const std::size_t limit = offered_;
+  offered_ = 0;
   std::string directory = TemporaryDirectory() + "/vexor-jobs-XXXXXX";
   if (::mkdtemp(directory.data()) == nullptr) return;
   directory_ = directory;
@@ -156,6 +163,7 @@ void Jobserver::Leave() {
 }
 
 void Jobserver::End() {
+  offered_ = 0;
   Leave();
   for (int* end : {&inheritRead_, &inheritWrite_}) {
     if (*end >= 0) ::close(*end);

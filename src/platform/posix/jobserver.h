@@ -25,10 +25,14 @@ class Jobserver {
   /// Empty, or the MAKEFLAGS word of a jobserver that cannot be used and why:
   /// "--jobserver-auth=fifo:/f: not a FIFO".
   const std::string& Unusable() const { return unusable_; }
-  /// Without one joined or unusable, makes a FIFO holding `limit` - 1 tokens in a private
-  /// temporary directory and joins it; the commands get MAKEFLAGS naming it, as a path and as
-  /// two descriptors they inherit. Once only; nothing for a limit of 1 or when it cannot be made.
+  /// Without one joined or unusable, offers the commands a jobserver of `limit` jobs, made by
+  /// the next MakeOffered. Once only; nothing for a limit of 1.
   void Offer(std::size_t limit);
+  /// Makes the jobserver offered, if it is not yet made: a FIFO holding `limit` - 1 tokens in a
+  /// private temporary directory, joined; the commands get MAKEFLAGS naming it, as a path and as
+  /// two descriptors they inherit. Nothing when it cannot be made. Called before each start, so
+  /// that a block whose commands never start makes none.
+  void MakeOffered();
   /// The descriptors the commands must inherit, -1 when none: the read and write ends MAKEFLAGS
   /// names for makes that do not read the FIFO form.
   int InheritedRead() const { return inheritRead_; }
@@ -58,9 +62,10 @@ class Jobserver {
   bool readMayBlock_ = false;  // read_ is not non-blocking: read only when poll shows a byte
   int inheritRead_ = -1;       // the offered FIFO's blocking ends, for the commands
   int inheritWrite_ = -1;
-  std::vector<char> held_;  // the bytes taken, given back as they came
-  std::string directory_;   // the private directory of the FIFO offered; empty: none
-  std::string unusable_;    // the jobserver named and not joined, and why
+  std::vector<char> held_;   // the bytes taken, given back as they came
+  std::size_t offered_ = 0;  // the limit of the jobserver offered and not yet made; 0: none
+  std::string directory_;    // the private directory of the FIFO offered; empty: none
+  std::string unusable_;     // the jobserver named and not joined, and why
   std::vector<std::string> environment_;
   std::vector<char*> environmentPointers_;
 };

@@ -25,12 +25,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -145,6 +149,99 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return words;
 }
 
+// The first words a POSIX shell runs itself, or reads as its own syntax: the reserved words and
+// the built-ins of dash and bash, sorted. A program of the same name may behave otherwise (echo,
+// test, kill, printf), or not exist at all (cd, export, exit).
+constexpr std::string_view kShellWords[] = {
+    "!",        ".",        ":",         "[",        "[[",      "]]",      "alias",  "bg",
+    "bind",     "break",    "builtin",   "caller",   "case",    "cd",      "chdir",  "command",
+    "compgen",  "complete", "compopt",   "continue", "coproc",  "declare", "dirs",   "disown",
+    "do",       "done",     "echo",      "elif",     "else",    "enable",  "esac",   "eval",
+    "exec",     "exit",     "export",    "false",    "fc",      "fg",      "fi",     "for",
+    "function", "getopts",  "hash",      "help",     "history", "if",      "in",     "jobs",
+    "kill",     "let",      "local",     "logout",   "mapfile", "popd",    "printf", "pushd",
+    "pwd",      "read",     "readarray", "readonly", "return",  "select",  "set",    "shift",
+    "shopt",    "source",   "suspend",   "test",     "then",    "time",    "times",  "trap",
+    "true",     "type",     "typeset",   "ulimit",   "umask",   "unalias", "unset",  "until",
+    "wait",     "while",    "{",         "}",
+};
+
+/// True for a byte that only the shell can read: quoting, expansion, redirection, a list or a
+/// pipe, a pattern, a comment, a tilde, history and the old pipe `^`, and every control byte but
+/// the tab (a newline ends a command; the others are ordinary word bytes to the shell, but rare
+/// enough to leave to it).
+bool NeedsShell(unsigned char c) {
+  constexpr std::string_view kSpecial = "\"'\\`$#&;|<>()[]{}*?~!^";
+  return (c < 0x20 && c != '\t') || c == 0x7f ||
+         kSpecial.find(static_cast<char>(c)) != kSpecial.npos;
+}
+
+}  // namespace
+
+std::vector<std::string> DirectWords(const std::vector<std::string>& shellForm) {
+  // Only the shell vexor runs by default is known to read a simple command this way; any other
+  // spelling of it (COMSPEC=/bin//sh) keeps every command in the shell.
+  if (shellForm.size() != 3 || shellForm[0] != DefaultInterpreter() ||
+      shellForm[1] != InterpreterSwitch())
+    return {};
+  // Without PATH, or with a dash search option ("%builtin") in it, the shell searches in a way
+  // of its own.
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || std::strchr(path, '%') != nullptr) return {};
+  const std::string& text = shellForm[2];
+  for (char c : text) {
+    if (NeedsShell(static_cast<unsigned char>(c))) return {};
+  }
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  for (;;) {
+    while (pos < text.size() && IsBlank(text[pos]))
+      ++pos;
+    if (pos == text.size()) break;
+    std::size_t end = pos;
+    while (end < text.size() && !IsBlank(text[end]))
+      ++end;
+    words.emplace_back(text, pos, end - pos);
+    pos = end;
+  }
+  // A first word holding "=" is an assignment (or a program no one names so).
+  static_assert(std::ranges::is_sorted(kShellWords));
+  if (words.empty() || words[0].find('=') != std::string::npos ||
+      std::ranges::binary_search(kShellWords, std::string_view(words[0])))
+    return {};
+  return words;
+}
+
+namespace {
+
+/// The environment `environment` with PWD as a POSIX shell sets it when it starts: kept where
+/// it names the current directory by an absolute path, else the path of the current directory.
+/// A changed one is made in `entry` and `pointers`.
+char* const* WithShellPwd(char* const* environment, std::string& entry,
+                          std::vector<char*>& pointers) {
+  const char* pwd = nullptr;
+  std::size_t count = 0;
+  for (char* const* e = environment; *e != nullptr; ++e, ++count) {
+    if (pwd == nullptr && std::strncmp(*e, "PWD=", 4) == 0) pwd = *e + 4;
+  }
+  struct stat named {};
+  struct stat here {};
+  if (pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &named) == 0 && ::stat(".", &here) == 0 &&
+      named.st_dev == here.st_dev && named.st_ino == here.st_ino)
+    return environment;
+  std::string detail;
+  std::optional<std::string> current = CurrentDirectory(detail);
+  if (!current) return environment;
+  entry = "PWD=" + *current;
+  pointers.reserve(count + 2);
+  for (char* const* e = environment; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "PWD=", 4) != 0) pointers.push_back(*e);
+  }
+  pointers.push_back(entry.data());
+  pointers.push_back(nullptr);
+  return pointers.data();
+}
+
 /// The files a program word names, in the order they are tried: the word itself when it holds a
 /// "/", else the word in each directory of PATH (by default /bin and /usr/bin).
 std::vector<std::string> ProgramPaths(const std::string& word) {
@@ -161,6 +258,16 @@ std::vector<std::string> ProgramPaths(const std::string& word) {
     if (colon == std::string_view::npos) return programs;
     rest.remove_prefix(colon + 1);
   }
+}
+
+/// `words` as an argument vector: pointers into them, ended by a null.
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
 }
 
 bool HasControllingTerminal() {
@@ -207,12 +314,16 @@ pid_t SpawnCommand(const std::string& commandLine, std::span<const Placement> pl
   if (pidfd != nullptr) *pidfd = -1;
   if (commandLine.empty() || IsBlank(commandLine[0])) return -1;
   std::vector<std::string> words = SplitCommandLine(commandLine);
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> programs = ProgramPaths(words[0]);
+  // A simple command runs without the shell; the shell is started only when none of the files
+  // its program names runs, and says why, with the code it gives (127, 126), as it would have.
+  std::vector<std::string> direct = DirectWords(words);
+  std::vector<char*> argv = Pointers(direct.empty() ? words : direct);
+  std::vector<char*> shellArgv = direct.empty() ? std::vector<char*>() : Pointers(words);
+  std::vector<std::string> programs = ProgramPaths(direct.empty() ? words[0] : direct[0]);
+  if (environment == nullptr) environment = environ;
+  std::string pwdEntry;
+  std::vector<char*> withPwd;
+  if (!direct.empty()) environment = WithShellPwd(environment, pwdEntry, withPwd);
   // The signals vexor catches go back to their default in the child before its mask is set, so
   // that vexor's handlers never run there; SIGPIPE too, so that a command's own broken pipe ends
   // it as usual.
@@ -228,9 +339,10 @@ pid_t SpawnCommand(const std::string& commandLine, std::span<const Placement> pl
   ::sigprocmask(SIG_BLOCK, &all, &saved);
   if (!gPrepared) gStartMask = saved;
   ChildPlan plan{.argv = argv.data(),
-                 .environment = environment != nullptr ? environment : environ,
+                 .environment = environment,
                  .placements = placements,
                  .programs = &programs,
+                 .shellArgv = shellArgv.empty() ? nullptr : shellArgv.data(),
                  .defaults = &defaults,
                  .mask = &gStartMask,
                  .ownGroup = gOwnGroups};
@@ -259,7 +371,10 @@ std::optional<CommandLength> CommandLineTooLong(const std::string& commandLine) 
   if (commandLine.empty() || IsBlank(commandLine[0]) ||
       SurelyWithinLimits(commandLine.size(), environ))
     return std::nullopt;
-  return ArgumentsTooLong(SplitCommandLine(commandLine), environ);
+  // What the launch passes: the words of a simple command, else the shell's three.
+  std::vector<std::string> words = SplitCommandLine(commandLine);
+  std::vector<std::string> direct = DirectWords(words);
+  return ArgumentsTooLong(direct.empty() ? words : direct, environ);
 }
 
 std::uint32_t LaunchProcess(const std::string& commandLine) {

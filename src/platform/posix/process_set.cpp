@@ -212,6 +212,7 @@ void ProcessSet::EndJobs() {
 std::uint64_t ProcessSet::Start(const std::string& commandLine) {
   State& state = *state_;
   std::uint64_t id = ++state.lastId;
+  state.jobs.MakeOffered();  // this command's MAKEFLAGS names it already
   state.TakeToken();
   if (state.null < 0) state.null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   // Made before a command's own descriptors, among what the set keeps for every command.

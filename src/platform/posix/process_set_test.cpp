@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -33,6 +35,59 @@ namespace {
 
 std::string Sh(const std::string& text) {
   return process_test::InShell({text, ""});
+}
+
+/// Sets the environment variable `name` to `value` (nullopt: unset) for its lifetime.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~EnvironmentSetting() { Set(old_); }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_, value->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The jobserver offered is made when the first command starts, which finds it named in its
+// MAKEFLAGS: an offer whose commands never start makes nothing, and the end removes it.
+TEST(ProcessSet, AnOfferedJobserverIsMadeAtTheFirstStart) {
+  kit::TempDir dir;
+  const std::string temporary = dir.Path("tmp");
+  ASSERT_EQ(::mkdir(temporary.c_str(), 0700), 0);
+  EnvironmentSetting tmpdir("TMPDIR", temporary);
+  EnvironmentSetting makeflags("MAKEFLAGS", std::nullopt);
+  {
+    ProcessSet unused;
+    EXPECT_EQ(unused.OfferJobs(4), "");
+    EXPECT_EQ(kit::DirectoryNames(temporary), "");
+  }
+  EXPECT_EQ(kit::DirectoryNames(temporary), "");
+  ProcessSet set;
+  set.OfferJobs(4);
+  EXPECT_EQ(kit::DirectoryNames(temporary), "");
+  set.Start(
+      Sh("for w in $MAKEFLAGS; do case $w in --jobserver-auth=fifo:*) "
+         "test -p \"${w#*fifo:}\" && echo \"$w\";; -j*) echo \"$w\";; esac; done"));
+  std::optional<ProcessSet::Ended> done = set.Wait(true);
+  ASSERT_TRUE(done);
+  const std::string names = kit::DirectoryNames(temporary);
+  EXPECT_EQ(names.rfind("vexor-jobs-", 0), 0u) << names;
+  EXPECT_EQ(kit::TakeAll(done->out),
+            "-j4\n--jobserver-auth=fifo:" + temporary + "/" + names + "/fifo\n");
+  set.EndJobs();
+  EXPECT_EQ(kit::DirectoryNames(temporary), "");
 }
 
 TEST(ProcessSet, WaitWithoutBlockingAnswersAtOnce) {

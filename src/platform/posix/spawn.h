@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vexor::platform {
 
@@ -20,6 +21,12 @@ struct Placement {
   int from = -1;
   int to = -1;
 };
+
+/// The words of a simple command, started without the shell: for the shell form
+/// {"/bin/sh", "-c", TEXT} of a TEXT that holds no shell syntax (no quote, expansion,
+/// redirection, list, pipe, pattern, comment, control byte; no assignment or shell built-in or
+/// reserved word first), TEXT split at blanks; otherwise, and without PATH, empty.
+std::vector<std::string> DirectWords(const std::vector<std::string>& shellForm);
 
 /// Starts `commandLine` with the mask and signal defaults every command gets, in a process
 /// group of its own where interruptions are passed on, with `placements` made in the child in

@@ -22,9 +22,10 @@ struct ChildPlan {
   char* const* environment;
   std::span<const Placement> placements;
   const std::vector<std::string>* programs;  // the files to run, tried in order
-  const sigset_t* defaults;                  // signals put back to their default action
-  const sigset_t* mask;                      // the signal mask the program starts with
-  bool ownGroup;                             // in a process group of its own
+  char* const* shellArgv;    // when none of them runs, the shell's (its program first); or null
+  const sigset_t* defaults;  // signals put back to their default action
+  const sigset_t* mask;      // the signal mask the program starts with
+  bool ownGroup;             // in a process group of its own
 };
 
 /// Starts the child `plan` describes, called with every signal blocked, and returns its pid

@@ -51,6 +51,10 @@ int RunChild(void* data) {
     error = errno;
     if (!SearchGoesOn(error)) break;
   }
+  if (plan.shellArgv != nullptr) {
+    ::execve(plan.shellArgv[0], plan.shellArgv, plan.environment);
+    error = errno;
+  }
   child.error = error;
   ::_exit(kCannotStart);
 }

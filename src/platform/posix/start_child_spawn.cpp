@@ -81,6 +81,11 @@ pid_t StartChild(const ChildPlan& plan, int* pidfd) {
     if (error == 0) return child;
     if (!SearchGoesOn(error)) break;
   }
+  pid_t child = -1;
+  if (plan.shellArgv != nullptr &&
+      ::posix_spawn(&child, plan.shellArgv[0], settings.actions(), settings.attributes(),
+                    plan.shellArgv, plan.environment) == 0)
+    return child;
   return -1;
 }
 

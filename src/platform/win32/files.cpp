@@ -226,8 +226,13 @@ std::uint32_t ProcessNumber() {
   return ::GetCurrentProcessId();
 }
 
+std::uint32_t CreationMask() {
+  return 0;
+}
+
 FileStatus WriteWholeFile(const std::string& path, std::string_view content,
-                          std::uint32_t processNumber, std::string& detail) {
+                          std::uint32_t processNumber, std::string& detail,
+                          std::optional<std::uint32_t> /*creationMask*/, std::size_t /*here*/) {
   // A device has attributes too (nul reports an archive file), so it is asked first.
   if (IsDevice(path)) return WriteInPlace(path, content, detail);
   std::wstring target = FileName(path);
