@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/command_words.h"
 #include "platform/platform.h"
 #include "platform/posix/argument_limits.h"
 #include "platform/posix/interruption.h"
@@ -106,27 +107,6 @@ void Track(pid_t child) {
   }
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-/// Reads one word from `line` at `pos`: blanks separate, double quotes group.
-std::string NextWord(const std::string& line, std::size_t& pos) {
-  while (pos < line.size() && IsBlank(line[pos]))
-    ++pos;
-  std::string word;
-  bool quoted = false;
-  while (pos < line.size() && (quoted || !IsBlank(line[pos]))) {
-    if (line[pos] == '"') {
-      quoted = !quoted;
-    } else {
-      word += line[pos];
-    }
-    ++pos;
-  }
-  return word;
-}
-
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   // The program is the first word. "PROGRAM -c TEXT" hands TEXT to the program whole, as the
   // one argument after "-c": how a POSIX shell named by COMSPEC runs a command line.
@@ -139,13 +119,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     words.push_back(pos < commandLine.size() ? commandLine.substr(pos + 1) : std::string());
     return words;
   }
-  pos = afterProgram;
-  for (;;) {
-    while (pos < commandLine.size() && IsBlank(commandLine[pos]))
-      ++pos;
-    if (pos >= commandLine.size()) break;
-    words.push_back(NextWord(commandLine, pos));
-  }
+  std::vector<std::string> rest = WordsFrom(commandLine, afterProgram);
+  words.insert(words.end(), std::make_move_iterator(rest.begin()),
+               std::make_move_iterator(rest.end()));
   return words;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/command_words.h"
 #include "platform/platform.h"
 #include "platform/win32/interruption.h"
 #include "platform/win32/system_error.h"
@@ -13,10 +14,6 @@ namespace {
 
 // Old consoles refuse a single WriteFile much over 64 KB, so long texts go in pieces.
 constexpr std::size_t kWritePiece = 32768;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 /// Writes all of `bytes` to the standard handle `which`; false, with the cause in `detail`, when
 /// the process has no such handle or a write fails.
@@ -57,26 +54,8 @@ bool WriteAll(DWORD which, std::string_view bytes, std::string& detail) {
 std::vector<std::string> CommandArguments(int /*argc*/, char** /*argv*/) {
   // A Windows process gets one command line; the C runtime's argv splits it by other rules
   // (backslashes before quotes), so the words are taken from the line itself.
-  std::string line = Narrow(::GetCommandLineW());
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  bool program = true;
-  for (;;) {
-    while (pos < line.size() && IsBlank(line[pos]))
-      ++pos;
-    if (pos >= line.size()) break;
-    std::string word;
-    bool quoted = false;
-    for (; pos < line.size() && (quoted || !IsBlank(line[pos])); ++pos) {
-      if (line[pos] == '"') {
-        quoted = !quoted;
-      } else {
-        word += line[pos];
-      }
-    }
-    if (!program) words.push_back(std::move(word));
-    program = false;
-  }
+  std::vector<std::string> words = WordsFrom(Narrow(::GetCommandLineW()), 0);
+  if (!words.empty()) words.erase(words.begin());  // the program's own name
   return words;
 }
 
