@@ -5,6 +5,7 @@
 
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
+#include "support/output.h"
 
 namespace vexor {
 
@@ -33,10 +34,10 @@ void MessageDirective(Run& run, bool isError) {
   script.AppendRangeTo(start, end, text);
   // An expansion error still prints what was expanded; the interpreter stops afterwards.
   ExpandMacros(run, text);
-  std::string line;
-  AppendPrintable(line, text.View());
-  line += run.LineEnd();
-  run.Print(line);
+  // Made printable in the message's own buffer, and printed from it with the line end: the
+  // text is copied once more, into the output.
+  MakePrintable(text.TextPtr(), text.Length());
+  run.PrintJoined(text.View(), run.LineEnd(), {});
   script.NextLine();
 }
 

@@ -61,13 +61,16 @@ void NoteReplacedDefinition(Run& run, std::string_view name) {
 }
 
 /// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off; a rest
-/// longer than `line` holds, blanks included, is the fatal string-capacity error.
-void ReadLineRest(TextBuffer& script, CountedString& line) {
+/// longer than `line` holds, blanks included, is the fatal string-capacity error. Answers where
+/// the text kept starts in the script.
+std::uint32_t ReadLineRest(TextBuffer& script, CountedString& line) {
   const std::uint32_t start = script.Position();
   const std::string_view rest = script.View().substr(start, script.LineEnd() - start);
   script.MoveTo(start);
   CheckCapacity(rest.size(), line.capacity());
-  line.assign(TrimChars(rest, kSpaceTab));
+  const std::string_view kept = TrimChars(rest, kSpaceTab);
+  line.assign(kept);
+  return start + static_cast<std::uint32_t>(kept.data() - rest.data());
 }
 
 /// Moves to the line that continues a value, passing over empty and comment lines; false when
@@ -165,7 +168,6 @@ std::string_view NextName(const TextBuffer& script) {
 
 void ApplyMacroSection(Run& run) {
   TextBuffer& script = run.ScriptText();
-  CountedString name(kMacrosSectionNameCapacity);
   CountedString line(kMacrosSectionLineCapacity);
   // One string for every value of the section, emptied for each: its storage is kept.
   std::string value;
@@ -179,8 +181,10 @@ void ApplyMacroSection(Run& run) {
       script.NextLine();
       continue;
     }
-    script.ReadWordInto(&name);
-    std::string_view macro = name.view();
+    // The name, and the value where it stands in the script unchanged, are stored where they
+    // lie: the script is not edited during the run, so a macro holds no copy of its line.
+    std::string_view macro = script.ReadWordView();
+    CheckCapacity(macro.size(), kMacrosSectionNameCapacity);
     const std::optional<Assignment> assignment = ReadAssignment(run, macro);
     if (!assignment) return;
     const std::uint64_t hash = run.MacroTable.prefetch(macro);
@@ -190,7 +194,7 @@ void ApplyMacroSection(Run& run) {
     if (stores && *assignment == Assignment::kSet && !run.CommandLineDefinitions.empty())
       NoteReplacedDefinition(run, macro);
     script.Advance(1);
-    ReadLineRest(script, line);
+    const std::uint32_t valueStart = ReadLineRest(script, line);
     if (line.empty()) {
       // The cursor stays on this line; the next pass skips its line end.
       if (stores) run.MacroTable.undefine(macro);
@@ -205,7 +209,10 @@ void ApplyMacroSection(Run& run) {
     if (!stores) continue;
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.setHashed(macro, hash, value, *assignment == Assignment::kAppend);
+    const std::string_view inScript = script.View().substr(valueStart, value.size());
+    const bool inPlace = inScript == value;
+    run.MacroTable.declare(macro, hash, inPlace ? inScript : std::string_view(value),
+                           *assignment == Assignment::kAppend, inPlace);
   }
 }
 
