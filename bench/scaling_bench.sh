@@ -12,8 +12,8 @@
 # Usage: bench/scaling_bench.sh [vexor-binary] [max-N] [case...]
 #   vexor-binary  default build/release/vexor (built with the release preset when missing)
 #   max-N         leave out the sizes above it (default 1000000), e.g. to time a slow binary
-#   case          only these cases (default all): macros directive depline messages oneline
-#                 createfile target nlines calls foreach skipped
+#   case          only these cases (default all): macros longmacros directive depline messages
+#                 oneline createfile target nlines calls foreach skipped
 #   ROUNDS        timed rounds of every row (default: as many as about 3 s take, 5 to 30, and
 #                 3 for a row over 10 s)
 #   VEXOR_OLD     another vexor binary to alternate with this one
@@ -24,7 +24,8 @@ max=${2:-1000000}
 shift $(($# < 2 ? $# : 2))
 cases=("$@")
 ((${#cases[@]})) ||
-  cases=(macros directive depline messages oneline createfile target nlines calls foreach skipped)
+  cases=(macros longmacros directive depline messages oneline createfile target nlines calls foreach
+    skipped)
 if [ ! -x "$vexor" ]; then
   cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
   vexor=$top/build/release/vexor
@@ -54,6 +55,10 @@ def wrapped(words):         # a macro value continued over lines, 50 words a lin
 if case == "macros":        # a [MACROS] section of N declarations
     v = "[MACROS]\r\n" + "".join(l + "\r\n" for l in decls) + "[BUILD]\r\n"
     m = "".join(l + "\n" for l in decls) + "all: ;\n"
+elif case == "longmacros":  # the same, name and value together past a macro node's 24 bytes
+    longs = [f"LONG_MACRO_NAME_{i:07d} = a_value_long_enough_{i:07d}" for i in range(1, n + 1)]
+    v = "[MACROS]\r\n" + "".join(l + "\r\n" for l in longs) + "[BUILD]\r\n"
+    m = "".join(l + "\n" for l in longs) + "all: ;\n"
 elif case == "directive":   # N declarations, then one directive of N references to the last
     refs = " ".join([f"$(M{n})"] * n)
     v = ("[MACROS]\r\n" + "".join(l + "\r\n" for l in decls) + "[BUILD]\r\n"
@@ -164,6 +169,7 @@ for line in open(sys.argv[1]):
 with_old = any(f[4] != "-" for figures in rows.values() for f in figures)
 titles = {
     "macros": "[MACROS] with N declarations",
+    "longmacros": "[MACROS] with N declarations of 50 characters",
     "directive": "N declarations + a directive of N references to the last",
     "depline": "a dependency line of N references (up to date)",
     "messages": "N << message: x >> lines (make: $(info x))",

@@ -233,6 +233,8 @@ void ParseArguments(Run& run, const std::vector<std::string>& arguments) {
 }
 
 void LoadScript(Run& run) {
+  // Declarations may use their names and values where they stand in the script loaded before.
+  if (run.Script != nullptr) run.MacroTable.keepReferredTexts();
   run.Script = std::make_unique<SectionFile>(run.System, run.ScriptName.str());
   run.ScriptText().SetDelimiters(kScriptDelimiters);
 }

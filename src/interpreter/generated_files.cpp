@@ -58,9 +58,10 @@ void GenerateFile(Run& run) {
                           "section '" + section + "' is missing or cannot be read");
   };
   // A missing section fails both reads below.
-  if (std::optional<std::string> body = file.ReadSectionTextCopy(section)) {
+  if (file.ReadSectionText(section, nullptr)) {
+    // The body goes from the script straight into the buffer it is expanded in.
     TextBuffer content;
-    content.InsertString(*body);
+    file.text.AppendRangeTo(file.bodyStart, file.bodyEnd, content);
     // The cursor is still where the section read left it, so a macro error in the content
     // reports that line (the next header's, or the last one).
     ExpandMacros(run, content);

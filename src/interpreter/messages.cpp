@@ -6,6 +6,7 @@
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
 #include "support/ascii.h"
+#include "support/output.h"
 
 namespace vexor {
 
@@ -36,24 +37,23 @@ void MessageDirective(Run& run, bool isError) {
   script.AppendRangeTo(start, end, text);
   // An expansion error still prints what was expanded; the interpreter stops afterwards.
   ExpandMacros(run, text);
-  std::string line;
-  AppendPrintable(line, text.View());
+  // Made printable in the message's own buffer, and printed from it with the line end: the
+  // text is copied once more, into the output.
+  MakePrintable(text.TextPtr(), text.Length());
+  run.PrintJoined(text.View(), run.LineEnd(), {});
   // An error the script raises is one an editor should show as well: on one line, each run
   // of blanks and line breaks one blank.
-  std::string said;
   if (isError) {
-    for (char c : TrimChars(line, kWhitespace)) {
+    std::string said;
+    for (char c : TrimChars(text.View(), kWhitespace)) {
       if (kWhitespace.find(c) == std::string_view::npos) {
         said += c;
       } else if (said.back() != ' ') {
         said += ' ';
       }
     }
-  }
-  line += run.LineEnd();
-  run.Print(line);
-  if (isError)
     run.Notice(run.EditorErrorLine(keyword, said.empty() ? "'error' without a message" : said));
+  }
   script.NextLine();
 }
 

@@ -65,12 +65,15 @@ void NoteReplacedDefinition(Run& run, std::string_view name) {
   given.erase(it);
 }
 
-/// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off.
-void ReadLineRest(TextBuffer& script, CountedString& line) {
+/// The rest of the physical line at the cursor into `line`, blanks and tabs trimmed off. Answers
+/// where the text kept starts in the script.
+std::uint32_t ReadLineRest(TextBuffer& script, CountedString& line) {
   const std::uint32_t start = script.Position();
   const std::string_view rest = script.View().substr(start, script.LineEnd() - start);
   script.MoveTo(start);
-  line.assign(TrimChars(rest, kSpaceTab));
+  const std::string_view kept = TrimChars(rest, kSpaceTab);
+  line.assign(kept);
+  return start + static_cast<std::uint32_t>(kept.data() - rest.data());
 }
 
 /// Moves to the line that continues a value, passing over empty and comment lines; false when
@@ -168,7 +171,6 @@ std::string_view NextName(const TextBuffer& script) {
 
 void ApplyMacroSection(Run& run) {
   TextBuffer& script = run.ScriptText();
-  CountedString name;
   CountedString line;
   // One string for every value of the section, emptied for each: its storage is kept.
   std::string value;
@@ -182,8 +184,9 @@ void ApplyMacroSection(Run& run) {
       script.NextLine();
       continue;
     }
-    script.ReadWordInto(&name);
-    std::string_view macro = name.view();
+    // The name, and the value where it stands in the script unchanged, are stored where they
+    // lie: the script is not edited during the run, so a macro holds no copy of its line.
+    std::string_view macro = script.ReadWordView();
     const std::optional<Assignment> assignment = ReadAssignment(run, macro);
     if (!assignment) return;
     const std::uint64_t hash = run.MacroTable.prefetch(macro);
@@ -193,7 +196,7 @@ void ApplyMacroSection(Run& run) {
     if (stores && *assignment == Assignment::kSet && !run.CommandLineDefinitions.empty())
       NoteReplacedDefinition(run, macro);
     script.Advance(1);
-    ReadLineRest(script, line);
+    const std::uint32_t valueStart = ReadLineRest(script, line);
     if (line.empty()) {
       // The cursor stays on this line; the next pass skips its line end.
       if (stores) run.MacroTable.undefine(macro);
@@ -208,7 +211,10 @@ void ApplyMacroSection(Run& run) {
     if (!stores) continue;
     ExpandMacros(run, value);
     if (run.ErrorCount != 0) return;
-    run.MacroTable.setHashed(macro, hash, value, *assignment == Assignment::kAppend);
+    const std::string_view inScript = script.View().substr(valueStart, value.size());
+    const bool inPlace = inScript == value;
+    run.MacroTable.declare(macro, hash, inPlace ? inScript : std::string_view(value),
+                           *assignment == Assignment::kAppend, inPlace);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,58 @@ TEST(ApplyMacroSection, Cases) {
     SCOPED_TRACE(c.name);
     Check(c, Declare(c, "[MACROS]", false, ApplyMacroSection));
   }
+}
+
+// A declaration whose value stands unchanged in the script uses it there (its name too), when
+// the two need more room than the node has; any other value is a copy, and a short one is kept
+// in the node.
+TEST(ApplyMacroSection, AValueUnchangedIsUsedWhereItStandsInTheScript) {
+  const std::string name = "A_MACRO_NAME_OF_SOME_LENGTH";
+  struct Row {
+    const char* name;
+    std::string script;
+    std::string macro;
+    std::string value;
+    bool inScript;
+  };
+  const Row rows[] = {
+      {"plain", name + " = a value long enough\r\n", name, "a value long enough", true},
+      {"comment cut", name + "=value ; note\r\n", name, "value ", true},
+      {"if undefined", name + " ?= value\r\n", name, "value", true},
+      {"given again", name + " = one\r\n" + name + " = two\r\n", name, "two", true},
+      {"short", "LONG = short\r\n", "LONG", "short", false},
+      {"expanded", "B = bee\r\n" + name + " = a $(B) c\r\n", name, "a bee c", false},
+      {"continued", name + " = first \\\r\n second\r\n", name, "first second", false},
+      {"appended", name + " = one\r\n" + name + " += two\r\n", name, "one two", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    kit::RunFixture f;
+    const std::string_view text = f.LoadScript("[MACROS]\r\n" + row.script).View();
+    f.run.ScriptText().NextLine();
+    ApplyMacroSection(f.run);
+    ASSERT_EQ(f.run.ErrorCount, 0u);
+    const MacroNode* macro = f.run.MacroTable.lookup(row.macro);
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->value(), row.value);
+    auto inScript = [&](std::string_view part) {
+      return std::less_equal<>()(text.data(), part.data()) &&
+             std::less<>()(part.data(), text.data() + text.size());
+    };
+    EXPECT_EQ(inScript(macro->value()), row.inScript);
+    EXPECT_EQ(inScript(macro->name()), row.inScript);
+  }
+}
+
+// A script loaded again (as a test or a tool may) first gives the macros that use the old one
+// copies of their own.
+TEST(ApplyMacroSection, MacrosOutliveTheScriptTheyStoodIn) {
+  kit::RunFixture f;
+  f.LoadScript("[MACROS]\r\nA_MACRO_NAME_OF_SOME_LENGTH = a value long enough\r\n");
+  f.run.ScriptText().NextLine();
+  ApplyMacroSection(f.run);
+  f.LoadScript(std::string(4096, 'x'));
+  EXPECT_EQ(Render(f.run.MacroTable), "A_MACRO_NAME_OF_SOME_LENGTH=[a value long enough]");
 }
 
 TEST(ApplyMacroSection, NothingIsStoredAfterAnEarlierError) {

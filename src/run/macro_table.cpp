@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -13,11 +14,24 @@
 
 namespace vexor {
 
-// Node, the lengths, the word buffer's pointer and the room: 72 bytes, an 80-byte heap chunk.
+// Node, the lengths, the word buffer's pointer and the room: 72 bytes, all of them in the
+// table's arena.
 static_assert(sizeof(void*) != 8 || sizeof(MacroNode) == 72);
 
+namespace {
+
+/// The length of the macro `name`'s name and value together, which the node keeps in 32 bits.
+std::uint32_t CheckedTotal(std::string_view name, std::uint64_t total) {
+  if (total > 0xFFFFFFF0u)
+    Fatal("Memory allocation failure",
+          "the macro " + std::string(name) + ": a value of " + std::to_string(total) + " bytes");
+  return static_cast<std::uint32_t>(total);
+}
+
+}  // namespace
+
 MacroNode::~MacroNode() {
-  if (inBlock()) delete[] block_;
+  release();
 }
 
 void MacroNode::rename(std::string_view name) {
@@ -27,7 +41,7 @@ void MacroNode::rename(std::string_view name) {
 
 void MacroNode::setValue(std::string_view text, bool append) {
   words_.reset();
-  if (!append && !inBlock() && nameLength_ + text.size() <= kInline) {
+  if (!append && inNode() && nameLength_ + text.size() <= kInline) {
     // The usual short value replacing a short one: in place (the two may overlap). An empty
     // value may have no storage at all, and memmove takes no null pointer even for no bytes.
     if (!text.empty()) std::memmove(inline_ + nameLength_, text.data(), text.size());
@@ -39,6 +53,23 @@ void MacroNode::setValue(std::string_view text, bool append) {
   } else {
     rebuild(name(), {}, false, text);
   }
+}
+
+void MacroNode::refer(std::string_view name, std::string_view value) {
+  const std::uint32_t total = CheckedTotal(name, std::uint64_t{name.size()} + value.size());
+  words_.reset();
+  if (total <= kInline) {
+    rebuild(name, {}, false, value);
+    return;
+  }
+  release();
+  nameLength_ = static_cast<std::uint32_t>(name.size());
+  valueLength_ = total - nameLength_;
+  far_ = Far{name.data(), value.data(), false};
+}
+
+void MacroNode::keepCopy() {
+  if (!inNode() && !far_.owned) rebuild(name(), {}, false, value());
 }
 
 void MacroNode::startWords() {
@@ -56,12 +87,14 @@ CountedString* MacroNode::readWord(CountedString& dest) {
   return nullptr;
 }
 
+void MacroNode::release() {
+  if (!inNode() && far_.owned) delete[] far_.name;
+}
+
 void MacroNode::rebuild(std::string_view name, std::string_view kept, bool blank,
                         std::string_view added) {
-  const std::uint64_t total = name.size() + kept.size() + (blank ? 1 : 0) + added.size();
-  if (total > 0xFFFFFFF0u)
-    Fatal("Memory allocation failure",
-          "the macro " + std::string(name) + ": a value of " + std::to_string(total) + " bytes");
+  const std::uint32_t total =
+      CheckedTotal(name, std::uint64_t{name.size()} + kept.size() + (blank ? 1 : 0) + added.size());
   // The parts are put together in fresh storage and only then is the old released: any of them
   // may read it.
   char small[kInline];
@@ -70,13 +103,13 @@ void MacroNode::rebuild(std::string_view name, std::string_view kept, bool blank
   at = std::copy(kept.begin(), kept.end(), at);
   if (blank) *at++ = ' ';
   std::copy(added.begin(), added.end(), at);
-  if (inBlock()) delete[] block_;
+  release();
   nameLength_ = static_cast<std::uint32_t>(name.size());
-  valueLength_ = static_cast<std::uint32_t>(total - name.size());
-  if (inBlock()) {
-    block_ = out;
-  } else {
+  valueLength_ = total - nameLength_;
+  if (inNode()) {
     std::copy(small, small + total, inline_);
+  } else {
+    far_ = Far{out, out + nameLength_, true};
   }
 }
 
@@ -84,11 +117,14 @@ MacroTable::~MacroTable() {
   MacroTable::destroy();
 }
 
-// A macro's name and value storage go with its node: MacroNode's destructor frees them.
+// A macro's own block goes with its node (MacroNode's destructor frees it), the nodes and the
+// declarations' texts with the arena.
 void MacroTable::destroy() {
   index_ = {};
   indexed_ = 0;
   NodeList::destroy();
+  freeRooms_ = nullptr;
+  arena_.release();
 }
 
 Node* MacroTable::append(std::uint32_t data) {
@@ -169,8 +205,45 @@ void MacroTable::setHashed(std::string_view name, std::uint64_t hash, std::strin
   macro->setValue(text, append);
 }
 
-Node* MacroTable::newNode() const {
-  return new MacroNode;
+void MacroTable::declare(std::string_view name, std::uint64_t hash, std::string_view text,
+                         bool append, bool inPlace) {
+  MacroNode* macro = find(name, hash);
+  if (macro != nullptr && append) {
+    // Grown, the value needs a block of its own: one text may be appended to many times.
+    macro->setValue(text, true);
+    return;
+  }
+  if (!inPlace && name.size() + text.size() > MacroNode::kInline) {
+    auto* room = static_cast<char*>(arena_.allocate(name.size() + text.size(), 1));
+    std::copy(text.begin(), text.end(), std::copy(name.begin(), name.end(), room));
+    name = {room, name.size()};
+    text = {room + name.size(), text.size()};
+  }
+  if (macro != nullptr) {
+    macro->refer(name, text);
+    return;
+  }
+  macro = static_cast<MacroNode*>(newNode());
+  macro->refer(name, text);
+  link(macro);
+  indexNode(macro, hash);
+}
+
+void MacroTable::keepReferredTexts() {
+  for (Node* node = first_; node != nullptr; node = node->next) {
+    static_cast<MacroNode*>(node)->keepCopy();
+  }
+}
+
+Node* MacroTable::newNode() {
+  void* room = freeRooms_ != nullptr ? std::exchange(freeRooms_, freeRooms_->next)
+                                     : arena_.allocate(sizeof(MacroNode), alignof(MacroNode));
+  return new (room) MacroNode;
+}
+
+void MacroTable::freeNode(Node* node) {
+  static_cast<MacroNode*>(node)->~MacroNode();
+  freeRooms_ = new (static_cast<void*>(node)) FreeRoom{freeRooms_};
 }
 
 MacroNode* MacroTable::find(std::string_view name, std::uint64_t hash) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/arena.h"
 #include "support/counted_string.h"
 #include "support/node_list.h"
 #include "support/table_array.h"
@@ -14,8 +15,9 @@
 namespace vexor {
 
 /// A macro: its name and its value, both in the node when they fit in kInline bytes (most
-/// do), else in one block of their size beside it. A loop reads the value's words through a
-/// buffer made for it (default delimiters); a new value drops that buffer.
+/// do), else outside it: in one block of their size that the node owns, or where they lie in a
+/// text the node refers to (see `refer`). A loop reads the value's words through a buffer made
+/// for it (default delimiters); a new value drops that buffer.
 class MacroNode final : public Node {
  public:
   static constexpr std::size_t kInline = 24;
@@ -25,13 +27,21 @@ class MacroNode final : public Node {
   MacroNode& operator=(const MacroNode&) = delete;
   ~MacroNode() override;
 
-  std::string_view name() const { return {text(), nameLength_}; }
-  std::string_view value() const { return {text() + nameLength_, valueLength_}; }
+  std::string_view name() const { return {inNode() ? inline_ : far_.name, nameLength_}; }
+  std::string_view value() const {
+    return {inNode() ? inline_ + nameLength_ : far_.value, valueLength_};
+  }
   /// Names the macro and empties its value.
   void rename(std::string_view name);
   /// Replaces the value by `text`, or (append) appends one blank and `text` to the value
   /// trimmed of whitespace at both ends; `text` may lie in this node.
   void setValue(std::string_view text, bool append);
+  /// Names the macro and gives it `value`: copied into the node when both fit, else used where
+  /// they lie, which must stay unchanged until the node is renamed, given another value or
+  /// ended. Neither may lie in this node's own block.
+  void refer(std::string_view name, std::string_view value);
+  /// Copies a name and value that lie in a text the node refers to into a block of its own.
+  void keepCopy();
   /// Starts reading the value's words from its first.
   void startWords();
   /// The next word into `dest`, or nullptr (dest emptied) after the last: words as
@@ -39,16 +49,25 @@ class MacroNode final : public Node {
   CountedString* readWord(CountedString& dest);
 
  private:
-  const char* text() const { return inBlock() ? block_ : inline_; }
-  bool inBlock() const { return nameLength_ + valueLength_ > kInline; }
+  bool inNode() const { return nameLength_ + valueLength_ <= kInline; }
+  /// Frees the block the node owns, if any; the lengths stay.
+  void release();
   /// Makes name, kept, a blank (when `blank`) and added the node's text; each may lie in it.
   void rebuild(std::string_view name, std::string_view kept, bool blank, std::string_view added);
+
+  /// Name and value kept outside the node. `owned`: `name` starts a block made by new[] that
+  /// holds the name and then the value.
+  struct Far {
+    const char* name;
+    const char* value;
+    bool owned;
+  };
 
   std::uint32_t nameLength_ = 0;
   std::uint32_t valueLength_ = 0;
   std::unique_ptr<TextBuffer> words_;
   union {
-    char* block_;
+    Far far_;
     char inline_[kInline] = {};
   };
 };
@@ -82,9 +101,20 @@ class MacroTable final : public NodeList {
   void setString(std::string_view name, std::string_view text, bool append);  ///< as set
   /// As setString, `hash` being what prefetch answered for `name`.
   void setHashed(std::string_view name, std::uint64_t hash, std::string_view text, bool append);
+  /// As setHashed, for a declaration that a run reads once (the [MACROS] section): a value
+  /// given (not appended) whose name and value need room outside the node takes it from the
+  /// table's own memory, kept until the table is emptied. With `inPlace`, `name` and `text` lie
+  /// in a text that stays unchanged as long as the macro refers to them (the loaded script),
+  /// and the macro uses them there; `keepReferredTexts` copies them before that text goes.
+  void declare(std::string_view name, std::uint64_t hash, std::string_view text, bool append,
+               bool inPlace);
+  /// Gives every macro that refers to a text it does not own a copy of its own.
+  void keepReferredTexts();
 
  protected:
-  Node* newNode() const override;
+  Node* newNode() override;
+  /// Ends the node; its room serves the next node made.
+  void freeNode(Node* node) override;
 
  private:
   /// The first node of `name`, whose NameHash is `hash`, or null.
@@ -114,6 +144,15 @@ class MacroTable final : public NodeList {
   /// pointers through memory for every probe.
   TableArray<IndexSlot> index_;
   std::size_t indexed_ = 0;
+
+  /// The nodes, and the texts of declarations: one allocation for many of them, where a node
+  /// from the heap would cost one each and a heap header.
+  Arena arena_;
+  /// The room of ended nodes, linked through it, for the next nodes made.
+  struct FreeRoom {
+    FreeRoom* next;
+  };
+  FreeRoom* freeRooms_ = nullptr;
 };
 
 }  // namespace vexor

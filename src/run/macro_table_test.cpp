@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kit/test_support.h"
 #include "support/char_set.h"
+#include "support/name_hash.h"
 
 namespace vexor {
 namespace {
@@ -140,6 +142,61 @@ TEST(MacroTable, ValuesOnBothSidesOfTheNodesRoom) {
   }
   table.setString(name, "0123456789012345678", true);
   EXPECT_EQ(table.lookup(name)->value(), "v 0123456789012345678");
+}
+
+// A declaration's long name and value: used where they lie in place, else copied; a value
+// appended to, or a source changed afterwards, never reaches another macro.
+TEST(MacroTable, DeclarationsUseTheirTextOrACopy) {
+  MacroTable table;
+  std::string source = "IN_PLACE_NAME_OF_A_MACRO a value that stays";
+  const std::string_view text = source;
+  const std::string_view name = text.substr(0, 24), value = text.substr(25);
+  table.declare(name, NameHash(name), value, false, true);
+  MacroNode* inPlace = table.lookup(name);
+  ASSERT_NE(inPlace, nullptr);
+  EXPECT_EQ(inPlace->name().data(), name.data());
+  EXPECT_EQ(inPlace->value().data(), value.data());
+
+  std::string transient = "COPIED_NAME_OF_A_MACRO_X a value that is copied";
+  const std::string_view copiedName = std::string_view(transient).substr(0, 24);
+  table.declare(copiedName, NameHash(copiedName), std::string_view(transient).substr(25), false,
+                false);
+  const std::string copiedKey(copiedName);
+  std::fill(transient.begin(), transient.end(), '#');
+  EXPECT_EQ(Render(table),
+            "IN_PLACE_NAME_OF_A_MACRO=[a value that stays] "
+            "COPIED_NAME_OF_A_MACRO_X=[a value that is copied]");
+
+  // Appended to, the macro takes a block of its own; given again in place, it uses the text.
+  table.declare(name, NameHash(name), "and more", true, false);
+  EXPECT_EQ(inPlace->value(), "a value that stays and more");
+  EXPECT_NE(inPlace->name().data(), name.data());
+  table.declare(name, NameHash(name), value, false, true);
+  EXPECT_EQ(inPlace->value().data(), value.data());
+  table.declare(copiedKey, NameHash(copiedKey), "short", false, true);
+  EXPECT_EQ(table.lookup(copiedKey)->value(), "short");
+
+  // Kept copies stay when the text the macros used goes.
+  table.keepReferredTexts();
+  std::fill(source.begin(), source.end(), '#');
+  source = std::string(100, '-');
+  EXPECT_EQ(Render(table),
+            "IN_PLACE_NAME_OF_A_MACRO=[a value that stays] COPIED_NAME_OF_A_MACRO_X=[short]");
+  EXPECT_EQ(table.count(), 2u);
+}
+
+// An ended node's room serves the next macro: a script that defines and undefines a macro in a
+// loop does not grow the table.
+TEST(MacroTable, TheRoomOfAnEndedNodeIsUsedAgain) {
+  MacroTable table;
+  table.setString("A", "1", false);
+  const MacroNode* first = table.lookup("A");
+  table.undefine("A");
+  table.setString("B", std::string(100, 'b'), false);
+  EXPECT_EQ(table.lookup("B"), first);
+  table.remove(table.lookup("B"));
+  EXPECT_EQ(table.append(7), first);
+  EXPECT_EQ(first->data, 7u);
 }
 
 // A loop's words: the default delimiters of a text buffer, read from the first word again on

@@ -12,7 +12,7 @@ void NodeList::destroy() {
   Node* node = first_;
   while (node != nullptr) {
     Node* next = node->next;
-    delete node;
+    freeNode(node);
     node = next;
   }
   first_ = last_ = nullptr;
@@ -36,7 +36,7 @@ Node* NodeList::findData(std::uint32_t data) const {
 void NodeList::remove(Node* node) {
   if (node == nullptr) return;
   unlink(node);
-  delete node;
+  freeNode(node);
 }
 
 std::uint32_t NodeList::count() const {
@@ -55,8 +55,12 @@ void NodeList::setData(Node* node, std::uint32_t data) {
   node->data = data;
 }
 
-Node* NodeList::newNode() const {
+Node* NodeList::newNode() {
   return new Node;
+}
+
+void NodeList::freeNode(Node* node) {
+  delete node;
 }
 
 void NodeList::link(Node* node) {
@@ -127,7 +131,7 @@ bool NameList::hasExtension(const NameNode* node, std::string_view ext) const {
   return EqualsNoCase(std::string_view(name).substr(dot + 1), ext);
 }
 
-Node* NameList::newNode() const {
+Node* NameList::newNode() {
   return new NameNode;
 }
 

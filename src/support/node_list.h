@@ -15,7 +15,8 @@ struct Node {
 };
 
 /// A doubly linked list of nodes in insertion order that owns its nodes (never what a data word
-/// refers to). `last` is set only while the list holds two or more nodes.
+/// refers to). `last` is set only while the list holds two or more nodes. A derived list that
+/// keeps its nodes elsewhere than the heap empties itself in its own destructor.
 class NodeList {
  public:
   NodeList() = default;
@@ -34,8 +35,10 @@ class NodeList {
 
  protected:
   /// A fresh node of the list's own node type, so that `append` on a derived list links a node
-  /// its other operations can read.
-  virtual Node* newNode() const;
+  /// its other operations can read; the default is a Node from the heap.
+  virtual Node* newNode();
+  /// Ends a node that `newNode` made, already unlinked; the default deletes it.
+  virtual void freeNode(Node* node);
   /// Links `node` at the end under the `last` rule and counts it.
   void link(Node* node);
   /// Unlinks `node` (not freed) and restores the `last` rule.
@@ -64,7 +67,7 @@ class NameList : public NodeList {
   virtual bool hasExtension(const NameNode* node, std::string_view ext) const;
 
  protected:
-  Node* newNode() const override;
+  Node* newNode() override;
 };
 
 }  // namespace vexor

@@ -10,8 +10,12 @@ namespace vexor {
 void AppendPrintable(std::string& line, std::string_view text) {
   std::size_t start = line.size();
   line.append(text);
-  char* p = line.data() + start;
-  char* end = line.data() + line.size();
+  MakePrintable(line.data() + start, text.size());
+}
+
+void MakePrintable(char* text, std::size_t size) {
+  char* p = text;
+  char* end = text + size;
   while ((p = static_cast<char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)))) != nullptr)
     *p++ = ' ';
 }

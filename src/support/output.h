@@ -30,6 +30,8 @@ class OutputSink {
 
 /// Appends `text` to `line` as it is printed: a NUL shows as a space.
 void AppendPrintable(std::string& line, std::string_view text);
+/// The `size` bytes at `text` as they are printed, in place: every NUL becomes a space.
+void MakePrintable(char* text, std::size_t size);
 
 /// `text` with every "\r\n" replaced by `lineEnd`.
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
