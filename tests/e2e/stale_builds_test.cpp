@@ -270,7 +270,8 @@ TEST(StaleBuilds, ADepfileIsTakenAcrossALoop) {
 }
 
 // The command log keeps how long each command ran; the next build of a block starts the longest
-// one first, wherever it stands in the script.
+// commands first, wherever they stand in the script. Two run at once, so the order within the
+// first two starts is the system's: what is certain is the one left for the third slot.
 TEST(CommandLog, TheLongestLoggedCommandStartsFirst) {
   if (WindowsMode()) GTEST_SKIP() << "POSIX shell";
   std::string script = "[BUILD]\r\n<< commandlog: build.log >>\r\n<< parallel >>\r\n";
@@ -279,20 +280,24 @@ TEST(CommandLog, TheLongestLoggedCommandStartsFirst) {
               "; echo > " + name + ".txt\r\n";
   }
   script += "<< endparallel >>\r\n[clean]\r\nrm -f a.txt b.txt c.txt order.txt\r\n";
-  const std::vector<Outcome> o = RunSteps({
-      {.name = "the first build: script order",
-       .script = script,
-       .args = {"-p:2"},
-       .shell = Shell::kPosix},
-      {.name = "clean", .script = script, .args = {"clean"}, .shell = Shell::kPosix},
-      {.name = "the next build: the longest first",
-       .script = script,
-       .args = {"-p:2"},
-       .after = {{"order.txt", "c\nb\na\n"}},
-       .shell = Shell::kPosix},
-  });
-  ASSERT_EQ(o.size(), 3u);
-  EXPECT_EQ(Counts(o[2]), Counts(3, 0));
+  std::string dir;
+  // The command that started last in a build of the block.
+  auto lastStarted = [&](const std::vector<std::string>& args) {
+    if (!dir.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Outcome o = RunCase({.name = "build", .script = script, .args = args, .dir = dir});
+    dir = o.dir;
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::ifstream order(fs::path(dir) / "order.txt");
+    std::string line, last;
+    while (std::getline(order, line))
+      last = line;
+    return last;
+  };
+  EXPECT_EQ(lastStarted({"-p:2"}), "c");  // no durations yet: script order
+  lastStarted({"clean"});
+  EXPECT_EQ(lastStarted({"-p:2"}), "a");  // the shortest logged is left for last
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 // An output that is the line's only word has nothing newer to be built by: dated back after a
