@@ -11,6 +11,7 @@
 #   VEXOR_BUILD  build directory holding vexor and bench/spawn_parallel (default build/release)
 #   ROUNDS       timed rounds (default 5; 15 for the trivial commands)
 #   ONLY         "trivial": only the 1,000 trivial commands
+#   JOBS         the values of N (default "1 4" and the number of logical processors)
 #   VEXOR_OLD    another vexor binary to alternate with this one
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +33,7 @@ elif (($# == 0)); then
   set -- 34 28 1000 30
 fi
 cores=$(nproc)
-jobs=(1 4 "$cores")
+read -r -a jobs <<<"${JOBS:-1 4 $cores}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
