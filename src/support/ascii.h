@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/command_words.h"
+
 namespace vexor {
 
 /// The first `c` of the `n` characters at `p`, or null. A short span is looked at in place:
@@ -42,10 +44,9 @@ constexpr int DigitValue(unsigned char c, bool hex) {
 /// Blanks and tabs, the characters most trims remove.
 inline constexpr std::string_view kSpaceTab = " \t";
 
-/// Whether `c` is one of kSpaceTab: a blank or a tab, which separate words on a line.
-constexpr bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
+/// Whether `c` is one of kSpaceTab: a blank or a tab, which separate words on a line (the
+/// platform layer's test, which it reads command lines with).
+using platform::IsBlank;
 /// Blanks, tabs, CR and LF.
 inline constexpr std::string_view kWhitespace = " \t\r\n";
 
