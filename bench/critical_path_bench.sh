@@ -16,19 +16,15 @@
 #   JOBS         the values of N (default "4 15")
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEXOR_BUILD:-$top/build/release}
-if [ ! -x "$build/vexor" ]; then
-  cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
-  build=$top/build/release
-fi
+# shellcheck source=bench/bench_setup.sh
+. "$top/bench/bench_setup.sh"
+release_build
 vexor=$build/vexor
 units=${UNITS:-40}
 unit_ms=${UNIT_MS:-100}
 rounds=${ROUNDS:-7}
 read -r -a jobs <<<"${JOBS:-4 15}"
-for tool in make ninja python3; do
-  command -v "$tool" >/dev/null || { echo "critical_path_bench: $tool is not installed" >&2; exit 1; }
-done
+need_tools critical_path_bench make ninja python3
 
 work=$(mktemp -d /dev/shm/critical-path-XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT

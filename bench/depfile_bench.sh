@@ -23,18 +23,14 @@
 #   SYSCALLS     when set, also count each no-op's system calls and page faults
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEXOR_BUILD:-$top/build/release}
-if [ ! -x "$build/vexor" ]; then
-  cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
-  build=$top/build/release
-fi
+# shellcheck source=bench/bench_setup.sh
+. "$top/bench/bench_setup.sh"
+release_build
 vexor=$build/vexor
 floor=$build/bench/floor
 [ -x "$floor" ] || cmake --build "$build" --target floor >/dev/null
 rounds=${ROUNDS:-30}
-for tool in make ninja python3 cc ar; do
-  command -v "$tool" >/dev/null || { echo "depfile_bench: $tool is not installed" >&2; exit 1; }
-done
+need_tools depfile_bench make ninja python3 cc ar
 (($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
 (($#)) || set -- 34 28 1000 30
 

@@ -26,18 +26,14 @@
 #   VEXOR_OLD    another vexor binary to alternate with this one, in a tree of its own
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEXOR_BUILD:-$top/build/release}
-if [ ! -x "$build/vexor" ]; then
-  cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
-  build=$top/build/release
-fi
+# shellcheck source=bench/bench_setup.sh
+. "$top/bench/bench_setup.sh"
+release_build
 vexor=$build/vexor
 rounds=${ROUNDS:-5}
 noop_rounds=${NOOP_ROUNDS:-30}
 read -r -a jobs <<<"${JOBS:-1 4 15}"
-for tool in make ninja python3 gcc ar sha256sum; do
-  command -v "$tool" >/dev/null || { echo "lua_bench: $tool is not installed" >&2; exit 1; }
-done
+need_tools lua_bench make ninja python3 gcc ar sha256sum
 
 url=http://deb.debian.org/debian/pool/main/l/lua5.4/lua5.4_5.4.4.orig.tar.gz
 sha256=164c7849653b80ae67bec4b7473b884bf5cc8d2dca05653475ec2ed27b9ebf61

@@ -15,17 +15,13 @@
 #   VEXOR_OLD    another vexor binary to alternate with this one
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEXOR_BUILD:-$top/build/release}
-if [ ! -x "$build/vexor" ] || [ ! -x "$build/bench/spawn_parallel" ]; then
-  cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
-  build=$top/build/release
-fi
+# shellcheck source=bench/bench_setup.sh
+. "$top/bench/bench_setup.sh"
+release_build spawn_parallel
 vexor=$build/vexor
 floor=$build/bench/spawn_parallel
 rounds=${ROUNDS:-5}
-for tool in make ninja python3 cc ar; do
-  command -v "$tool" >/dev/null || { echo "parallel_bench: $tool is not installed" >&2; exit 1; }
-done
+need_tools parallel_bench make ninja python3 cc ar
 (($# % 2 == 0)) || { echo "usage: $0 [SOURCES HEADERS]..." >&2; exit 2; }
 if [ "${ONLY:-}" = trivial ]; then
   set --

@@ -14,9 +14,9 @@ build=${1:-$top/build/release}
   cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
   build=$top/build/release
 }
-for tool in make ninja python3; do
-  command -v "$tool" >/dev/null || { echo "spawn_bench: $tool is not installed" >&2; exit 1; }
-done
+# shellcheck source=bench/bench_setup.sh
+. "$top/bench/bench_setup.sh"
+need_tools spawn_bench make ninja python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 {
