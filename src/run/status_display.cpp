@@ -1,5 +1,6 @@
 #include "run/status_display.h"
 
+#include "run/timeline.h"
 #include "support/status_line.h"
 
 namespace vexor {
@@ -13,7 +14,7 @@ void SettleStatusLine(Run& run) {
 
 std::string StatusDescription(const Run& run, std::string_view output, std::string_view command) {
   if (run.Outputs.StatusFormat.empty()) return {};
-  return std::string(output.empty() ? CommandDescription(command) : output);
+  return CommandDescription(output, command);
 }
 
 void ShowCommandStatus(Run& run) {

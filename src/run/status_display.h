@@ -12,7 +12,8 @@ namespace vexor {
 void SettleStatusLine(Run& run);
 
 /// What the status line names a command by: `output` (the output its dependency line guards)
-/// when there is one, else the first words of `command`; empty while no status line is shown.
+/// when there is one, else the first words of `command` (CommandDescription); empty while no
+/// status line is shown.
 std::string StatusDescription(const Run& run, std::string_view output, std::string_view command);
 
 /// Shows the status line, when it is on, for the wait about to begin: the commands finished and

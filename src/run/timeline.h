@@ -83,8 +83,8 @@ class Timeline {
   std::vector<std::size_t> openSpans_;
 };
 
-/// How a command is named where there is room for a few words: the guarded output's name,
-/// else the first words of the command line.
+/// How a command is named where there is room for a few words (the run's timeline, the status
+/// line): the guarded output's name, else the first four words of the command line.
 std::string CommandDescription(std::string_view output, std::string_view command);
 
 }  // namespace vexor

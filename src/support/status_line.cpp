@@ -62,12 +62,4 @@ std::string StatusText(std::string_view format, const StatusCounts& counts,
   return text;
 }
 
-std::string_view CommandDescription(std::string_view command) {
-  constexpr std::size_t kAbout = 60;
-  if (command.size() <= kAbout) return command;
-  // The last blank before the bound ends the words shown; a first word past it is cut there.
-  const std::size_t blank = command.rfind(' ', kAbout);
-  return command.substr(0, blank == std::string_view::npos || blank == 0 ? kAbout : blank);
-}
-
 }  // namespace vexor

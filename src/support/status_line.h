@@ -25,8 +25,4 @@ struct StatusCounts {
 std::string StatusText(std::string_view format, const StatusCounts& counts,
                        std::string_view description, std::size_t width);
 
-/// The first words of `command` that fit in about 60 characters: the description of a command
-/// that guards no output.
-std::string_view CommandDescription(std::string_view command);
-
 }  // namespace vexor

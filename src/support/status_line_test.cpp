@@ -30,15 +30,5 @@ TEST(StatusText, FormatsTheCountsAndCutsToTheWidth) {
   EXPECT_EQ(StatusText("%e", {0, 0, 0, 5}, "", 80), "0.005");
 }
 
-TEST(CommandDescription, FirstWordsOfALongCommand) {
-  EXPECT_EQ(CommandDescription("gcc -c a.c"), "gcc -c a.c");
-  const std::string longLine =
-      "gcc -O2 -Wall -Wextra -DLUA_COMPAT_5_3 -DLUA_USE_LINUX -c lvm.c -o build/lvm.o";
-  EXPECT_EQ(CommandDescription(longLine),
-            "gcc -O2 -Wall -Wextra -DLUA_COMPAT_5_3 -DLUA_USE_LINUX -c");
-  const std::string oneWord(100, 'x');
-  EXPECT_EQ(CommandDescription(oneWord), std::string(60, 'x'));
-}
-
 }  // namespace
 }  // namespace vexor
