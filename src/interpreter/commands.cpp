@@ -157,7 +157,7 @@ void EndIfInterrupted(Run& run) {
 
 /// The 1-based script line of the command line being run, for the run's timeline; 0 without one.
 std::uint32_t ScriptLineOfCommand(Run& run) {
-  return run.Timeline != nullptr ? std::max<std::uint32_t>(1, run.LineBeingRun()) : 0;
+  return run.Timeline != nullptr ? run.RealLineBeingRun() : 0;
 }
 
 /// Notes on the run's timeline, when there is one, the start of `command`.
@@ -252,8 +252,7 @@ Launch QueueInBlock(Run& run, RunningCommand command, bool looked) {
 bool RefusedForLength(Run& run, const std::string& processLine, const GuardedCommand* guarded) {
   const std::optional<platform::CommandLength> past = run.System.CommandLineTooLong(processLine);
   if (!past) return false;
-  // The line as it stands in the file, counted from 1.
-  const std::uint32_t line = std::max<std::uint32_t>(1, run.LineBeingRun());
+  const std::uint32_t line = run.RealLineBeingRun();
   run.Notice("vexor: " + past->measured + " of script line " + std::to_string(line) + " is " +
              Grouped(past->length) + " " + past->unit + "; the limit for " + past->limitOf +
              " is " + Grouped(past->limit) + " " + past->unit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -151,6 +152,8 @@ struct Run {
   /// the line just left when the cursor has just passed its LF (the interpreter moves on to the
   /// next line before it runs the command it gathered).
   std::uint32_t LineBeingRun();
+  /// LineBeingRun counted as people and editors count: the script's first line is 1.
+  std::uint32_t RealLineBeingRun() { return std::max<std::uint32_t>(1, LineBeingRun()); }
 };
 
 }  // namespace vexor
