@@ -4,6 +4,7 @@
 
 #include "interpreter/script_lines.h"
 #include "macros/macro_expansion.h"
+#include "support/ascii.h"
 
 namespace vexor {
 
@@ -28,11 +29,10 @@ bool LogSaysBuild(Run& run, const CommandRecord* record, std::string& reason) {
     reason = "its last command failed";
     return true;
   }
-  TextBuffer command;
-  command.InsertString(run.CommandText.View());
-  const bool expanded = ExpandMacrosQuietly(run, command);
-  command.Trim();
-  if (expanded && command.View() == record->command) return false;
+  std::string storage;
+  const std::optional<std::string_view> command =
+      QuietlyExpandedView(run, run.CommandText.View(), storage);
+  if (command && TrimChars(*command, kWhitespace) == record->command) return false;
   reason = "its command changed";
   return true;
 }

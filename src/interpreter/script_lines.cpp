@@ -201,10 +201,8 @@ bool ExpectClose(Run& run, std::string_view message) {
 
 void ReadExpandedWord(Run& run, CountedString& name) {
   run.ScriptText().ReadWordInto(&name);
-  TextBuffer expanded;
-  expanded.InsertString(name.view());
-  ExpandMacros(run, expanded);
-  expanded.CopyRangeTo(0, expanded.Length(), name);
+  std::string expanded;
+  name.assign(ExpandedView(run, name.view(), expanded));
 }
 
 std::optional<std::string> ReadDirectiveFileName(Run& run, std::string_view syntax) {

@@ -38,6 +38,17 @@ constexpr std::uint32_t kDollarRunLimit = 128;
 /// in a text, a value holding many references) get sibling chains, never each other's.
 class Provenance {
  public:
+  struct Chain {
+    const MacroNode* macro;
+    std::uint32_t context;
+    std::uint32_t parent;
+  };
+
+  /// `chains` is storage kept between expansions, so that one allocates nothing of its own.
+  explicit Provenance(std::vector<Chain>& chains) : chains_(chains) {
+    chains_.assign(1, {nullptr, 0, 0});
+  }
+
   bool Contains(std::uint32_t chain, const MacroNode* macro, std::uint32_t context) const {
     for (; chain != 0; chain = chains_[chain].parent) {
       if (chains_[chain].macro == macro && chains_[chain].context == context) return true;
@@ -57,12 +68,7 @@ class Provenance {
   }
 
  private:
-  struct Chain {
-    const MacroNode* macro;
-    std::uint32_t context;
-    std::uint32_t parent;
-  };
-  std::vector<Chain> chains_{{nullptr, 0, 0}};
+  std::vector<Chain>& chains_;
 };
 
 /// The text being expanded, as the characters already passed over (`done`) followed by the rest.
@@ -77,9 +83,19 @@ class Provenance {
 /// order, with the same chains and contexts.
 class Expansion {
  public:
-  /// `given` must stay unchanged until Text() has been taken.
-  explicit Expansion(std::string_view given) {
-    pieces_.push_back({given.data(), given.data() + given.size(), 0});
+  struct Piece {
+    const char* at;
+    const char* end;
+    std::uint32_t chain;
+  };
+
+  /// `given` must stay unchanged until Finish(); `done` receives the text passed over (and is
+  /// the result then), `pieces` is storage kept between expansions.
+  Expansion(std::string_view given, std::string& done, std::vector<Piece>& pieces)
+      : done_(done), pieces_(pieces) {
+    done_.clear();
+    done_.reserve(given.size());
+    pieces_.assign(1, {given.data(), given.data() + given.size(), 0});
   }
 
   /// Moves on to the next "$(": true with `done` ending in its "$" and the top piece on its
@@ -160,22 +176,15 @@ class Expansion {
     if (!value.empty()) pieces_.push_back({value.data(), value.data() + value.size(), chain});
   }
 
-  /// The whole text as it stands; the expansion is done with.
-  std::string Text() && {
-    std::string text = std::move(done_);
+  /// Puts the rest after `done`, which then holds the whole text as it stands.
+  void Finish() {
     for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece)
-      text.append(piece->at, piece->end);
-    return text;
+      done_.append(piece->at, piece->end);
   }
 
  private:
-  struct Piece {
-    const char* at;
-    const char* end;
-    std::uint32_t chain;
-  };
-  std::string done_;
-  std::vector<Piece> pieces_;  ///< the top piece is read first
+  std::string& done_;
+  std::vector<Piece>& pieces_;  ///< the top piece is read first
   std::size_t closePiece_ = 0;
   const char* close_ = nullptr;
 };
@@ -220,13 +229,16 @@ std::string OpenReference(std::string_view name) {
 /// The expansion of `text` by the scan into `result` (which `text` must not lie in), with its
 /// reports left out when `quiet`; false after an error.
 bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& result) {
+  // Every line of a script is expanded: the scan's own storage is kept from one to the next
+  // rather than allocated each time. No expansion starts while another runs.
+  thread_local std::vector<Provenance::Chain> chains;
+  thread_local std::vector<Expansion::Piece> pieces;
+  thread_local std::string nameText, lastName;
   bool expanded = true;
-  CountedString name;
-  std::string nameText, lastName;
   const MacroNode* lastMacro = nullptr;
   bool looked = false;
-  Provenance provenance;
-  Expansion expansion(text);
+  Provenance provenance(chains);
+  Expansion expansion(text, result, pieces);
   while (expansion.NextReference()) {
     if (!expansion.FindClose(nameText)) {
       if (!quiet) {
@@ -238,10 +250,9 @@ bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& res
       expanded = false;
       break;
     }
-    name.assign(nameText);
     // The table does not change while a text expands: a name used again has the same answer.
     if (!looked || nameText != lastName) {
-      lastMacro = run.MacroTable.lookup(name.view());
+      lastMacro = run.MacroTable.lookup(nameText);
       lastName = nameText;
       looked = true;
     }
@@ -251,9 +262,9 @@ bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& res
     if (macro != nullptr && provenance.Contains(chain, macro, context)) {
       if (!quiet)
         run.ReportScriptError(
-            "Recursive macro: " + name.str() + "\r\n",
-            PlaceOfReference(run, expansion.ReferenceOpen(), "$(" + name.str() + ")"),
-            "macro '" + name.str() + "' refers to itself");
+            "Recursive macro: " + nameText + "\r\n",
+            PlaceOfReference(run, expansion.ReferenceOpen(), "$(" + nameText + ")"),
+            "macro '" + nameText + "' refers to itself");
       expanded = false;
       break;
     }
@@ -263,7 +274,7 @@ bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& res
       expansion.Replace(macro->value(), provenance.Extend(chain, macro, context));
     }
   }
-  result = std::move(expansion).Text();
+  expansion.Finish();
   return expanded;
 }
 
@@ -292,7 +303,8 @@ bool Expand(Run& run, TextBuffer& text, bool quiet) {
     return true;
   }
   // The expansion reads the text's own storage: the result is whole before the text changes.
-  std::string result;
+  // It is kept between lines, as the scan's storage is.
+  thread_local std::string result;
   bool expanded = ExpandText(run, text.View(), quiet, result);
   text.MoveToStart();
   text.DeleteChars(text.Length());
@@ -307,10 +319,6 @@ void ExpandMacros(Run& run, TextBuffer& text) {
   Expand(run, text, false);
 }
 
-bool ExpandMacrosQuietly(Run& run, TextBuffer& text) {
-  return Expand(run, text, true);
-}
-
 void ExpandMacros(Run& run, std::string& text) {
   if (!HasReference(text)) return;
   std::string result;
@@ -321,6 +329,14 @@ void ExpandMacros(Run& run, std::string& text) {
 std::string_view ExpandedView(Run& run, std::string_view text, std::string& storage) {
   if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) return *value;
   ScanAndExpand(run, text, false, storage);
+  return storage;
+}
+
+std::optional<std::string_view> QuietlyExpandedView(Run& run, std::string_view text,
+                                                    std::string& storage) {
+  if (!HasReference(text)) return text;
+  if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) return *value;
+  if (!ScanAndExpand(run, text, true, storage)) return std::nullopt;
   return storage;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,15 +12,12 @@ namespace vexor {
 /// after each replacement would (the scan resumes where the replacement was made); undefined
 /// macros vanish; `text` is not one of the table's values. A "$(" without ")", or a reference that
 /// would start a macro's expansion over inside itself ("Recursive macro: NAME"), is reported as
-/// a script error and stops the expansion with the text as far as it got. A name over 128
-/// characters is fatal. Cursor ends at the end.
+/// a script error and stops the expansion with the text as far as it got. Cursor ends at the
+/// end.
 void ExpandMacros(Run& run, TextBuffer& text);
 
 /// ExpandMacros for a text in a string (not one of the table's values).
 void ExpandMacros(Run& run, std::string& text);
-
-/// ExpandMacros without reporting or counting an error; false when there was one.
-bool ExpandMacrosQuietly(Run& run, TextBuffer& text);
 
 /// ExpandMacros for a text outside any buffer (not one of the table's values): the result.
 std::string ExpandedText(Run& run, std::string_view text);
@@ -28,5 +26,10 @@ std::string ExpandedText(Run& run, std::string_view text);
 /// reference to a macro whose value holds none (valid until that macro changes), else
 /// `storage`, which the expansion is put in.
 std::string_view ExpandedView(Run& run, std::string_view text, std::string& storage);
+
+/// ExpandedView without reporting or counting an error: nothing when there was one. A text
+/// without a reference is its own expansion.
+std::optional<std::string_view> QuietlyExpandedView(Run& run, std::string_view text,
+                                                    std::string& storage);
 
 }  // namespace vexor

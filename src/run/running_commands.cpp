@@ -102,13 +102,24 @@ std::string_view LastPart(std::string_view name, bool windowsNames) {
   return last;
 }
 
-std::string OutputKey(std::string_view absolute, bool windowsNames) {
-  // A POSIX path from the root with no empty, "." or ".." part is its own key; a key is made
-  // for every output a dependency line checks with the log on.
-  if (!windowsNames && absolute.starts_with('/') && !absolute.ends_with('/') &&
-      absolute.find("//") == std::string_view::npos &&
-      absolute.find("/.") == std::string_view::npos)
-    return std::string(absolute);
+namespace {
+
+/// Whether the POSIX path `absolute` starts at the root and has no empty, "." or ".." part:
+/// whether it is its own key. One pass, as a key is made for every output a dependency line
+/// checks with the log on.
+bool IsOwnKey(std::string_view absolute) {
+  if (!absolute.starts_with('/') || absolute.ends_with('/')) return false;
+  for (std::size_t i = 1; i < absolute.size(); ++i) {
+    if (absolute[i - 1] == '/' && (absolute[i] == '/' || absolute[i] == '.')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string OutputKey(std::string path, bool windowsNames) {
+  if (!windowsNames && IsOwnKey(path)) return path;
+  const std::string_view absolute = path;
   auto separator = [windowsNames](char c) { return IsSeparator(c, windowsNames); };
   std::vector<std::string_view> parts;
   parts.reserve(

@@ -100,9 +100,9 @@ class RunningCommands {
   std::unordered_multiset<std::string> queuedLastParts_;
 };
 
-/// The absolute path `absolute` as one spelling: "." and empty parts gone, ".." taking the part
+/// The absolute path `path` as one spelling: "." and empty parts gone, ".." taking the part
 /// before it away; with `windowsNames`, "\" separates too and letters are folded to lower case.
-std::string OutputKey(std::string_view absolute, bool windowsNames);
+std::string OutputKey(std::string path, bool windowsNames);
 
 /// The last part of the file name `name`, which every OutputKey of it ends in; empty when the
 /// spelling may change it: an empty part, "." or "..", and with `windowsNames` a ":" or a

@@ -1,5 +1,6 @@
 #include "support/command_log_record.h"
 
+#include <cstring>
 #include <utility>
 
 namespace vexor {
@@ -95,8 +96,12 @@ class Fields {
   std::size_t Left() const {
     if (done_) return 0;
     std::size_t count = 1;
-    for (char c : rest_)
-      count += c == '\t';
+    const char* end = rest_.data() + rest_.size();
+    for (const char* tab = rest_.data();
+         (tab = static_cast<const char*>(
+              std::memchr(tab, '\t', static_cast<std::size_t>(end - tab)))) != nullptr;
+         ++tab)
+      ++count;
     return count;
   }
 
