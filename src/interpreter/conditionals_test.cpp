@@ -107,11 +107,11 @@ TEST_F(ConditionTest, SyntaxErrors) {
 TEST_F(ConditionTest, PrefixTestKeepsTheWordCursor) {
   MacroNode* macro = f.run.MacroTable.lookup("DEBUG");
   CountedString word;
-  macro->startWords();
-  macro->readWord(word);
+  f.run.MacroTable.startWords(macro);
+  f.run.MacroTable.readWord(macro, word);
   f.LoadScript(" DEBUG = debug >>\n");
   EXPECT_TRUE(EvaluateCondition(f.run));
-  ASSERT_NE(macro->readWord(word), nullptr);
+  ASSERT_NE(f.run.MacroTable.readWord(macro, word), nullptr);
   EXPECT_EQ(word.str(), "build");
 }
 

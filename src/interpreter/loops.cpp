@@ -78,7 +78,7 @@ void ForEachDirective(Run& run) {
                               : "foreach list macro '" + listName + "' is not defined");
     return;
   }
-  list->startWords();
+  run.MacroTable.startWords(list);
   if (!ExpectClose(run, "expecting '>'\r\n")) return;
   // Each pass runs a level deeper on the stack, as a target call does, and shares its limit.
   if (run.CallDepth >= run.MaxCallDepth) {
@@ -96,7 +96,7 @@ void ForEachDirective(Run& run) {
   bool ran = false;
   while (true) {
     list = run.MacroTable.lookup(listName);
-    if (list == nullptr || list->readWord(word) == nullptr) break;
+    if (list == nullptr || run.MacroTable.readWord(list, word) == nullptr) break;
     run.MacroTable.setString(kIterator, word.view(), false);
     script.MoveTo(bodyStart);
     ++run.CallDepth;

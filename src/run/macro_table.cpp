@@ -14,9 +14,8 @@
 
 namespace vexor {
 
-// Node, the lengths, the word buffer's pointer and the room: 72 bytes, all of them in the
-// table's arena.
-static_assert(sizeof(void*) != 8 || sizeof(MacroNode) == 72);
+// Node, the lengths and the room: 64 bytes, all of them in the table's arena.
+static_assert(sizeof(void*) != 8 || sizeof(MacroNode) == 64);
 
 namespace {
 
@@ -28,6 +27,12 @@ std::uint32_t CheckedTotal(std::string_view name, std::uint64_t total) {
   return static_cast<std::uint32_t>(total);
 }
 
+/// The index slots `names` names need: at most four in five used, so that probe runs stay a
+/// few adjacent slots long while names just past a power of two do not take twice the room.
+constexpr std::size_t RoomFor(std::size_t names) {
+  return names + names / 4;
+}
+
 }  // namespace
 
 MacroNode::~MacroNode() {
@@ -35,12 +40,10 @@ MacroNode::~MacroNode() {
 }
 
 void MacroNode::rename(std::string_view name) {
-  words_.reset();
   rebuild(name, {}, false, {});
 }
 
 void MacroNode::setValue(std::string_view text, bool append) {
-  words_.reset();
   if (!append && inNode() && nameLength_ + text.size() <= kInline) {
     // The usual short value replacing a short one: in place (the two may overlap). An empty
     // value may have no storage at all, and memmove takes no null pointer even for no bytes.
@@ -57,7 +60,6 @@ void MacroNode::setValue(std::string_view text, bool append) {
 
 void MacroNode::refer(std::string_view name, std::string_view value) {
   const std::uint32_t total = CheckedTotal(name, std::uint64_t{name.size()} + value.size());
-  words_.reset();
   if (total <= kInline) {
     rebuild(name, {}, false, value);
     return;
@@ -70,21 +72,6 @@ void MacroNode::refer(std::string_view name, std::string_view value) {
 
 void MacroNode::keepCopy() {
   if (!inNode() && !far_.owned) rebuild(name(), {}, false, value());
-}
-
-void MacroNode::startWords() {
-  if (words_ == nullptr) {
-    words_ = std::make_unique<TextBuffer>();
-    words_->InsertString(value());
-  }
-  words_->MoveToStart();
-}
-
-CountedString* MacroNode::readWord(CountedString& dest) {
-  if (words_ != nullptr) return words_->ReadWordInto(&dest);
-  // A value set since the words were started: its cursor stands at its end.
-  dest.clear();
-  return nullptr;
 }
 
 void MacroNode::release() {
@@ -125,6 +112,7 @@ void MacroTable::destroy() {
   NodeList::destroy();
   freeRooms_ = nullptr;
   arena_.release();
+  words_.clear();
 }
 
 Node* MacroTable::append(std::uint32_t data) {
@@ -201,6 +189,8 @@ void MacroTable::setHashed(std::string_view name, std::uint64_t hash, std::strin
   if (macro == nullptr) {
     macro = addEmpty(name, hash);
     append = false;
+  } else {
+    dropWords(macro);
   }
   macro->setValue(text, append);
 }
@@ -208,6 +198,7 @@ void MacroTable::setHashed(std::string_view name, std::uint64_t hash, std::strin
 void MacroTable::declare(std::string_view name, std::uint64_t hash, std::string_view text,
                          bool append, bool inPlace) {
   MacroNode* macro = find(name, hash);
+  if (macro != nullptr) dropWords(macro);
   if (macro != nullptr && append) {
     // Grown, the value needs a block of its own: one text may be appended to many times.
     macro->setValue(text, true);
@@ -235,6 +226,20 @@ void MacroTable::keepReferredTexts() {
   }
 }
 
+void MacroTable::startWords(const MacroNode* macro) {
+  auto [cursor, made] = words_.try_emplace(macro);
+  if (made) cursor->second.InsertString(macro->value());
+  cursor->second.MoveToStart();
+}
+
+CountedString* MacroTable::readWord(const MacroNode* macro, CountedString& dest) {
+  auto cursor = words_.find(macro);
+  if (cursor != words_.end()) return cursor->second.ReadWordInto(&dest);
+  // A value set since the words were started: its cursor stands at its end.
+  dest.clear();
+  return nullptr;
+}
+
 Node* MacroTable::newNode() {
   void* room = freeRooms_ != nullptr ? std::exchange(freeRooms_, freeRooms_->next)
                                      : arena_.allocate(sizeof(MacroNode), alignof(MacroNode));
@@ -242,6 +247,7 @@ Node* MacroTable::newNode() {
 }
 
 void MacroTable::freeNode(Node* node) {
+  dropWords(static_cast<MacroNode*>(node));
   static_cast<MacroNode*>(node)->~MacroNode();
   freeRooms_ = new (static_cast<void*>(node)) FreeRoom{freeRooms_};
 }
@@ -260,7 +266,7 @@ MacroNode* MacroTable::addEmpty(std::string_view name, std::uint64_t hash) {
 }
 
 void MacroTable::indexNode(MacroNode* macro, std::uint64_t hash) {
-  if (2 * (indexed_ + 1) > index_.size()) reserve(1);
+  if (RoomFor(indexed_ + 1) > index_.size()) reserve(1);
   IndexSlot& slot = index_[findSlot(macro->name(), hash)];
   // Nodes are linked at the end, so a name already indexed keeps its earlier node.
   if (slot.first == nullptr) {
@@ -302,7 +308,7 @@ std::size_t MacroTable::findSlot(std::string_view name, std::uint64_t hash) cons
 }
 
 void MacroTable::reserve(std::size_t more) {
-  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(64, 2 * (indexed_ + more)));
+  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(64, RoomFor(indexed_ + more)));
   if (slots <= index_.size()) return;
   const TableArray<IndexSlot> old = std::exchange(index_, TableArray<IndexSlot>(slots));
   const std::size_t mask = index_.size() - 1;

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "support/arena.h"
 #include "support/counted_string.h"
@@ -16,8 +16,7 @@ namespace vexor {
 
 /// A macro: its name and its value, both in the node when they fit in kInline bytes (most
 /// do), else outside it: in one block of their size that the node owns, or where they lie in a
-/// text the node refers to (see `refer`). A loop reads the value's words through a buffer made
-/// for it (default delimiters); a new value drops that buffer.
+/// text the node refers to (see `refer`).
 class MacroNode final : public Node {
  public:
   static constexpr std::size_t kInline = 24;
@@ -42,11 +41,6 @@ class MacroNode final : public Node {
   void refer(std::string_view name, std::string_view value);
   /// Copies a name and value that lie in a text the node refers to into a block of its own.
   void keepCopy();
-  /// Starts reading the value's words from its first.
-  void startWords();
-  /// The next word into `dest`, or nullptr (dest emptied) after the last: words as
-  /// TextBuffer::ReadWordInto reads them. A value set since startWords has no words left.
-  CountedString* readWord(CountedString& dest);
 
  private:
   bool inNode() const { return nameLength_ + valueLength_ <= kInline; }
@@ -65,7 +59,6 @@ class MacroNode final : public Node {
 
   std::uint32_t nameLength_ = 0;
   std::uint32_t valueLength_ = 0;
-  std::unique_ptr<TextBuffer> words_;
   union {
     Far far_;
     char inline_[kInline] = {};
@@ -110,6 +103,12 @@ class MacroTable final : public NodeList {
                bool inPlace);
   /// Gives every macro that refers to a text it does not own a copy of its own.
   void keepReferredTexts();
+  /// Starts reading the words of `macro`'s value from its first (a loop's list).
+  void startWords(const MacroNode* macro);
+  /// The next word of `macro`'s value into `dest`, or nullptr (dest emptied) after the last:
+  /// words as TextBuffer::ReadWordInto reads them. A value set since startWords has no words
+  /// left.
+  CountedString* readWord(const MacroNode* macro, CountedString& dest);
 
  protected:
   Node* newNode() override;
@@ -129,6 +128,10 @@ class MacroTable final : public NodeList {
   std::size_t findSlot(std::string_view name, std::uint64_t hash) const;
   /// Empties the slot at `at`, moving later entries of its probe run back into the gap.
   void eraseSlot(std::size_t at);
+  /// Ends the word cursor of `macro`, whose value changes or which ends.
+  void dropWords(const MacroNode* macro) {
+    if (!words_.empty()) words_.erase(macro);
+  }
 
   /// The first node of a name in list order and how many nodes bear it (more than one only
   /// when `add` or `append` made a second). A null `first` marks an empty slot.
@@ -139,7 +142,7 @@ class MacroTable final : public NodeList {
     std::uint32_t count = 0;
     MacroNode* first = nullptr;
   };
-  /// Open addressing with linear probing, a power of two of slots, at most half of them used:
+  /// Open addressing with linear probing, a power of two of slots, at most four in five used:
   /// one look-up reads a few adjacent slots and one node, where a node-based map would chase
   /// pointers through memory for every probe.
   TableArray<IndexSlot> index_;
@@ -153,6 +156,10 @@ class MacroTable final : public NodeList {
     FreeRoom* next;
   };
   FreeRoom* freeRooms_ = nullptr;
+
+  /// The word cursors of the macros loops read, each over a copy of the value made by
+  /// startWords. Few macros have one, so the nodes keep no room for it.
+  std::unordered_map<const MacroNode*, TextBuffer> words_;
 };
 
 }  // namespace vexor

@@ -209,19 +209,24 @@ TEST(MacroTable, WordsOfAValue) {
   CountedString word;
   auto words = [&] {
     std::string all;
-    a->startWords();
-    while (a->readWord(word) != nullptr)
+    table.startWords(a);
+    while (table.readWord(a, word) != nullptr)
       all += "[" + word.str() + "]";
     return all;
   };
   EXPECT_EQ(words(), "[one][two=three][x y][end]");
-  a->startWords();
-  ASSERT_NE(a->readWord(word), nullptr);
+  table.startWords(a);
+  ASSERT_NE(table.readWord(a, word), nullptr);
   EXPECT_EQ(word.str(), "one");
   table.setString("A", "new words", true);
-  EXPECT_EQ(a->readWord(word), nullptr);
+  EXPECT_EQ(table.readWord(a, word), nullptr);
   EXPECT_TRUE(word.empty());
   EXPECT_EQ(words(), "[one][two=three][x y][end][new][words]");
+  // A macro that ends takes its cursor along: the next node made in its room has none.
+  table.startWords(a);
+  table.undefine("A");
+  table.setString("B", "b", false);
+  EXPECT_EQ(table.readWord(table.lookup("B"), word), nullptr);
   table.destroy();
   EXPECT_EQ(table.count(), 0u);
   EXPECT_EQ(table.first(), nullptr);
