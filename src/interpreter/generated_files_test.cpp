@@ -23,13 +23,9 @@ struct GenerateFixture : kit::RunFixture {
     GenerateFile(run);
     return text;
   }
-  /// The list of generated files as "path:keep" entries.
+  /// The generated files that are to be deleted, in the order they were written.
   std::vector<std::string> List() const {
-    std::vector<std::string> entries;
-    for (const GeneratedFile& file : run.GeneratedFiles) {
-      entries.push_back(file.path + (file.keep ? ":1" : ":0"));
-    }
-    return entries;
+    return std::vector<std::string>(run.GeneratedFiles.begin(), run.GeneratedFiles.end());
   }
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
@@ -57,70 +53,70 @@ TEST(GeneratedFilesTest, CreateFile) {
        plain,
        "",
        {{"/work/out.txt", "a=1\r\n\r\n"}},
-       {"/work/out.txt:0"},
+       {"/work/out.txt"},
        3},
       {"single > closes, rest of line ignored",
        "<createfile:out.txt> trailing",
        plain,
        "",
        {{"/work/out.txt", "a=1\r\n\r\n"}},
-       {"/work/out.txt:0"},
+       {"/work/out.txt"},
        3},
       {"comma keep",
        "<< createfile: out.txt, keep >>",
        plain,
        "",
        {{"/work/out.txt", "a=1\r\n\r\n"}},
-       {"/work/out.txt:1"},
+       {},
        3},
       {"blank KEEP",
        "<< createfile: out.txt KEEP >>",
        plain,
        "",
        {{"/work/out.txt", "a=1\r\n\r\n"}},
-       {"/work/out.txt:1"},
+       {},
        3},
       {"plus Keep",
        "<< createfile: out.txt+Keep>>",
        plain,
        "",
        {{"/work/out.txt", "a=1\r\n\r\n"}},
-       {"/work/out.txt:1"},
+       {},
        3},
       {"name from a macro",
        "<< createfile: $(NAME) >>",
        plain,
        "",
        {{"/work/out.txt", "a=1\r\n\r\n"}},
-       {"/work/out.txt:0"},
+       {"/work/out.txt"},
        3},
       {"double-quoted name with a blank",
        "<< createfile: \"a b\" >>",
        "[a b]\r\nx\r\n",
        "",
        {{"/work/a b", "x\r\n"}},
-       {"/work/a b:0"},
+       {"/work/a b"},
        3},
       {"empty section",
        "<< createfile: e >>",
        "[e]\r\n[f]\r\n",
        "",
        {{"/work/e", ""}},
-       {"/work/e:0"},
+       {"/work/e"},
        3},
       {"text block, expanded, no final line end",
        "<< createfile: t >>",
        "[t]\r\n<text>\r\n[$(X)]\r\n</text>\r\n",
        "",
        {{"/work/t", "[1]"}},
-       {"/work/t:0"},
+       {"/work/t"},
        3},
       {"bin block, raw bytes",
        "<< createfile: b >>",
        "[b]\r\n<bin>4D 5A 00 01\r\n24</bin>\r\n",
        "",
        {{"/work/b", "MZ\0\1$"s}},
-       {"/work/b:0"},
+       {"/work/b"},
        3},
       {"another word than keep",
        "<< createfile: out.txt, kept >>",
@@ -200,7 +196,7 @@ TEST(GeneratedFilesTest, DeleteKeepsKeptEntriesAndIgnoresFailures) {
     fx.run.GeneratedFiles.add(name, std::string(name) == "/work/kept");
   }
   DeleteGeneratedFiles(fx.run);
-  EXPECT_EQ(fx.List(), std::vector<std::string>{"/work/kept:1"});
+  EXPECT_TRUE(fx.List().empty());
   EXPECT_EQ(fx.Files(), (std::map<std::string, std::string>{{"/work/kept", ""}}));
   EXPECT_EQ(fx.out.text, "");
   EXPECT_EQ(fx.run.ErrorCount, 0u);
@@ -215,10 +211,10 @@ TEST(GeneratedFilesTest, SameNameTwiceIsDeletedWhenOneEntryIsNotKept) {
     text.Advance(11);
     GenerateFile(fx.run);
   }
-  EXPECT_EQ(fx.List(), (std::vector<std::string>{"/work/f:1", "/work/f:0"}));
+  EXPECT_EQ(fx.List(), std::vector<std::string>{"/work/f"});
   DeleteGeneratedFiles(fx.run);
   EXPECT_TRUE(fx.Files().empty());
-  EXPECT_EQ(fx.List(), std::vector<std::string>{"/work/f:1"});
+  EXPECT_TRUE(fx.List().empty());
 }
 
 TEST(GeneratedFilesTest, FileIsDeletedWhereItWasWritten) {

@@ -10,16 +10,13 @@
 namespace vexor {
 namespace {
 
-/// The list as "path:keep" entries.
+/// The paths the list would delete.
 std::vector<std::string> Entries(const GeneratedFileList& list) {
-  std::vector<std::string> entries;
-  for (const GeneratedFile& file : list)
-    entries.push_back(file.path + (file.keep ? ":1" : ":0"));
-  return entries;
+  return std::vector<std::string>(list.begin(), list.end());
 }
 
 // Deletion goes first to last, once per unkept entry (a path listed twice is asked for twice,
-// the second time in vain), and leaves the kept entries in their order for the next deletion.
+// the second time in vain); a kept file is never asked for, and the list is empty afterwards.
 TEST(GeneratedFileList, DeletesUnkeptEntriesInOrderAndKeepsTheRest) {
   kit::FakeHost host;
   host.Put("/work/a", "");
@@ -37,14 +34,14 @@ TEST(GeneratedFileList, DeletesUnkeptEntriesInOrderAndKeepsTheRest) {
   list.deleteUnkept(host);
   EXPECT_EQ(host.deleted,
             (std::vector<std::string>{"/work/a", "/work/b", "/work/a", "/work/gone"}));
-  EXPECT_EQ(Entries(list), (std::vector<std::string>{"/work/k1:1", "/work/k2:1"}));
+  EXPECT_TRUE(Entries(list).empty());
   EXPECT_EQ(host.files.size(), 2u);
 
   list.add("/work/c", false);
   host.deleted.clear();
   list.deleteUnkept(host);
   EXPECT_EQ(host.deleted, std::vector<std::string>{"/work/c"});
-  EXPECT_EQ(Entries(list), (std::vector<std::string>{"/work/k1:1", "/work/k2:1"}));
+  EXPECT_TRUE(Entries(list).empty());
 }
 
 }  // namespace
