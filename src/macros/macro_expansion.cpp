@@ -278,14 +278,13 @@ bool ScanAndExpand(Run& run, std::string_view text, bool quiet, std::string& res
   return expanded;
 }
 
-/// The expansion of `text` into `result` (which `text` must not lie in), with its reports left
-/// out when `quiet`; false after an error.
-bool ExpandText(Run& run, std::string_view text, bool quiet, std::string& result) {
+/// The expansion of `text` into `result` (which `text` must not lie in).
+void ExpandText(Run& run, std::string_view text, std::string& result) {
   if (std::optional<std::string_view> value = LoneReferenceValue(run, text)) {
     result.assign(*value);
-    return true;
+    return;
   }
-  return ScanAndExpand(run, text, quiet, result);
+  ScanAndExpand(run, text, false, result);
 }
 
 /// Whether `text` holds a reference before its first NUL (where the scan of a text stops).
@@ -296,33 +295,27 @@ bool HasReference(std::string_view text) {
   return ref != std::string_view::npos && FindByte(text.data(), ref, 0) == nullptr;
 }
 
-/// ExpandMacros, with its reports left out when `quiet`; false after an error.
-bool Expand(Run& run, TextBuffer& text, bool quiet) {
+}  // namespace
+
+void ExpandMacros(Run& run, TextBuffer& text) {
   if (!HasReference(text.View())) {
     text.MoveToEnd();
-    return true;
+    return;
   }
   // The expansion reads the text's own storage: the result is whole before the text changes.
   // It is kept between lines, as the scan's storage is.
   thread_local std::string result;
-  bool expanded = ExpandText(run, text.View(), quiet, result);
+  ExpandText(run, text.View(), result);
   text.MoveToStart();
   text.DeleteChars(text.Length());
   text.InsertString(result);
   text.MoveToEnd();
-  return expanded;
-}
-
-}  // namespace
-
-void ExpandMacros(Run& run, TextBuffer& text) {
-  Expand(run, text, false);
 }
 
 void ExpandMacros(Run& run, std::string& text) {
   if (!HasReference(text)) return;
   std::string result;
-  ExpandText(run, text, false, result);
+  ExpandText(run, text, result);
   text = std::move(result);
 }
 
@@ -342,7 +335,7 @@ std::optional<std::string_view> QuietlyExpandedView(Run& run, std::string_view t
 
 std::string ExpandedText(Run& run, std::string_view text) {
   std::string result;
-  ExpandText(run, text, false, result);
+  ExpandText(run, text, result);
   return result;
 }
 
