@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "kit/environment_setting.h"
 #include "kit/test_support.h"
 #include "platform/platform.h"
 #include "platform/posix/spawn.h"
@@ -37,28 +38,7 @@ std::string Sh(const std::string& text) {
   return process_test::InShell({text, ""});
 }
 
-/// Sets the environment variable `name` to `value` (nullopt: unset) for its lifetime.
-class EnvironmentSetting {
- public:
-  EnvironmentSetting(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~EnvironmentSetting() { Set(old_); }
-  EnvironmentSetting(const EnvironmentSetting&) = delete;
-  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_, value->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using kit::EnvironmentSetting;
 
 // The jobserver offered is made when the first command starts, which finds it named in its
 // MAKEFLAGS: an offer whose commands never start makes nothing, and the end removes it.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/environment_setting.h"
 #include "kit/test_support.h"
 #include "platform/platform.h"
 #include "platform/posix/spawn.h"
@@ -166,9 +167,6 @@ TEST(DirectLaunch, PwdIsSetAsTheShellSetsIt) {
   std::string detail;
   const std::optional<std::string> before = CurrentDirectory(detail);
   ASSERT_TRUE(before) << detail;
-  const char* saved = std::getenv("PWD");
-  const std::optional<std::string> savedPwd =
-      saved ? std::optional<std::string>(saved) : std::nullopt;
   ASSERT_TRUE(ChangeDirectory(link, detail)) << detail;
   const std::string physical = *CurrentDirectory(detail);
   struct {
@@ -184,20 +182,11 @@ TEST(DirectLaunch, PwdIsSetAsTheShellSetsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.pwd) {
-      ::setenv("PWD", c.pwd->c_str(), 1);
-    } else {
-      ::unsetenv("PWD");
-    }
+    kit::EnvironmentSetting pwd("PWD", c.pwd);
     ExpectAsTheShell("printenv PWD", 0);
     EXPECT_EQ(RunInSet("/bin/sh -c  printenv PWD").out, c.shown + "\n");
   }
   ASSERT_TRUE(ChangeDirectory(*before, detail)) << detail;
-  if (savedPwd) {
-    ::setenv("PWD", savedPwd->c_str(), 1);
-  } else {
-    ::unsetenv("PWD");
-  }
 }
 
 // A caller that ignores SIGCHLD would have the kernel reap every command before vexor waits.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/environment_setting.h"
 #include "kit/test_support.h"
 #include "platform/platform.h"
 #include "platform/posix/child_ends.h"
@@ -35,18 +36,10 @@ TEST(StartChild, TheProgramIsSearchedForOnPathAsAShellDoes) {
       {"a directory alone", dirs, 127},
       {"no such directory first", dir.Path("none") + ':' + run, 7},
   };
-  const char* saved = std::getenv("PATH");
-  std::optional<std::string> path;
-  if (saved != nullptr) path = saved;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ::setenv("PATH", c.path.c_str(), 1);
+    kit::EnvironmentSetting path("PATH", c.path);
     EXPECT_EQ(LaunchProcess("prog -c  exit 0"), c.code);
-  }
-  if (path) {
-    ::setenv("PATH", path->c_str(), 1);
-  } else {
-    ::unsetenv("PATH");
   }
 }
 
